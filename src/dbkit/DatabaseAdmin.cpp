@@ -1,0 +1,194 @@
+#include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Error.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <ibase.h>
+
+namespace dbkit {
+namespace {
+
+QString statusText(const ISC_STATUS* status)
+{
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector)) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromUtf8(buffer);
+    }
+    return text.isEmpty() ? QStringLiteral("Firebird error") : text;
+}
+
+// Identifiers and paths go into the CREATE DATABASE text, which takes no
+// parameters; quotes are doubled so a name can never end the literal early.
+QString quoted(const QString& text)
+{
+    QString copy = text;
+    copy.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + copy + QLatin1Char('\'');
+}
+
+QByteArray attachParameters(const CreateOptions& options)
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    auto add = [&dpb](char tag, const QByteArray& value) {
+        dpb.append(tag);
+        dpb.append(char(value.size()));
+        dpb.append(value);
+    };
+    add(char(isc_dpb_user_name), options.user.toUtf8());
+    if (!options.password.isEmpty())
+        add(char(isc_dpb_password), options.password.toUtf8());
+    add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
+    return dpb;
+}
+
+} // namespace
+
+bool isLocalDatabaseName(const QString& name)
+{
+    // "C:\..." style drive letters never occur on this platform, so any colon
+    // before the first slash means "host:path".
+    const int colon = name.indexOf(QLatin1Char(':'));
+    const int slash = name.indexOf(QLatin1Char('/'));
+    return colon < 0 || (slash >= 0 && slash < colon);
+}
+
+void createDatabase(const QString& name, const CreateOptions& options)
+{
+    if (name.trimmed().isEmpty())
+        throw Error(QStringLiteral("No database name given"));
+    if (isLocalDatabaseName(name) && QFileInfo::exists(name))
+        throw Error(QStringLiteral("Database file already exists: %1").arg(name));
+
+    QString sql = QStringLiteral("CREATE DATABASE %1 USER %2")
+                      .arg(quoted(name), quoted(options.user));
+    if (!options.password.isEmpty())
+        sql += QStringLiteral(" PASSWORD %1").arg(quoted(options.password));
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2")
+               .arg(options.pageSize)
+               .arg(options.charset);
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, text.constData(), 3, nullptr))
+        throw Error(statusText(status));
+    isc_detach_database(status, &db);
+}
+
+void dropDatabase(const QString& name, const CreateOptions& options)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const QByteArray file = name.toUtf8();
+    const QByteArray dpb = attachParameters(options);
+    if (isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData()))
+        throw Error(statusText(status));
+    if (isc_drop_database(status, &db))
+        throw Error(statusText(status));
+}
+
+QStringList splitScript(const QString& script)
+{
+    QStringList statements;
+    QString terminator = QStringLiteral(";");
+    QString current;
+    const int n = script.size();
+    int i = 0;
+    auto flush = [&]() {
+        const QString s = current.trimmed();
+        if (!s.isEmpty())
+            statements << s;
+        current.clear();
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        // SET TERM is a client directive: handle it at the start of a statement.
+        if (current.trimmed().isEmpty()) {
+            static const QString setTerm = QStringLiteral("SET TERM");
+            if (script.mid(i, setTerm.size()).compare(setTerm, Qt::CaseInsensitive) == 0) {
+                int end = script.indexOf(terminator, i + setTerm.size());
+                if (end < 0)
+                    end = n;
+                const QString next = script.mid(i + setTerm.size(), end - i - setTerm.size()).trimmed();
+                i = end + int(terminator.size());
+                terminator = next;
+                current.clear();
+                continue;
+            }
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (script[j] == c) {
+                    if (j + 1 < n && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            current += script.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
+            const int end = script.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
+            const int end = script.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            current += QLatin1Char(' ');
+            continue;
+        }
+        if (script.mid(i, terminator.size()) == terminator) {
+            flush();
+            i += int(terminator.size());
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    flush();
+    return statements;
+}
+
+void runScript(QSqlDatabase& db, const QString& script)
+{
+    const QStringList statements = splitScript(script);
+    if (!db.transaction())
+        throw Error(db.lastError().text());
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            const QString message = query.lastError().databaseText().isEmpty()
+                                        ? query.lastError().text()
+                                        : query.lastError().databaseText();
+            query.finish();
+            db.rollback();
+            throw Error(message + QStringLiteral("\nStatement: ") + statement.left(200));
+        }
+        // DDL must be committed before a later statement can use the object.
+        if (statement.startsWith(QStringLiteral("CREATE"), Qt::CaseInsensitive)
+            || statement.startsWith(QStringLiteral("ALTER"), Qt::CaseInsensitive)) {
+            query.finish();
+            if (!db.commit() || !db.transaction())
+                throw Error(db.lastError().text());
+        }
+    }
+    if (!db.commit())
+        throw Error(db.lastError().text());
+}
+
+} // namespace dbkit

@@ -1,0 +1,38 @@
+#pragma once
+// Creating databases and running schema scripts: the pieces an admin tool and the
+// test fixtures need and the Qt driver does not offer (it can only attach).
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+namespace dbkit {
+
+struct CreateOptions {
+    QString user = QStringLiteral("SYSDBA");
+    QString password;            // ignored by the embedded engine
+    int pageSize = 8192;
+    QString charset = QStringLiteral("UTF8");
+};
+
+// Creates an empty database. `name` is a local path (embedded engine) or
+// "host:path" (server). Refuses to overwrite a local file that already exists.
+// Throws dbkit::Error with the server's message on failure.
+void createDatabase(const QString& name, const CreateOptions& options = {});
+
+// Drops (deletes) a database the caller can attach to.
+void dropDatabase(const QString& name, const CreateOptions& options = {});
+
+// Splits a script into statements, honouring SET TERM, string literals and
+// comments. SET TERM lines themselves are not returned.
+QStringList splitScript(const QString& script);
+
+// Runs every statement of `script` on an open connection inside its own
+// transaction, committed at the end (DDL needs a commit before use).
+void runScript(QSqlDatabase& db, const QString& script);
+
+// True for a name that the embedded engine would open (no "host:" prefix).
+bool isLocalDatabaseName(const QString& name);
+
+} // namespace dbkit

@@ -1,0 +1,16 @@
+#pragma once
+// Filling a new catalogue: the demo library and synthetic catalogues for benchmarks.
+
+#include <QSqlDatabase>
+
+namespace admin {
+
+// A small, realistic Russian academic-library catalogue (about 150 books with
+// every list, registers, summary book, basket and archive). Runs in one
+// transaction on an open connection to an empty catalogue.
+void loadDemo(QSqlDatabase& db);
+
+// `books` synthetic books with proportionate reference lists and links.
+void generateBooks(QSqlDatabase& db, int books);
+
+} // namespace admin

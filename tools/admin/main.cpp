@@ -1,0 +1,120 @@
+// shelfwise-admin: creates catalogue databases and fills them with demo or
+// synthetic data. Every failure is one line on stderr and a non-zero exit.
+
+#include "admin/Catalogue.h"
+#include "data/Schema.h"
+#include "dbkit/Error.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+struct Options {
+    QString command;
+    QString database;
+    dbkit::CreateOptions connect;
+    bool demo = false;
+    std::optional<int> books;
+};
+
+const char* usage =
+    "usage: shelfwise-admin create DATABASE [--user NAME] [--password PW] [--demo]\n"
+    "       shelfwise-admin generate DATABASE --books N [--user NAME] [--password PW]\n"
+    "DATABASE is a file path (embedded) or host:path (server). The password may also\n"
+    "come from the environment variable ISC_PASSWORD.\n";
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "shelfwise-admin: %s\n", message.simplified().toLocal8Bit().constData());
+    std::exit(1);
+}
+
+Options parse(const QStringList& args)
+{
+    Options o;
+    o.connect.password = qEnvironmentVariable("ISC_PASSWORD");
+    if (args.size() < 2)
+        fail(QStringLiteral("missing command; run with --help"));
+    o.command = args[1];
+    if (o.command != QLatin1String("create") && o.command != QLatin1String("generate"))
+        fail(QStringLiteral("unknown command '%1'").arg(o.command));
+    for (int i = 2; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                fail(QStringLiteral("option %1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == QLatin1String("--user"))
+            o.connect.user = value();
+        else if (a == QLatin1String("--password"))
+            o.connect.password = value();
+        else if (a == QLatin1String("--demo") && o.command == QLatin1String("create"))
+            o.demo = true;
+        else if (a == QLatin1String("--books") && o.command == QLatin1String("generate")) {
+            bool ok = false;
+            const int n = value().toInt(&ok);
+            if (!ok || n < 0)
+                fail(QStringLiteral("--books needs a non-negative number"));
+            o.books = n;
+        } else if (a.startsWith(QLatin1String("--")))
+            fail(QStringLiteral("unknown option '%1'").arg(a));
+        else if (o.database.isEmpty())
+            o.database = a;
+        else
+            fail(QStringLiteral("unexpected argument '%1'").arg(a));
+    }
+    if (o.database.isEmpty())
+        fail(QStringLiteral("no database given"));
+    if (o.command == QLatin1String("generate") && !o.books)
+        fail(QStringLiteral("generate needs --books N"));
+    return o;
+}
+
+template <typename Fill>
+void withConnection(const Options& o, Fill fill)
+{
+    const QString name = data::openConnection(o.database, o.connect, QStringLiteral("admin"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        fill(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    // Demo pictures are drawn with QPainter, which needs a GUI application
+    // object; the offscreen platform keeps the tool usable without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const Options o = parse(app.arguments());
+    try {
+        if (o.command == QLatin1String("create")) {
+            data::createCatalogue(o.database, o.connect);
+            if (o.demo)
+                withConnection(o, [](QSqlDatabase& db) { admin::loadDemo(db); });
+        } else {
+            withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books); });
+        }
+    } catch (const dbkit::Error& e) {
+        fail(e.message());
+    }
+    return 0;
+}
