@@ -1,0 +1,15 @@
+#include "Error.h"
+
+namespace officekit {
+
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString Error::message() const
+{
+    return QString::fromUtf8(what());
+}
+
+} // namespace officekit
