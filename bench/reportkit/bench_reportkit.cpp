@@ -1,0 +1,105 @@
+// Prints how long a 10,000-line book list takes to lay out, to write as PDF
+// and as the three exports, and until the preview's first page is painted.
+// Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
+#include "reportkit/Exporters.h"
+#include "reportkit/MemoryRecordSource.h"
+#include "reportkit/PageView.h"
+#include "reportkit/PreviewWindow.h"
+#include "reportkit/Report.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace reportkit;
+
+namespace {
+
+MemoryRecordSource books(int count)
+{
+    static const char* const titles[] = {
+        "Война и мир", "Математический анализ. Часть 1",
+        "Сопротивление материалов: учебник для студентов машиностроительных специальностей вузов",
+        "Теория вероятностей и математическая статистика", "Органическая химия",
+        "История России с древнейших времен до конца XVII века"};
+    static const char* const publishers[] = {"Наука", "Высшая школа", "Мир", "Финансы и статистика"};
+    MemoryRecordSource source({"NAME_BOOK", "Publishing", "Issue", "Year", "Autor_sign", "INDE_",
+                               "PADDING_INDEX"});
+    for (int i = 0; i < count; ++i)
+        source.appendRow({QString::fromUtf8(titles[i % 6]) + QStringLiteral(" (%1)").arg(i),
+                          QString::fromUtf8(publishers[i % 4]),
+                          i % 3 ? QStringLiteral("Учебник") : QStringLiteral("2-е изд., перераб. и доп."),
+                          QString::number(1960 + i % 60), QStringLiteral("К64"),
+                          QStringLiteral("22.161"), i % 2 ? QStringLiteral("Я73") : QString()});
+    return source;
+}
+
+void build(Report& report, RecordSource* source)
+{
+    report.setTitle(QStringLiteral("Книги"));
+    report.setPageSetup(PageSetup::a4Portrait(QMarginsF(3, 10, 3, 10)));
+    const Qt::Alignment c = Qt::AlignHCenter;
+    report.addColumn({QStringLiteral("Название")}, 68, Cell::field("NAME_BOOK"));
+    report.addColumn({QStringLiteral("Издательство")}, 41, Cell::field("Publishing"));
+    report.addColumn({QStringLiteral("Издание")}, 30, Cell::field("Issue"));
+    report.addColumn({QStringLiteral("Год")}, 10, Cell::field("Year").aligned(c));
+    report.addColumn({QStringLiteral("Автор. знак")}, 16, Cell::field("Autor_sign").aligned(c));
+    const int a = report.addColumn({QStringLiteral("осн.")}, 15, Cell::field("INDE_").aligned(c), 1);
+    const int b = report.addColumn({QStringLiteral("доп.")}, 14,
+                                   Cell::field("PADDING_INDEX").aligned(c), 1);
+    report.columnHeader().addCell(a, b, 0, 0, {QStringLiteral("Класс. индекс")});
+    report.setSource(source);
+}
+
+double ms(QElapsedTimer& t)
+{
+    const double v = t.nsecsElapsed() / 1e6;
+    t.restart();
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    MemoryRecordSource source = books(rows);
+    Report report;
+    build(report, &source);
+    QTemporaryDir dir;
+
+    QElapsedTimer t;
+    t.start();
+    const PreparedReport prepared = report.prepare();
+    std::printf("rows %d, pages %d\n", rows, prepared.pageCount());
+    std::printf("lay out (prepare)      %8.1f ms\n", ms(t));
+    PdfExporter::write(prepared, dir.filePath("r.pdf"));
+    std::printf("PDF                    %8.1f ms  (%lld KiB)\n", ms(t),
+                QFileInfo(dir.filePath("r.pdf")).size() / 1024);
+    TextExporter::write(prepared, dir.filePath("r.txt"));
+    std::printf("text                   %8.1f ms\n", ms(t));
+    CsvExporter::write(prepared, dir.filePath("r.csv"));
+    std::printf("CSV                    %8.1f ms\n", ms(t));
+    HtmlExporter::write(prepared, dir.filePath("r.html"));
+    std::printf("HTML                   %8.1f ms\n", ms(t));
+
+    // What the user waits for after "print": run the report, open the
+    // preview, see page one.
+    t.restart();
+    PreviewWindow window(report.prepare());
+    bool painted = false;
+    QObject::connect(window.pageView(), &PageView::pagePainted, [&] { painted = true; });
+    window.show();
+    while (!painted)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("preview, first page    %8.1f ms (prepare included)\n", ms(t));
+    window.setCurrentPage(prepared.pageCount() - 1);
+    painted = false;
+    window.pageView()->repaint();
+    std::printf("preview, last page     %8.1f ms\n", ms(t));
+    return 0;
+}

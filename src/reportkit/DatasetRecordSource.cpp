@@ -1,0 +1,41 @@
+#include "reportkit/DatasetRecordSource.h"
+
+#include "dbkit/Dataset.h"
+#include "dbkit/Field.h"
+
+namespace reportkit {
+
+DatasetRecordSource::DatasetRecordSource(dbkit::Dataset* dataset) : m_dataset(dataset) {}
+
+DatasetRecordSource::~DatasetRecordSource() = default;
+
+dbkit::Dataset* DatasetRecordSource::dataset() const { return m_dataset; }
+
+void DatasetRecordSource::setDataset(dbkit::Dataset* dataset) { m_dataset = dataset; }
+
+void DatasetRecordSource::first()
+{
+    if (m_dataset && m_dataset->active())
+        m_dataset->first();
+}
+
+bool DatasetRecordSource::eof() const
+{
+    return !m_dataset || !m_dataset->active() || m_dataset->eof();
+}
+
+void DatasetRecordSource::next()
+{
+    if (!eof())
+        m_dataset->next();
+}
+
+QString DatasetRecordSource::text(const QString& field) const
+{
+    if (eof())
+        return {};
+    const dbkit::Field* f = m_dataset->findField(field);
+    return f ? f->displayText() : QString();
+}
+
+} // namespace reportkit

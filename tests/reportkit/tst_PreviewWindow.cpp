@@ -1,0 +1,238 @@
+#include "SampleReport.h"
+
+#include "reportkit/PageView.h"
+#include "reportkit/PreviewHooks.h"
+#include "reportkit/PreviewWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace reportkit;
+
+class TstPreviewWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void navigatesPages();
+    void zoomModes();
+    void pageIsPaintedOnTheSheet();
+    void savesEveryFormat_data();
+    void savesEveryFormat();
+    void cancelledSaveWritesNothing();
+    void failedSaveIsReported();
+    void printsThroughTheDialogHook();
+    void pageSetupRepaginates();
+    void previewReturnsWhenClosed();
+
+private:
+    PreparedReport prepared(int rows);
+    QTemporaryDir m_dir;
+    MemoryRecordSource m_source;
+    Report m_report;
+};
+
+void TstPreviewWindow::init()
+{
+    PreviewHooks::errorReporter = [](QWidget*, const QString& m) { QFAIL(qPrintable(m)); };
+    PreviewHooks::printDialog = [](QWidget*, QPrinter&) { return false; };
+    PreviewHooks::pageSetupDialog = [](QWidget*, QPrinter&) { return false; };
+    PreviewHooks::saveFileChooser = [](QWidget*, const QString&, const QString&, QString*) {
+        return QString();
+    };
+}
+
+void TstPreviewWindow::cleanup() { PreviewHooks::restoreDefaults(); }
+
+PreparedReport TstPreviewWindow::prepared(int rows)
+{
+    m_source = sample::books(rows);
+    m_report = Report();
+    sample::build(m_report, &m_source);
+    return m_report.prepare();
+}
+
+template <class T> static T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+void TstPreviewWindow::navigatesPages()
+{
+    PreviewWindow w(prepared(200));
+    const int pages = w.report().pageCount();
+    QVERIFY(pages >= 3);
+    w.show();
+    auto* sePage = child<QSpinBox>(w, "sePage");
+    QCOMPARE(w.currentPage(), 0);
+    QVERIFY(!child<QToolButton>(w, "bPrior")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(w, "bNext"), Qt::LeftButton);
+    QCOMPARE(w.currentPage(), 1);
+    QCOMPARE(sePage->value(), 2);
+    QTest::mouseClick(child<QToolButton>(w, "bLast"), Qt::LeftButton);
+    QCOMPARE(w.currentPage(), pages - 1);
+    QVERIFY(!child<QToolButton>(w, "bNext")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(w, "bPrior"), Qt::LeftButton);
+    QCOMPARE(w.currentPage(), pages - 2);
+    QTest::mouseClick(child<QToolButton>(w, "bFirst"), Qt::LeftButton);
+    QCOMPARE(w.currentPage(), 0);
+    sePage->setValue(3);
+    QCOMPARE(w.currentPage(), 2);
+    sePage->setValue(pages + 5);  // the spin box keeps to the range
+    QCOMPARE(w.currentPage(), pages - 1);
+}
+
+void TstPreviewWindow::zoomModes()
+{
+    PreviewWindow w(prepared(10));
+    w.resize(800, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* cbZoom = child<QComboBox>(w, "cbZoom");
+    cbZoom->setCurrentText("100%");
+    QCOMPARE(w.pageView()->zoom(), 1.0);
+    const QSize at100 = w.pageView()->pageSizePixels();
+    cbZoom->setCurrentText("200%");
+    QCOMPARE(w.pageView()->pageSizePixels().width(), 2 * at100.width());
+    cbZoom->setCurrentText("Страница целиком");
+    QVERIFY(w.pageView()->pageSizePixels().height() < 900);
+    cbZoom->setCurrentText("По ширине");
+    QVERIFY(w.pageView()->pageSizePixels().width() < 800);
+    QVERIFY(w.pageView()->pageSizePixels().width() > 700);
+}
+
+void TstPreviewWindow::pageIsPaintedOnTheSheet()
+{
+    PreviewWindow w(prepared(60));
+    w.resize(900, 1100);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy painted(w.pageView(), &PageView::pagePainted);
+    const QImage image = w.grab().toImage();
+    QVERIFY(!painted.isEmpty());
+    if (qEnvironmentVariableIsSet("REPORTKIT_SHOTS"))
+        image.save(qEnvironmentVariable("REPORTKIT_SHOTS") + "/preview.png");
+    const QImage page = w.pageView()->grab().toImage();
+    // Something dark was drawn on the white sheet: the text and the frames.
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2)
+            dark += qGray(page.pixel(x, y)) < 100;
+    QVERIFY(dark > 500);
+}
+
+void TstPreviewWindow::savesEveryFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("pdf") << "r.pdf" << "" << QByteArray("%PDF");
+    QTest::newRow("text") << "r.txt" << "" << QByteArray("Список книг\n");
+    QTest::newRow("csv") << "r.csv" << "" << QByteArray("Название,");
+    QTest::newRow("html") << "r.html" << "" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("suffix from the chosen filter") << "r" << "Файл CSV (*.csv)"
+                                                   << QByteArray("Название,");
+}
+
+void TstPreviewWindow::savesEveryFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, start);
+    const QString path = m_dir.filePath(name);
+    QString offered;
+    PreviewHooks::saveFileChooser = [&](QWidget*, const QString&, const QString& filters,
+                                        QString* selected) {
+        offered = filters;
+        if (!filter.isEmpty())
+            *selected = filter;
+        return path;
+    };
+    PreviewWindow w(prepared(5));
+    QTest::mouseClick(child<QToolButton>(w, "bSave"), Qt::LeftButton);
+    for (const char* suffix : {"*.pdf", "*.txt", "*.csv", "*.html"})
+        QVERIFY(offered.contains(suffix));
+    QFile f(QFileInfo(path).suffix().isEmpty() ? path + ".csv" : path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith(start));
+    QFile::remove(f.fileName());
+}
+
+void TstPreviewWindow::cancelledSaveWritesNothing()
+{
+    PreviewWindow w(prepared(5));
+    QTest::mouseClick(child<QToolButton>(w, "bSave"), Qt::LeftButton);
+    QVERIFY(QDir(m_dir.path()).isEmpty());
+}
+
+void TstPreviewWindow::failedSaveIsReported()
+{
+    QString reported;
+    PreviewHooks::errorReporter = [&](QWidget*, const QString& m) { reported = m; };
+    PreviewHooks::saveFileChooser = [](QWidget*, const QString&, const QString&, QString*) {
+        return QStringLiteral("/nonexistent-dir/r.txt");
+    };
+    PreviewWindow w(prepared(5));
+    QTest::mouseClick(child<QToolButton>(w, "bSave"), Qt::LeftButton);
+    QCOMPARE(reported, "Не удалось записать файл /nonexistent-dir/r.txt");
+}
+
+void TstPreviewWindow::printsThroughTheDialogHook()
+{
+    const QString out = m_dir.filePath("printed.pdf");
+    PreviewHooks::printDialog = [&](QWidget*, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    };
+    PreviewWindow w(prepared(200));
+    QTest::mouseClick(child<QToolButton>(w, "bPrint"), Qt::LeftButton);
+    QVERIFY(sample::pdfInfo(out).contains(QRegularExpression("Pages:\\s+2\\n")));
+    QVERIFY(sample::pdfText(out, 1).contains("Страница 2"));
+    QVERIFY(sample::pdfText(out, 2).contains("Страница 3"));
+}
+
+void TstPreviewWindow::pageSetupRepaginates()
+{
+    PreviewHooks::pageSetupDialog = [](QWidget*, QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    PreviewWindow w(prepared(200));
+    const int portraitPages = w.report().pageCount();
+    QTest::mouseClick(child<QToolButton>(w, "bPageSetup"), Qt::LeftButton);
+    QCOMPARE(w.report().page.sizeMm(), QSizeF(297, 210));
+    QVERIFY(w.report().pageCount() > portraitPages);
+    QCOMPARE(child<QSpinBox>(w, "sePage")->maximum(), w.report().pageCount());
+}
+
+void TstPreviewWindow::previewReturnsWhenClosed()
+{
+    prepared(3);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+        shown = w != nullptr;
+        if (w)
+            QTest::mouseClick(child<QToolButton>(*w, "bClose"), Qt::LeftButton);
+    });
+    m_report.preview();
+    QVERIFY(shown);
+    QVERIFY(m_source.eof());
+}
+
+QTEST_MAIN(TstPreviewWindow)
+#include "tst_PreviewWindow.moc"
