@@ -37,7 +37,24 @@ public:
             }
         }
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+    // The connection, attached again after detach().
+    QSqlDatabase db() const
+    {
+        QSqlDatabase d = QSqlDatabase::database(connection);
+        if (!d.isOpen()) {
+            d.open();
+            d.transaction();
+        }
+        return d;
+    }
+    // The embedded engine lets one process at a time attach a database: a
+    // test that starts another process detaches first.
+    void detach() const
+    {
+        QSqlDatabase d = QSqlDatabase::database(connection, false);
+        d.rollback();
+        d.close();
+    }
 
     QTemporaryDir dir;
     dbkit::CreateOptions options;

@@ -1,0 +1,166 @@
+#pragma once
+// TDM_frm, the one data module of the program: the connection, the one
+// transaction, every dataset, update object and data source, the record rules
+// and the filter builder. Windows bind their controls to its data sources and
+// call its operations; they never talk SQL to the connection themselves.
+
+#include "dbkit/DataSource.h"
+#include "dbkit/Database.h"
+#include "dbkit/Query.h"
+#include "dbkit/StoredProc.h"
+#include "dbkit/Table.h"
+#include "dbkit/Transaction.h"
+#include "dbkit/UpdateSql.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+
+// The twelve values a duplicate of the current book is filled with.
+struct TDuplicateValues {
+    QString NAME_BOOK;
+    QVariant CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, CODE_ISSUE;
+    QString SUMMARY, NOTE, INDE_, PADDING_INDEX;
+    QVariant CODE_AUTOR_SIGN;
+    QString AMOUNT_VOLUMES;
+    QVariant AMOUNT_COPIES;
+};
+
+// What the most recently created summary book window offers for a computed
+// totals row. The window registers itself; the module only reads.
+class TSumSource {
+public:
+    virtual ~TSumSource() = default;
+    virtual QString SumLabel() const = 0;
+    virtual std::array<int, 34> SumValues() const = 0;
+};
+
+class TDM_frm : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM_frm(QObject* parent = nullptr);
+    ~TDM_frm() override;  // ends the transaction with a commit
+
+    // Start-up: configuration, connection, opening order. The step that fails
+    // throws (one error box through the program's handler); later steps do
+    // not run. A failed connection first calls showSetup.
+    void DataModuleCreate();
+
+    // Posts the book and its current-catalogue detail rows being edited or
+    // inserted, book first; stops at the first failure (it propagates).
+    void Post();
+
+    // Prepares FilterStatement and FilterPattern for a criterion 0..13; any
+    // other criterion leaves them unchanged.
+    void Filtra(int criterion, const QString& pattern, bool archive);
+
+    // Record rules.
+    void tBooksAfterInsert(dbkit::Dataset& dataset);
+    void tBooksBeforeDelete(dbkit::Dataset& dataset);
+    void tBooksBaskBeforeDelete(dbkit::Dataset& dataset);
+    void tSumBookAfterInsert(dbkit::Dataset& dataset);
+
+    // Runs `statements` one after the other through the runner `Query` under
+    // one savepoint: all of them are written, or none.
+    void runStatements(const QStringList& statements);
+    // A statement that names one book by its code, pasted as decimal.
+    static QString withCode(const QString& statement, int code);
+
+    // The six statements that copy a book and its lists into the basket.
+    static QStringList basketCopyStatements(int code);
+
+    // --- hooks the shell installs
+    std::function<void()> showSetup;                 // the setup dialog
+    dbkit::Database::LoginCallback login;            // the login dialog
+    // Directory of the executable, with trailing separator; the config file
+    // and "Basa" live there. Tests point it elsewhere.
+    QString programDir;
+    QString configFileName() const { return programDir + QStringLiteral("shelfwise.ini"); }
+    QString basaDir() const { return programDir + QStringLiteral("Basa"); }
+
+    void setSumSource(TSumSource* source) { m_sumSource = source; }
+    TSumSource* sumSource() const { return m_sumSource; }
+
+    // --- public state, zero or empty at creation
+    QStringList ConfigLines;
+    bool ConfigMissing = false;
+    bool DuplicateMode = false;
+    TDuplicateValues DuplicateValues;
+    bool SumInsert = false;
+    dbkit::Query* CurrentRefQuery = nullptr;
+    QString FilterStatement;
+    QString FilterPattern;
+
+    // --- connection and transaction
+    dbkit::Database* C_DB;
+    dbkit::Transaction* C_TR;
+
+    // --- book datasets
+    dbkit::Query *tBooks, *tBooksBask, *tBooksArxiv, *tInventBook, *qBooksI;
+    dbkit::UpdateSql *tBooksU, *tBooksBaskU, *tBooksArxivU, *tInventBookU;
+
+    // --- link tables
+    dbkit::Table *tAutorsBook, *tBETW_HEADING, *tBETW_INV_NUMBER, *tBetw_Predmet, *tBetw_Series;
+    dbkit::Table *tAutorsBookArxiv, *tBETW_HEADINGArxiv, *tBETW_INV_NUMBERArxiv, *tBetw_PredmetArxiv,
+        *tBetw_SeriesArxiv;
+    dbkit::Table* t_autors_book_inv;
+
+    // --- reference queries and their update objects
+    dbkit::Query *tPublishingHouse, *tIssue, *tYear, *tAutors, *tCategory, *tAutorsSign, *tHeading, *tSeries,
+        *tPredmet, *tFaculti;
+    dbkit::UpdateSql *tPublishingHouseU, *tIssueU, *tYearU, *tAutorsU, *tCategoryU, *tAutorsSignU, *tHeadingU,
+        *tSeriesU, *tPredmetU, *tFacultiU;
+
+    // --- faculty structure
+    dbkit::Table *tSubFaculti, *tSpethial, *tBetw;
+    dbkit::Query *qSubFaculty, *qSpethial, *qPredmet;
+
+    // --- summary book
+    dbkit::Table* tSumBook;
+    dbkit::Query* qSum;
+
+    // --- server procedure calls and finders
+    dbkit::Query *qBooks_Find, *qBooks_Find_Arxiv, *Get_count;
+    dbkit::StoredProc* Get_max_code_book;
+    dbkit::Query *gFindPublishing, *gFindIssue, *gFindHeading, *gFindSeries, *gFindAutor, *gFindAUTORS_SIGN;
+
+    // --- the statement runner
+    dbkit::Query* Query;
+
+    // --- data sources
+    dbkit::DataSource *tBooks_, *tBooksBask_, *tBooksArxiv_, *tInventBook_;
+    dbkit::DataSource *tAutorsBook_, *tAutorsBookArxiv_, *tBETW_HEADING_, *tBETW_HEADINGArxiv_;
+    dbkit::DataSource *tBETW_INV_NUMBER_, *tBETW_INV_NUMBERArxiv_, *tBetw_Predmet_, *tBetw_PredmetArxiv_;
+    dbkit::DataSource *tBETW_SERIES_, *tBetw_SeriesArxiv_, *tAutorsBookInv_, *tSumBook_;
+    dbkit::DataSource *tPublishingHouse_, *tIssue_, *tYear_, *tAutors_, *tCategory_, *tAutorsSign_;
+    dbkit::DataSource *tHeading_, *tSeries_, *tPredmet_, *tFaculti_;
+    dbkit::DataSource *tSubFaculti_, *tSpethial_, *tBetw_, *qSubFaculty_, *qSpethial_, *qPredmet_;
+    dbkit::DataSource *qBooks_Find_, *qBooks_Find_Arxiv_;
+    dbkit::DataSource *gFindPublishing_, *gFindIssue_, *gFindHeading_, *gFindSeries_, *gFindAutor_,
+        *gFindAUTORS_SIGN_;
+
+    // The reference queries in the order start-up reloads them.
+    QList<dbkit::Query*> referenceQueries() const;
+
+private:
+    void createBookDatasets();
+    void createLinkTables();
+    void createReferenceQueries();
+    void createFacultyDatasets();
+    void createSummaryBook();
+    void createProcedureCalls();
+    dbkit::DataSource* source(dbkit::Dataset* dataset, bool autoEdit = true);
+
+    TSumSource* m_sumSource = nullptr;
+};
+
+// The one instance, created by the start-up sequence.
+extern TDM_frm* DM_frm;
+
+// Upper-cases a pattern the way the workstation does before it goes to the
+// server as `fin`.
+QString upperPattern(const QString& text);

@@ -1,0 +1,133 @@
+// The record rules of the data module: numbering and pre-filling a new book,
+// the basket copy before a deletion, the purge of a basket record's file and
+// the computed rows of the summary book.
+
+#include "data/DM.h"
+#include "data/Statements.h"
+#include "data/SumBookColumns.h"
+#include "dbkit/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool positive(const QVariant& v)
+{
+    return !v.isNull() && v.toLongLong() > 0;
+}
+
+} // namespace
+
+QString TDM_frm::withCode(const QString& statement, int code)
+{
+    return statement + QString::number(code);
+}
+
+QStringList TDM_frm::basketCopyStatements(int code)
+{
+    return data::forBook(data::kToBasket, code);
+}
+
+void TDM_frm::runStatements(const QStringList& statements)
+{
+    // Under one savepoint: a statement failing midway undoes the ones before
+    // it, so the operation can simply be tried again.
+    dbkit::Operation operation(*C_TR);
+    for (const QString& statement : statements) {
+        Query->close();
+        Query->clearSql();
+        Query->addSql(statement);
+        Query->execSql();
+    }
+    operation.commit();
+}
+
+void TDM_frm::tBooksAfterInsert(dbkit::Dataset& books)
+{
+    Get_max_code_book->execProc();
+    const QVariant maxx = Get_max_code_book->output(QStringLiteral("MAXX"));
+    if (DuplicateMode) {
+        const TDuplicateValues& v = DuplicateValues;
+        books.field(QStringLiteral("NAME_BOOK"))->setValue(v.NAME_BOOK);
+        if (positive(v.CODE_PUBLISHING))
+            books.field(QStringLiteral("CODE_PUBLISHING"))->setValue(v.CODE_PUBLISHING);
+        if (positive(v.CODE_YEAR))
+            books.field(QStringLiteral("CODE_YEAR"))->setValue(v.CODE_YEAR);
+        books.field(QStringLiteral("AMOUNT_PAGES"))->setValue(v.AMOUNT_PAGES);
+        if (positive(v.CODE_ISSUE))
+            books.field(QStringLiteral("CODE_ISSUE"))->setValue(v.CODE_ISSUE);
+        books.field(QStringLiteral("SUMMARY"))->setValue(v.SUMMARY);
+        books.field(QStringLiteral("NOTE"))->setValue(v.NOTE);
+        books.field(QStringLiteral("INDE_"))->setValue(v.INDE_);
+        books.field(QStringLiteral("PADDING_INDEX"))->setValue(v.PADDING_INDEX);
+        if (positive(v.CODE_AUTOR_SIGN))
+            books.field(QStringLiteral("CODE_AUTOR_SIGN"))->setValue(v.CODE_AUTOR_SIGN);
+        books.field(QStringLiteral("AMOUNT_VOLUMES"))->setValue(v.AMOUNT_VOLUMES);
+        books.field(QStringLiteral("AMOUNT_COPIES"))->setValue(v.AMOUNT_COPIES);
+    }
+    books.field(QStringLiteral("CODE_BOOK"))->setValue(maxx);
+    books.post();
+}
+
+void TDM_frm::tBooksBeforeDelete(dbkit::Dataset& books)
+{
+    const int code = books.field(QStringLiteral("CODE_BOOK"))->asInt();
+    runStatements(basketCopyStatements(code));
+}
+
+namespace {
+
+// True when `path` lies inside `dir` (both resolved, links followed).
+bool insideDirectory(const QString& path, const QString& dir)
+{
+    const QString base = QFileInfo(dir).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (base.isEmpty() || file.isEmpty())
+        return false;
+    return file.startsWith(base + QLatin1Char('/'));
+}
+
+} // namespace
+
+void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
+{
+    const QString path = basket.field(QStringLiteral("NAME_DIR"))->asString();
+    if (path.isEmpty())
+        return;
+    // A database row is shared input: only a copy in the program's own Basa
+    // directory is ever deleted, and only while no catalogue or archive record
+    // still names it.
+    if (!insideDirectory(path, basaDir()))
+        return;
+    dbkit::Query users;
+    users.setDatabase(C_DB);
+    users.setSql(QStringLiteral("select count(*) as USERS from (select CODE_BOOK from t_books where name_dir = :p "
+                                "union all select CODE_BOOK from t_books_arxiv where name_dir = :p)"));
+    users.setParam(QStringLiteral("p"), path);
+    try {
+        users.open();
+        if (users.field(QStringLiteral("USERS"))->asInt() > 0)
+            return;
+    } catch (const dbkit::Error&) {
+        return;  // the purge never reports anything
+    }
+    QFile file(path);
+    // Clearing read-only first, as the purge always did; results are ignored.
+    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    file.remove();
+}
+
+void TDM_frm::tSumBookAfterInsert(dbkit::Dataset& sumBook)
+{
+    const bool computed = SumInsert;
+    SumInsert = false;
+    if (!computed || !m_sumSource)
+        return;
+    sumBook.field(QStringLiteral("STATISTIKA"))->setValue(m_sumSource->SumLabel());
+    const std::array<int, 34> values = m_sumSource->SumValues();
+    for (int i = 0; i < data::kCountedColumns; ++i)
+        sumBook.field(QString::fromLatin1(data::kSumColumns[data::kFirstCountedColumn + i].name))->setValue(values[i]);
+    sumBook.post();
+}

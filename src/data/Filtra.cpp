@@ -1,0 +1,50 @@
+// The criterion filter builder: one statement per criterion and book table,
+// composed only from fixed fragments; the pattern always travels as :fin.
+
+#include "data/DM.h"
+
+namespace {
+
+struct Criterion {
+    const char* from;     // %1 stands for the book table
+    const char* compared;
+};
+
+// The archive statements join the current link tables: an archived book is
+// found through the lists its current copy still has.
+const Criterion kCriteria[14] = {
+    {"%1 B", "B.NAME_BOOK"},
+    {"T_PUBLISHING_HOUSE P INNER JOIN %1 B ON P.CODE_PUBLISHING = B.CODE_PUBLISHING", "P.PUBLISHING_HOUSE"},
+    {"T_ISSUE I INNER JOIN %1 B ON I.CODE_ISSUE = B.CODE_ISSUE", "I.ISSUE"},
+    {"T_YEAR Y INNER JOIN %1 B ON Y.CODE_YEAR = B.CODE_YEAR", "Y.\"YEAR\""},
+    {"%1 B INNER JOIN (T_AUTORS A INNER JOIN T_AUTORS_BOOK L ON A.CODE_AUTOR = L.CODE_AUTOR) "
+     "ON B.CODE_BOOK = L.CODE_BOOK",
+     "A.AUTOR"},
+    {"%1 B", "B.CODE_BOOK"},
+    {"%1 B INNER JOIN T_BETW_INV_NUMBER L ON B.CODE_BOOK = L.CODE_BOOK", "L.INV_NUMBER"},
+    {"%1 B INNER JOIN (T_HEADING H INNER JOIN T_BETW_HEADING L ON H.CODE_HEADING = L.CODE_HEADING) "
+     "ON B.CODE_BOOK = L.CODE_BOOK",
+     "H.HEADING"},
+    {"%1 B INNER JOIN (T_SERIES S INNER JOIN T_BETW_SERIES L ON S.CODE_SERIES = L.CODE_SERIES) "
+     "ON B.CODE_BOOK = L.CODE_BOOK",
+     "S.SERIES"},
+    {"T_AUTORS_SIGN S INNER JOIN %1 B ON S.CODE_AUTORS_SIGN = B.CODE_AUTOR_SIGN", "S.AUTORS_SIGN"},
+    {"%1 B", "B.INDE_"},
+    {"%1 B", "B.PADDING_INDEX"},
+    {"%1 B", "B.NOTE"},
+    {"%1 B", "B.SUMMARY"},
+};
+
+} // namespace
+
+void TDM_frm::Filtra(int criterion, const QString& pattern, bool archive)
+{
+    if (criterion < 0 || criterion > 13)
+        return;
+    const Criterion& c = kCriteria[criterion];
+    const QString from = QString::fromLatin1(c.from).arg(archive ? QStringLiteral("T_BOOKS_ARXIV")
+                                                                 : QStringLiteral("T_BOOKS"));
+    FilterStatement = QStringLiteral("SELECT B.* FROM %1 WHERE UPPER(%2) LIKE '%' || :fin || '%'")
+                          .arg(from, QString::fromLatin1(c.compared));
+    FilterPattern = pattern;
+}

@@ -1,0 +1,376 @@
+// The admin tool: the demo catalogue and synthetic catalogues on fresh
+// databases, and the command line's refusals through the built program.
+
+#include "admin/Catalogue.h"
+#include "data/Schema.h"
+#include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Error.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+// A fresh, empty catalogue with a plain connection and no transaction open,
+// as the tool hands it to loadDemo and generateBooks. Embedded in a temporary
+// directory, or on the server named by SHELFWISE_TEST_SERVER.
+class FreshCatalogue {
+public:
+    FreshCatalogue()
+    {
+        const QString server = qEnvironmentVariable("SHELFWISE_TEST_SERVER");
+        const QString file = QStringLiteral("admin-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+        options.password = qEnvironmentVariable("SHELFWISE_TEST_PASSWORD");
+        name = server.isEmpty() ? dir.filePath(file) : server + QLatin1Char('/') + file;
+        data::createCatalogue(name, options);
+        connection = data::openConnection(name, options, file);
+    }
+    ~FreshCatalogue()
+    {
+        {
+            QSqlDatabase d = db();
+            if (d.isOpen())
+                d.rollback();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        if (!qEnvironmentVariableIsEmpty("SHELFWISE_TEST_SERVER")) {
+            try {
+                dbkit::dropDatabase(name, options);
+            } catch (...) {
+            }
+        }
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+
+    QTemporaryDir dir;
+    dbkit::CreateOptions options;
+    QString name;
+    QString connection;
+};
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw std::runtime_error((q.lastError().text() + QStringLiteral(" : ") + sql).toStdString());
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error((q.lastError().text() + QStringLiteral(" : ") + sql).toStdString());
+    return q;
+}
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q = run(db, sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList column(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q = run(db, sql);
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+// A fingerprint of the demo's catalogue: titles, references and persons.
+QStringList catalogueDump(const QSqlDatabase& db)
+{
+    return column(db, QStringLiteral(
+        "select b.CODE_BOOK || '|' || b.NAME_BOOK || '|' || coalesce(b.CODE_PUBLISHING, 0) || '|' || "
+        "coalesce(b.CODE_YEAR, 0) || '|' || b.AMOUNT_COPIES || '|' || coalesce(b.SUMMARY, '') || '|' || "
+        "(select list(a.CODE_AUTOR || ':' || a.CODE_CATEGORY_AUT) from T_AUTORS_BOOK a where a.CODE_BOOK = b.CODE_BOOK) "
+        "from T_BOOKS b order by b.CODE_BOOK"));
+}
+
+struct ToolResult {
+    int exitCode = -1;
+    QString err;
+};
+
+ToolResult runTool(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Qt warns on stderr about a missing runtime directory; give it one so
+    // only the tool's own message is there.
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+} // namespace
+
+class AdminTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void demoCatalogue();
+    void demoSummaryBook();
+    void demoIsDeterministic();
+    void generateOnEmptyCatalogue();
+    void generateAfterExistingBooks();
+    void refusals_data();
+    void refusals();
+    void createTwice();
+};
+
+void AdminTest::demoCatalogue()
+{
+    FreshCatalogue c;
+    QSqlDatabase db = c.db();
+    admin::loadDemo(db);
+
+    const int books = scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt();
+    QVERIFY2(books >= 140 && books <= 160, qPrintable(QString::number(books)));
+
+    QStringList categories = column(db, QStringLiteral("select CATEGORY_AUT from T_CATEGORY_AUT"));
+    categories.sort();
+    QCOMPARE(categories, (QStringList{QStringLiteral("автор"), QStringLiteral("переводчик"),
+                                      QStringLiteral("редактор"), QStringLiteral("составитель")}));
+    QCOMPARE(scalar(db, QStringLiteral("select count(distinct CODE_CATEGORY_AUT) from T_AUTORS_BOOK")).toInt(), 4);
+
+    // Names outside the Russian alphabet arrive byte for byte.
+    for (const QString& name : {QStringLiteral("Müller K."), QStringLiteral("Éluard P."), QStringLiteral("O'Brien J.")})
+        QVERIFY2(scalar(db, QStringLiteral("select count(*) from T_AUTORS a join T_AUTORS_BOOK l on l.CODE_AUTOR = "
+                                           "a.CODE_AUTOR where a.AUTOR = ?"), {name}).toInt() > 0,
+                 qPrintable(name));
+
+    // Every book has one to five numbers, no number twice in the catalogue,
+    // the basket and the archive together, and no fewer copies than numbers.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS b where (select count(*) from T_BETW_INV_NUMBER n "
+                                       "where n.CODE_BOOK = b.CODE_BOOK) not between 1 and 5")).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) - count(distinct INV_NUMBER) from (select INV_NUMBER from "
+                                       "T_BETW_INV_NUMBER union all select INV_NUMBER from T_BETW_INV_NUMBER_BASK "
+                                       "union all select INV_NUMBER from T_BETW_INV_NUMBER_ARXIV)")).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS b where b.AMOUNT_COPIES < (select count(*) from "
+                                       "T_BETW_INV_NUMBER n where n.CODE_BOOK = b.CODE_BOOK)")).toInt(), 0);
+
+    // Pictures are Windows bitmaps that load.
+    QSqlQuery photos = run(db, QStringLiteral("select PHOTO from T_BOOKS where PHOTO is not null"));
+    int pictures = 0;
+    while (photos.next()) {
+        const QByteArray bytes = photos.value(0).toByteArray();
+        QVERIFY(bytes.startsWith("BM"));
+        const QImage image = QImage::fromData(bytes, "BMP");
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() > 50 && image.height() > 50);
+        ++pictures;
+    }
+    QVERIFY2(pictures >= 5 && pictures <= 8, qPrintable(QString::number(pictures)));
+
+    // Basket and archive records with their lists, under codes of their own.
+    for (const QString& suffix : {QStringLiteral("_BASK"), QStringLiteral("_ARXIV")}) {
+        const int rows = scalar(db, QStringLiteral("select count(*) from T_BOOKS%1").arg(suffix)).toInt();
+        QVERIFY2(rows >= 3 && rows <= 4, qPrintable(suffix));
+        for (const QString& link : {QStringLiteral("T_AUTORS_BOOK"), QStringLiteral("T_BETW_HEADING"),
+                                    QStringLiteral("T_BETW_INV_NUMBER"), QStringLiteral("T_BETW_PREDMET")})
+            QVERIFY2(scalar(db, QStringLiteral("select count(*) from %1%2").arg(link, suffix)).toInt() > 0,
+                     qPrintable(link + suffix));
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS%1 x join T_BOOKS b on b.CODE_BOOK = x.CODE_BOOK")
+                                .arg(suffix)).toInt(), 0);
+    }
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BETW_HEADING_ARXIV where C0DE_HEADING is null")).toInt(), 0);
+    QVERIFY(scalar(db, QStringLiteral("select MAXX from MAX_CODE_BOOK")).toInt() > books + 6);
+
+    // The faculty cascade reaches books: faculty → department → speciality → subject → book.
+    QVERIFY(scalar(db, QStringLiteral(
+        "select count(*) from T_FACULTY f join T_SUBFACULTY d on d.CODE_FACULTY = f.CODE_FACULTY "
+        "join T_SPETHIAL s on s.CODE_SUBFACULTY = d.CODE_SUBFACULTY join T_BETW t on t.CODE_SPETHIA = s.CODE_SPETHIA "
+        "join T_BETW_PREDMET p on p.CODE_PREDMET = t.CODE_PREDMET")).toInt() > 0);
+
+    // Both registers have rows, the inventory book one per number.
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from INVENT_BOOK where INV_NUMBER is null")).toInt() > 0);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from INVENT_BOOK i where INV_NUMBER is not null and not exists "
+                                       "(select 1 from T_BETW_INV_NUMBER n where n.INV_NUMBER = i.INV_NUMBER "
+                                       "and n.CODE_BOOK = i.CODE_BOOK) and not exists (select 1 from "
+                                       "T_BETW_INV_NUMBER_BASK n where n.INV_NUMBER = i.INV_NUMBER) and not exists "
+                                       "(select 1 from T_BETW_INV_NUMBER_ARXIV n where n.INV_NUMBER = i.INV_NUMBER)"))
+                 .toInt(), 0);
+}
+
+void AdminTest::demoSummaryBook()
+{
+    FreshCatalogue c;
+    QSqlDatabase db = c.db();
+    admin::loadDemo(db);
+
+    // The opening balance bears the label the quarter count looks for.
+    const QStringList states = column(db, QStringLiteral("select STATISTIKA from T_SUM_BOOK1 where STATISTIKA is not null"));
+    QCOMPARE(states.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Состоит на 4 кв\\. \\d{4}$")).match(states[0]).hasMatch(),
+             qPrintable(states[0]));
+    const int year = states[0].right(4).toInt();
+    QCOMPARE(scalar(db, QStringLiteral("select extract(year from min(DATA)) from T_SUM_BOOK1 where SOURCE is not null"))
+                 .toInt(), year + 1);
+
+    // Receipts: all copies on the balance and split by kind and language.
+    QCOMPARE(scalar(db, QStringLiteral(
+        "select count(*) from T_SUM_BOOK1 where (SOURCE is not null or NUMBER_DOKUMENT is not null) and ("
+        "COPIES <> COPIES_TOTAL or BOOKS + JOURNALS + NEWSPAPERS + NORM_TEXN_DOC + THESISES + OTHER <> COPIES_TOTAL "
+        "or LANGVIGE + LANGVIGE1 <> COPIES_TOTAL or PRISE_KOP not between 0 and 99 or COPIES <= 0)")).toInt(), 0);
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from T_SUM_BOOK1 where SOURCE is not null and "
+                                      "NUMBER_DOKUMENT is not null")).toInt() >= 6);
+    // Withdrawals: every copy has a reason.
+    QCOMPARE(scalar(db, QStringLiteral(
+        "select count(*) from T_SUM_BOOK1 where NUMBER_ACTA_VYB is not null and "
+        "OLD_V + OLDA + LOSS + NEPROF + OTHERS <> COPIES")).toInt(), 0);
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from T_SUM_BOOK1 where NUMBER_ACTA_VYB is not null")).toInt() >= 3);
+    // The three kinds never mix, and one entry falls on the last day of a year.
+    QCOMPARE(scalar(db, QStringLiteral(
+        "select count(*) from T_SUM_BOOK1 where (NUMBER_ACTA_VYB is not null and SOURCE is not null) or "
+        "(STATISTIKA is not null and (SOURCE is not null or NUMBER_ACTA_VYB is not null))")).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_SUM_BOOK1 where extract(month from DATA) = 12 and "
+                                       "extract(day from DATA) = 31 and STATISTIKA is null")).toInt(), 1);
+}
+
+void AdminTest::demoIsDeterministic()
+{
+    FreshCatalogue first, second;
+    QSqlDatabase a = first.db(), b = second.db();
+    admin::loadDemo(a);
+    admin::loadDemo(b);
+    QCOMPARE(catalogueDump(a), catalogueDump(b));
+}
+
+void AdminTest::generateOnEmptyCatalogue()
+{
+    FreshCatalogue c;
+    QSqlDatabase db = c.db();
+    admin::generateBooks(db, 1000);
+
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt(), 1000);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS where CODE_PUBLISHING is null or CODE_YEAR is null "
+                                       "or CODE_ISSUE is null or CODE_AUTOR_SIGN is null")).toInt(), 0);
+    const int found = scalar(db, QStringLiteral("select count(*) from FIND_BOOKS(0, ?)"), {QStringLiteral("А")}).toInt();
+    QVERIFY2(found > 0 && found <= 1000, qPrintable(QString::number(found)));
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from FIND_BOOKS(4, ?)"), {QStringLiteral("ИВАН")}).toInt() > 0);
+
+    // Titles vary, so sorting by title is a real sort.
+    QVERIFY(scalar(db, QStringLiteral("select count(distinct NAME_BOOK) from T_BOOKS")).toInt() > 900);
+    const QStringList firstByTitle = column(db, QStringLiteral("select first 20 CODE_BOOK from T_BOOKS order by NAME_BOOK"));
+    const QStringList firstByCode = column(db, QStringLiteral("select first 20 CODE_BOOK from T_BOOKS order by CODE_BOOK"));
+    QVERIFY(firstByTitle != firstByCode);
+
+    // The links come in the proportions benchmarks rely on.
+    const double persons = scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK")).toDouble() / 1000;
+    const double numbers = scalar(db, QStringLiteral("select count(*) from T_BETW_INV_NUMBER")).toDouble() / 1000;
+    QVERIFY2(persons > 1.3 && persons < 1.7, qPrintable(QString::number(persons)));
+    QVERIFY2(numbers > 1.8 && numbers < 2.2, qPrintable(QString::number(numbers)));
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from T_BETW_HEADING")).toInt() > 800);
+
+    // A reference row the program adds later gets a fresh key at once.
+    run(db, QStringLiteral("insert into T_AUTORS (AUTOR) values (?)"), {QStringLiteral("Новый автор")});
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_AUTORS")).toInt(), 1000 / 5 + 50 + 1);
+}
+
+void AdminTest::generateAfterExistingBooks()
+{
+    FreshCatalogue c;
+    QSqlDatabase db = c.db();
+    admin::loadDemo(db);
+    const int before = scalar(db, QStringLiteral("select MAXX from MAX_CODE_BOOK")).toInt();
+    const int years = scalar(db, QStringLiteral("select count(*) from T_YEAR")).toInt();
+    const int demoPersons = scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK")).toInt();
+    admin::generateBooks(db, 300);
+    admin::generateBooks(db, 200);
+
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS where CODE_BOOK >= ?"), {before}).toInt(), 500);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) - count(distinct INV_NUMBER) from T_BETW_INV_NUMBER")).toInt(), 0);
+    // Years and categories are reused, not repeated.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) - count(distinct \"YEAR\") from T_YEAR")).toInt(), 0);
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from T_YEAR")).toInt() >= years);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_CATEGORY_AUT")).toInt(), 4);
+    // The demo's books keep their lists; the new ones have theirs.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK where CODE_BOOK < ?"), {before}).toInt(),
+             demoPersons);
+    QVERIFY(scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK where CODE_BOOK >= ?"), {before}).toInt() > 600);
+}
+
+void AdminTest::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("makeFile");
+
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("create"), QStringLiteral("@/new.fdb"),
+                                                   QStringLiteral("--colour")} << false;
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("drop"), QStringLiteral("@/new.fdb")} << false;
+    QTest::newRow("existing file") << QStringList{QStringLiteral("create"), QStringLiteral("@/taken.fdb")} << true;
+    QTest::newRow("unwritable path") << QStringList{QStringLiteral("create"), QStringLiteral("@/taken.fdb/inner.fdb")}
+                                     << true;
+    QTest::newRow("missing --books") << QStringList{QStringLiteral("generate"), QStringLiteral("@/taken.fdb")} << true;
+    QTest::newRow("bad --books") << QStringList{QStringLiteral("generate"), QStringLiteral("@/taken.fdb"),
+                                                QStringLiteral("--books"), QStringLiteral("many")} << true;
+    QTest::newRow("no database") << QStringList{QStringLiteral("create")} << false;
+}
+
+void AdminTest::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, makeFile);
+    QTemporaryDir dir;
+    if (makeFile) {
+        QFile f(dir.filePath(QStringLiteral("taken.fdb")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    for (QString& a : args)
+        a.replace(QLatin1Char('@'), dir.path());
+
+    const ToolResult r = runTool(args);
+    QVERIFY2(r.exitCode > 0, qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QLatin1String("shelfwise-admin: ")), qPrintable(r.err));
+    QVERIFY2(r.err.endsWith(QLatin1Char('\n')) && r.err.count(QLatin1Char('\n')) == 1, qPrintable(r.err));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("new.fdb"))));
+    if (makeFile) {
+        QFile f(dir.filePath(QStringLiteral("taken.fdb")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("not a database"));
+    }
+}
+
+void AdminTest::createTwice()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("twice.fdb"));
+    const ToolResult first = runTool({QStringLiteral("create"), path, QStringLiteral("--demo")});
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    QVERIFY(first.err.isEmpty());
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > 0);
+
+    const ToolResult second = runTool({QStringLiteral("create"), path});
+    QVERIFY(second.exitCode > 0);
+    QVERIFY2(second.err.startsWith(QLatin1String("shelfwise-admin: ")) && second.err.count(QLatin1Char('\n')) == 1,
+             qPrintable(second.err));
+
+    // The refused second run left the first catalogue as it was, and the
+    // tool can still fill it.
+    const ToolResult generate = runTool({QStringLiteral("generate"), path, QStringLiteral("--books"), QStringLiteral("50")});
+    QVERIFY2(generate.exitCode == 0, qPrintable(generate.err));
+    dbkit::CreateOptions options;
+    const QString connection = data::openConnection(path, options, QStringLiteral("twice"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt(), 150 + 50);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+QTEST_MAIN(AdminTest)
+#include "tst_admin.moc"
