@@ -6,6 +6,7 @@
 #include "data/Statements.h"
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
+#include "dbkit/Operation.h"
 
 #include <QDir>
 #include <QFile>

@@ -75,6 +75,7 @@ private slots:
     void duplicateFillsFromTheValues();
     void deletingCopiesIntoTheBasket();
     void failingBasketCopyLeavesNothingHalfCopied();
+    void archiveAndRestoreCopiesKeepEveryColumn();
     void basketPurgeDeletesOnlyOurOwnUnusedFile();
     void summaryBookComputedRow();
     void filtra_data();
@@ -261,6 +262,37 @@ void DataModuleTest::failingBasketCopyLeavesNothingHalfCopied()
     dm.tBooks->field("NOTE")->setValue(QStringLiteral("новая"));
     dm.tBooks->post();
     QCOMPARE(f.count("select count(*) from T_BOOKS where NOTE = 'новая'"), 1);
+}
+
+void DataModuleTest::archiveAndRestoreCopiesKeepEveryColumn()
+{
+    DataModuleFixture f(kSeed);
+    TDM_frm& dm = f.start();
+    dm.runStatements(data::forBook(data::kToArchive, 12));
+    const QString same = QStringLiteral(
+        "select count(*) from T_BOOKS a join %1 b on b.CODE_BOOK = a.CODE_BOOK where a.CODE_BOOK = 12 and "
+        "a.NAME_BOOK = b.NAME_BOOK and a.CODE_PUBLISHING = b.CODE_PUBLISHING and a.CODE_YEAR = b.CODE_YEAR and "
+        "a.AMOUNT_PAGES = b.AMOUNT_PAGES and a.CODE_ISSUE = b.CODE_ISSUE and a.SUMMARY = b.SUMMARY and "
+        "a.NOTE = b.NOTE and a.INDE_ = b.INDE_ and a.PADDING_INDEX = b.PADDING_INDEX and "
+        "a.CODE_AUTOR_SIGN = b.CODE_AUTOR_SIGN and a.AMOUNT_VOLUMES = b.AMOUNT_VOLUMES and "
+        "a.AMOUNT_COPIES = b.AMOUNT_COPIES and a.DATA = b.DATA");
+    QCOMPARE(f.count(same.arg("T_BOOKS_ARXIV")), 1);
+    QCOMPARE(f.count("select count(*) from T_AUTORS_BOOK_ARXIV where CODE_BOOK = 12"), 2);
+    QCOMPARE(f.count("select count(*) from T_BETW_INV_NUMBER_ARXIV where CODE_BOOK = 12"), 3);
+    QCOMPARE(f.count("select count(*) from T_BETW_SERIES_ARXIV where CODE_BOOK = 12"), 1);
+    QCOMPARE(f.count("select count(*) from T_BETW_PREDMET_ARXIV where CODE_BOOK = 12"), 1);
+    // Archiving again is refused by the archive's key and leaves one copy.
+    QVERIFY_THROWS_EXCEPTION(dbkit::Error, dm.runStatements(data::forBook(data::kToArchive, 12)));
+    QCOMPARE(f.count("select count(*) from T_AUTORS_BOOK_ARXIV where CODE_BOOK = 12"), 2);
+
+    // To the basket and back: the same book, the same numbers.
+    QVERIFY(dm.tBooks->locate("CODE_BOOK", 12));
+    dm.tBooks->remove();
+    dm.runStatements(data::forBook(data::kFromBasket, 12));
+    QCOMPARE(f.count(same.arg("T_BOOKS_ARXIV")), 1);
+    QCOMPARE(f.count("select count(*) from T_BETW_INV_NUMBER where CODE_BOOK = 12"), 3);
+    QCOMPARE(f.count("select count(*) from T_BOOKS_BASK"), 0);
+    QCOMPARE(f.count("select count(*) from T_AUTORS_BOOK_BASK"), 0);
 }
 
 void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
