@@ -1,0 +1,1032 @@
+#include "dbkit/Dataset.h"
+
+#include "dbkit/Database.h"
+#include "dbkit/Error.h"
+#include "dbkit/FilterExpression.h"
+#include "dbkit/SqlExec.h"
+#include "dbkit/Transaction.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlField>
+
+#include <algorithm>
+
+namespace dbkit {
+
+struct Dataset::Index {
+    QStringList fields;  // upper-cased
+    QHash<QString, int> rows;
+};
+
+namespace {
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// One text per key value, equal for equal values of different numeric
+// types (a key read as INTEGER matches one given as a 64-bit number).
+QString keyPart(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+        return QStringLiteral("n") + QString::number(v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (d == double(qlonglong(d)))
+            return QStringLiteral("n") + QString::number(qlonglong(d));
+        return QStringLiteral("n") + QString::number(d, 'g', 17);
+    }
+    case QMetaType::QDateTime:
+        return QStringLiteral("t") + v.toDateTime().toString(Qt::ISODateWithMs);
+    default:
+        return QStringLiteral("s") + v.toString();
+    }
+}
+
+QString keyString(const QVariantList& key)
+{
+    QString text;
+    for (const QVariant& v : key) {
+        if (isNull(v))
+            return QString();
+        text += keyPart(v);
+        text += QChar(0x1f);
+    }
+    return text;
+}
+
+FieldType typeOf(const QSqlField& f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::LongLong: case QMetaType::ULongLong:
+        return FieldType::BigInt;
+    case QMetaType::Double: case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QString:
+        return FieldType::String;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QByteArray:
+        return sqlexec::isTextBlob(f) ? FieldType::Memo : FieldType::Blob;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+Error notEditing()
+{
+    return Error(QStringLiteral("Набор данных не находится в режиме редактирования или вставки"));
+}
+
+} // namespace
+
+Dataset::Dataset(QObject* parent) : QObject(parent)
+{
+    // Connected first, so every other listener already sees fresh indexes.
+    auto invalidate = [this] { invalidateIndexes(); };
+    connect(this, &Dataset::rowsReset, this, invalidate);
+    connect(this, &Dataset::rowsFetched, this, invalidate);
+    connect(this, &Dataset::rowInserted, this, invalidate);
+    connect(this, &Dataset::rowRemoved, this, invalidate);
+    connect(this, &Dataset::stateChanged, this, invalidate);
+}
+
+Dataset::~Dataset()
+{
+    for (const auto& c : std::as_const(m_watchConnections))
+        disconnect(c);
+    disconnect(m_transactionConnection);
+    m_cursor.reset();
+}
+
+void Dataset::setDatabase(Database* database)
+{
+    checkInactive("сменить базу данных");
+    m_database = database;
+}
+
+Transaction* Dataset::transaction() const
+{
+    return m_database ? m_database->transaction() : nullptr;
+}
+
+void Dataset::fire(const Event& event, Dataset& dataset)
+{
+    if (event)
+        event(dataset);
+}
+
+void Dataset::checkInactive(const char* what) const
+{
+    if (active())
+        throw Error(QStringLiteral("Нельзя %1 у открытого набора данных").arg(QString::fromUtf8(what)));
+}
+
+void Dataset::checkActiveState() const
+{
+    if (!active())
+        throw Error(QStringLiteral("Набор данных закрыт"));
+}
+
+void Dataset::checkCanModify() const
+{
+    if (!canModify())
+        throw Error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+}
+
+// ---------------------------------------------------------------- fields
+
+QList<Field*> Dataset::fields() const
+{
+    return m_fieldOrder;
+}
+
+Field* Dataset::findField(const QString& name) const
+{
+    for (const auto& f : m_fields) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+Field* Dataset::field(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw Error(QStringLiteral("Поле '%1' не найдено").arg(name));
+    return f;
+}
+
+Field* Dataset::addField(const QString& name)
+{
+    checkInactive("добавить поле");
+    if (Field* existing = findField(name)) {
+        if (existing->m_declared)
+            throw Error(QStringLiteral("Поле '%1' уже объявлено").arg(name));
+        existing->m_declared = true;
+        return existing;
+    }
+    m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, FieldKind::Data)));
+    Field* f = m_fields.back().get();
+    f->m_declared = true;
+    m_fieldOrder << f;
+    return f;
+}
+
+Field* Dataset::addLookupField(const QString& name, Dataset* list, const QStringList& keyFields,
+                               const QStringList& listKeyFields, const QString& resultField)
+{
+    checkInactive("добавить поле");
+    if (findField(name))
+        throw Error(QStringLiteral("Поле '%1' уже объявлено").arg(name));
+    if (!list || keyFields.isEmpty() || keyFields.size() != listKeyFields.size() || resultField.isEmpty())
+        throw Error(QStringLiteral("Неполное описание поля подстановки '%1'").arg(name));
+    m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, FieldKind::Lookup)));
+    Field* f = m_fields.back().get();
+    f->m_declared = true;
+    f->m_lookupDataset = list;
+    f->m_keyFields = keyFields;
+    f->m_lookupKeyFields = listKeyFields;
+    f->m_lookupResultField = resultField;
+    m_fieldOrder << f;
+    return f;
+}
+
+void Dataset::bindFields(const QSqlRecord& record)
+{
+    m_columns.clear();
+    m_columnFields.clear();
+    for (const auto& f : m_fields)
+        f->m_column = -1;
+    QList<Field*> dataOrder;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField column = record.field(i);
+        QString name = column.name();
+        // A repeated column name (a join) gets a suffix, as no field may be
+        // two columns at once.
+        for (int n = 1; m_columns.contains(name, Qt::CaseInsensitive); ++n)
+            name = column.name() + QLatin1Char('_') + QString::number(n);
+        Field* f = findField(name);
+        if (f && f->isLookup())
+            throw Error(QStringLiteral("Поле подстановки '%1' совпадает с колонкой запроса").arg(name));
+        if (!f) {
+            m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, FieldKind::Data)));
+            f = m_fields.back().get();
+        }
+        f->m_column = i;
+        f->m_type = typeOf(column);
+        if (!f->m_declared || f->m_size <= 0) {
+            // Text lengths come in bytes of the UTF8 connection.
+            f->m_size = f->m_type == FieldType::String ? qMax(1, column.length() / 4) : 0;
+        }
+        m_columns << name;
+        m_columnFields << f;
+        dataOrder << f;
+    }
+    // Default fields of an earlier statement that this one lacks go away.
+    m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
+                                  [](const std::unique_ptr<Field>& f) {
+                                      return !f->m_declared && f->m_column < 0;
+                                  }),
+                   m_fields.end());
+    QList<Field*> unbound, lookups;
+    for (const auto& f : m_fields) {
+        if (f->isLookup())
+            lookups << f.get();
+        else if (f->m_column < 0)
+            unbound << f.get();
+    }
+    // Keep declaration order among look-ups and unbound fields.
+    auto declOrder = [this](QList<Field*>& list) {
+        std::stable_sort(list.begin(), list.end(), [this](Field* a, Field* b) {
+            auto pos = [this](Field* f) {
+                for (size_t i = 0; i < m_fields.size(); ++i)
+                    if (m_fields[i].get() == f)
+                        return i;
+                return m_fields.size();
+            };
+            return pos(a) < pos(b);
+        });
+    };
+    declOrder(unbound);
+    declOrder(lookups);
+    for (Field* f : lookups) {
+        Dataset* list = f->m_lookupDataset;
+        const Field* result = list ? list->findField(f->m_lookupResultField) : nullptr;
+        if (result) {
+            f->m_type = result->type();
+            if (f->m_size <= 0)
+                f->m_size = result->size();
+        }
+    }
+    m_fieldOrder = dataOrder + unbound + lookups;
+}
+
+QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) const
+{
+    if (!field)
+        return QVariant();
+    if (!field->isLookup())
+        return field->m_column >= 0 && field->m_column < values.size() ? values[field->m_column] : QVariant();
+    // A chain of look-ups longer than this is a cycle.
+    static thread_local int depth = 0;
+    if (depth > 16)
+        return QVariant();
+    Dataset* list = field->m_lookupDataset;
+    if (!list || !list->active())
+        return QVariant();
+    ++depth;
+    QVariantList key;
+    for (const QString& name : field->m_keyFields)
+        key << fieldValueInRow(findField(name), values);
+    QVariant result;
+    const int row = list->findRow(field->m_lookupKeyFields, key);
+    if (row >= 0) {
+        const RowValues* listValues = list->rowValues(row);
+        if (listValues)
+            result = list->fieldValueInRow(list->findField(field->m_lookupResultField), *listValues);
+    }
+    --depth;
+    return result;
+}
+
+const Dataset::RowValues* Dataset::rowValues(int row) const
+{
+    if (row < 0 || row >= int(m_visible.size()))
+        return nullptr;
+    if (editing() && row == m_current)
+        return &m_buffer;
+    return &m_visible[size_t(row)]->values;
+}
+
+const Dataset::RowValues* Dataset::currentValues() const
+{
+    return rowValues(m_current);
+}
+
+void Dataset::setFieldValue(Field* field, const QVariant& value)
+{
+    if (!editing())
+        throw notEditing();
+    if (field->isLookup()) {
+        if (field->m_keyFields.size() != 1)
+            throw Error(QStringLiteral("Поле подстановки '%1' нельзя изменить").arg(field->displayLabel()));
+        Field* key = findField(field->m_keyFields.first());
+        if (!key || key->isLookup())
+            throw Error(QStringLiteral("Поле подстановки '%1' нельзя изменить").arg(field->displayLabel()));
+        setFieldValue(key, value);
+        return;
+    }
+    if (field->m_column < 0)
+        throw Error(QStringLiteral("Поле '%1' отсутствует в запросе").arg(field->name()));
+    m_buffer[field->m_column] = field->convertValue(value);
+    m_modified = true;
+    emit fieldChanged(field);
+    // Look-ups resting on this field (directly or through a chain) change too.
+    QStringList changed{field->name().toUpper()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Field* f : std::as_const(m_fieldOrder)) {
+            if (!f->isLookup() || changed.contains(f->name().toUpper()))
+                continue;
+            for (const QString& k : f->m_keyFields) {
+                if (changed.contains(k.toUpper())) {
+                    changed << f->name().toUpper();
+                    emit fieldChanged(f);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    emit rowChanged(m_current);
+}
+
+void Dataset::setInitialValue(Field* field, const QVariant& value)
+{
+    const bool modified = m_modified;
+    setFieldValue(field, value);
+    m_modified = modified;
+}
+
+int Dataset::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// ------------------------------------------------------------- look-ups
+
+void Dataset::invalidateIndexes() const
+{
+    m_indexes.clear();
+}
+
+int Dataset::findRow(const QStringList& fieldNames, const QVariantList& key) const
+{
+    const QString wanted = keyString(key);
+    if (wanted.isNull() || !active())
+        return -1;
+    // Fetching invalidates indexes, so it comes before looking one up.
+    if (!m_allFetched)
+        const_cast<Dataset*>(this)->fetchAll();
+    QStringList upper;
+    for (const QString& name : fieldNames)
+        upper << name.toUpper();
+    Index* index = nullptr;
+    for (const auto& candidate : m_indexes)
+        if (candidate->fields == upper)
+            index = candidate.get();
+    if (!index) {
+        auto built = std::make_unique<Index>();
+        built->fields = upper;
+        QList<const Field*> keyFields;
+        for (const QString& name : fieldNames)
+            keyFields << findField(name);
+        for (int r = 0; r < int(m_visible.size()); ++r) {
+            const RowValues& values = m_visible[size_t(r)]->values;
+            QVariantList rowKey;
+            for (const Field* f : keyFields)
+                rowKey << fieldValueInRow(f, values);
+            const QString text = keyString(rowKey);
+            if (!text.isNull() && !built->rows.contains(text))
+                built->rows.insert(text, r);
+        }
+        index = built.get();
+        m_indexes.push_back(std::move(built));
+    }
+    return index->rows.value(wanted, -1);
+}
+
+void Dataset::openLookupLists()
+{
+    for (const auto& f : m_fields) {
+        Dataset* list = f->isLookup() ? f->m_lookupDataset : nullptr;
+        if (list && list != this && !list->active())
+            list->open();
+    }
+}
+
+void Dataset::watchLists()
+{
+    for (const auto& c : std::as_const(m_watchConnections))
+        disconnect(c);
+    m_watchConnections.clear();
+    QList<Dataset*> lists;
+    for (const auto& f : m_fields)
+        if (f->isLookup() && f->m_lookupDataset && f->m_lookupDataset != this && !lists.contains(f->m_lookupDataset))
+            lists << f->m_lookupDataset;
+    for (Dataset* list : lists) {
+        auto changed = [this] { emit lookupsChanged(); };
+        m_watchConnections << connect(list, &Dataset::rowsReset, this, changed)
+                           << connect(list, &Dataset::rowInserted, this, changed)
+                           << connect(list, &Dataset::rowRemoved, this, changed)
+                           << connect(list, &Dataset::rowChanged, this, changed)
+                           << connect(list, &Dataset::lookupsChanged, this, changed);
+    }
+}
+
+// ------------------------------------------------------------- fetching
+
+bool Dataset::fetchOne()
+{
+    if (m_allFetched || !m_cursor)
+        return false;
+    if (!m_cursor->next()) {
+        const QSqlError error = m_cursor->lastError();
+        m_allFetched = true;
+        m_cursor.reset();
+        if (error.isValid() && error.type() != QSqlError::NoError)
+            throw Error(sqlexec::errorText(error));
+        return false;
+    }
+    auto row = std::make_unique<Row>();
+    row->values = sqlexec::readRow(*m_cursor, m_record);
+    Row* raw = row.get();
+    m_rows.push_back(std::move(row));
+    if (acceptsRow(raw->values))
+        m_visible.push_back(raw);
+    return true;
+}
+
+// Fetches until `wanted` visible rows exist or `maxRows` rows were read
+// (negative: no limit); announces the new rows. Returns the rows added.
+int Dataset::fetchVisible(int wanted, int maxRows)
+{
+    const int before = int(m_visible.size());
+    int read = 0;
+    while ((wanted < 0 || int(m_visible.size()) < wanted) && (maxRows < 0 || read < maxRows)) {
+        if (!fetchOne())
+            break;
+        ++read;
+    }
+    const int added = int(m_visible.size()) - before;
+    if (added > 0 && m_notifyFetch)
+        emit rowsFetched(before, int(m_visible.size()) - 1);
+    return added;
+}
+
+bool Dataset::ensureRow(int row)
+{
+    if (row < 0)
+        return false;
+    if (row >= int(m_visible.size()))
+        fetchVisible(row + 1, -1);
+    return row < int(m_visible.size());
+}
+
+int Dataset::fetchMore(int n)
+{
+    if (!active() || n <= 0)
+        return 0;
+    return fetchVisible(-1, n);
+}
+
+void Dataset::fetchAll()
+{
+    if (active())
+        fetchVisible(-1, -1);
+}
+
+void Dataset::releaseCursor()
+{
+    m_cursor.reset();
+    m_allFetched = true;
+}
+
+// --------------------------------------------------------------- filter
+
+bool Dataset::acceptsRow(const RowValues& values) const
+{
+    if (!m_filtered || !m_filter)
+        return true;
+    return m_filter->evaluate([&](const QString& name) { return fieldValueInRow(findField(name), values); });
+}
+
+void Dataset::checkFilterFields(const FilterExpression& filter) const
+{
+    for (const QString& name : filter.fieldNames())
+        if (!findField(name))
+            throw Error(QStringLiteral("Поле '%1' не найдено").arg(name));
+}
+
+void Dataset::setFilter(const QString& text)
+{
+    auto parsed = std::make_unique<FilterExpression>(text);
+    if (active() && m_filtered) {
+        checkFilterFields(*parsed);
+        checkBrowseMode();
+    }
+    m_filterText = text;
+    m_filter = std::move(parsed);
+    if (active() && m_filtered)
+        rebuildVisible();
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (active()) {
+        if (on && m_filter)
+            checkFilterFields(*m_filter);
+        checkBrowseMode();
+    }
+    m_filtered = on;
+    if (active())
+        rebuildVisible();
+}
+
+void Dataset::rebuildVisible()
+{
+    Row* current = m_current >= 0 ? m_visible[size_t(m_current)] : nullptr;
+    m_visible.clear();
+    for (const auto& row : m_rows)
+        if (acceptsRow(row->values))
+            m_visible.push_back(row.get());
+    m_notifyFetch = false;
+    try {
+        ensureRow(0);
+    } catch (...) {
+        m_notifyFetch = true;
+        throw;
+    }
+    m_notifyFetch = true;
+    auto it = std::find(m_visible.begin(), m_visible.end(), current);
+    m_current = m_visible.empty() ? -1 : (it == m_visible.end() ? 0 : int(it - m_visible.begin()));
+    m_bof = m_current <= 0;
+    m_eof = m_visible.empty();
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+}
+
+// -------------------------------------------------------- open and close
+
+void Dataset::open()
+{
+    if (active() || m_opening)
+        return;
+    m_opening = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_opening};
+
+    fire(beforeOpen, *this);
+    openLookupLists();
+    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
+    query->setForwardOnly(true);
+    openCursor(*query);
+    if (!query->isSelect())
+        throw Error(QStringLiteral("Оператор не возвращает строк"));
+    m_record = query->record();
+    bindFields(m_record);
+    fieldsBound();
+    if (m_filtered && m_filter)
+        checkFilterFields(*m_filter);
+    m_cursor = std::move(query);
+    m_allFetched = false;
+    m_rows.clear();
+    m_visible.clear();
+    m_notifyFetch = false;
+    try {
+        ensureRow(0);
+    } catch (...) {
+        m_notifyFetch = true;
+        releaseCursor();
+        m_rows.clear();
+        m_visible.clear();
+        throw;
+    }
+    m_notifyFetch = true;
+    m_state = State::Browse;
+    m_modified = false;
+    m_current = m_visible.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_visible.empty();
+    watchLists();
+    if (Transaction* tr = transaction())
+        m_transactionConnection = connect(tr, &Transaction::aboutToEnd, this, [this] { forceClose(); });
+    emit rowsReset();
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+    fire(afterOpen, *this);
+    fire(afterScroll, *this);
+}
+
+void Dataset::close()
+{
+    if (!active())
+        return;
+    fire(beforeClose, *this);
+    forceClose();
+    fire(afterClose, *this);
+}
+
+void Dataset::forceClose()
+{
+    if (!active())
+        return;
+    disconnect(m_transactionConnection);
+    for (const auto& c : std::as_const(m_watchConnections))
+        disconnect(c);
+    m_watchConnections.clear();
+    m_state = State::Inactive;
+    m_modified = false;
+    m_buffer.clear();
+    m_oldValues.clear();
+    releaseCursor();
+    m_visible.clear();
+    m_rows.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    emit rowsReset();
+    emit stateChanged();
+    emit currentRowChanged(-1);
+}
+
+void Dataset::reexecute(int keepRow)
+{
+    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
+    query->setForwardOnly(true);
+    openCursor(*query);
+    if (editing()) {
+        m_buffer.clear();
+        m_oldValues.clear();
+        m_modified = false;
+        m_state = State::Browse;
+        emit stateChanged();
+    }
+    m_cursor = std::move(query);
+    m_record = m_cursor->record();
+    m_allFetched = false;
+    m_visible.clear();
+    m_rows.clear();
+    m_notifyFetch = false;
+    try {
+        ensureRow(qMax(keepRow, 0));
+    } catch (...) {
+        m_notifyFetch = true;
+        m_current = -1;
+        emit rowsReset();
+        throw;
+    }
+    m_notifyFetch = true;
+    m_current = m_visible.empty() ? -1 : qMin(qMax(keepRow, 0), int(m_visible.size()) - 1);
+    m_bof = m_current <= 0;
+    m_eof = m_visible.empty();
+    emit rowsReset();
+    emit currentRowChanged(m_current);
+}
+
+void Dataset::requery()
+{
+    if (active())
+        reexecute(0);
+}
+
+void Dataset::refresh()
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    reexecute(m_current);
+}
+
+// -------------------------------------------------------------- editing
+
+void Dataset::checkBrowseMode()
+{
+    if (editing())
+        post();
+}
+
+void Dataset::addDetail(Dataset* detail)
+{
+    if (!m_details.contains(detail))
+        m_details << detail;
+}
+
+void Dataset::removeDetail(Dataset* detail)
+{
+    m_details.removeAll(detail);
+}
+
+void Dataset::checkDetails()
+{
+    m_details.removeAll(nullptr);
+    for (const QPointer<Dataset>& detail : std::as_const(m_details))
+        if (detail && detail->editing())
+            detail->post();
+}
+
+void Dataset::edit()
+{
+    checkActiveState();
+    if (editing())
+        return;
+    checkCanModify();
+    if (!ensureRow(0)) {
+        insert();
+        return;
+    }
+    fire(beforeEdit, *this);
+    m_oldValues = m_visible[size_t(m_current)]->values;
+    m_buffer = m_oldValues;
+    m_modified = false;
+    m_state = State::Edit;
+    emit stateChanged();
+    fire(afterEdit, *this);
+}
+
+void Dataset::insert() { beginInsert(false); }
+void Dataset::append() { beginInsert(true); }
+
+void Dataset::beginInsert(bool atEnd)
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    checkCanModify();
+    fire(beforeInsert, *this);
+    if (atEnd)
+        fetchAll();
+    const int pos = atEnd ? int(m_visible.size()) : qMax(m_current, 0);
+    auto row = std::make_unique<Row>();
+    row->values = RowValues(m_columns.size());
+    Row* raw = row.get();
+    if (pos < int(m_visible.size())) {
+        auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                               [&](const std::unique_ptr<Row>& r) { return r.get() == m_visible[size_t(pos)]; });
+        m_rows.insert(at, std::move(row));
+    } else {
+        m_rows.push_back(std::move(row));
+    }
+    m_visible.insert(m_visible.begin() + pos, raw);
+    m_insertFrom = m_current;
+    m_current = pos;
+    m_buffer = raw->values;
+    m_oldValues = raw->values;
+    m_state = State::Insert;
+    m_bof = m_eof = false;
+    emit rowInserted(pos);
+    emit stateChanged();
+    emit currentRowChanged(pos);
+    initNewRow();
+    m_modified = false;
+    fire(afterInsert, *this);
+}
+
+void Dataset::checkRequired() const
+{
+    for (const Field* f : m_fieldOrder) {
+        if (f->isLookup() || f->m_column < 0 || !f->required() || f->readOnly())
+            continue;
+        if (isNull(m_buffer[f->m_column]))
+            throw Error(requiredFieldMessage(*f));
+    }
+}
+
+void Dataset::post()
+{
+    checkActiveState();
+    if (!editing())
+        return;
+    emit aboutToPost();
+    fire(beforePost, *this);
+    checkRequired();
+    RowValues values = m_buffer;
+    if (m_state == State::Insert)
+        applyInsert(values);
+    else
+        applyModify(m_oldValues, values);
+    m_visible[size_t(m_current)]->values = values;
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    m_state = State::Browse;
+    emit rowChanged(m_current);
+    emit stateChanged();
+    if (Transaction* tr = transaction())
+        tr->writeCompleted();
+    fire(afterPost, *this);
+}
+
+void Dataset::cancel()
+{
+    checkActiveState();
+    if (!editing())
+        return;
+    fire(beforeCancel, *this);
+    const bool inserting = m_state == State::Insert;
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    m_state = State::Browse;
+    if (inserting) {
+        const int pos = m_current;
+        Row* raw = m_visible[size_t(pos)];
+        m_visible.erase(m_visible.begin() + pos);
+        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+        emit rowRemoved(pos);
+        int back = m_insertFrom;
+        if (back < 0 || back >= int(m_visible.size()))
+            back = m_visible.empty() ? -1 : qMin(pos, int(m_visible.size()) - 1);
+        m_current = back;
+        m_bof = m_current <= 0;
+        m_eof = m_visible.empty();
+        emit stateChanged();
+        emit currentRowChanged(m_current);
+    } else {
+        emit rowChanged(m_current);
+        emit stateChanged();
+    }
+    fire(afterCancel, *this);
+}
+
+void Dataset::remove()
+{
+    checkActiveState();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (!ensureRow(0) || m_current < 0)
+        throw Error(QStringLiteral("Невозможно выполнить операцию над пустым набором данных"));
+    checkCanModify();
+    checkDetails();
+    fire(beforeDelete, *this);
+    const int pos = m_current;
+    Row* raw = m_visible[size_t(pos)];
+    applyDelete(m_state == State::Edit ? m_oldValues : raw->values);
+    if (m_state == State::Edit) {
+        m_buffer.clear();
+        m_oldValues.clear();
+        m_modified = false;
+        m_state = State::Browse;
+        emit stateChanged();
+    }
+    m_visible.erase(m_visible.begin() + pos);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
+                              [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+    emit rowRemoved(pos);
+    if (Transaction* tr = transaction())
+        tr->writeCompleted();
+    ensureRow(pos);
+    m_current = m_visible.empty() ? -1 : qMin(pos, int(m_visible.size()) - 1);
+    m_bof = m_current <= 0;
+    m_eof = m_visible.empty();
+    emit currentRowChanged(m_current);
+    fire(afterDelete, *this);
+}
+
+// ----------------------------------------------------------- navigation
+
+void Dataset::moveTo(int row)
+{
+    if (row == m_current)
+        return;
+    fire(beforeScroll, *this);
+    m_current = row;
+    emit currentRowChanged(row);
+    fire(afterScroll, *this);
+}
+
+void Dataset::first()
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    if (ensureRow(0))
+        moveTo(0);
+    m_bof = true;
+    m_eof = m_visible.empty();
+}
+
+void Dataset::next()
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    if (ensureRow(m_current + 1)) {
+        moveTo(m_current + 1);
+        m_bof = m_eof = false;
+    } else {
+        m_eof = true;
+        m_bof = m_bof || m_visible.empty();
+    }
+}
+
+void Dataset::prior()
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    if (m_current > 0) {
+        moveTo(m_current - 1);
+        m_bof = m_eof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+void Dataset::last()
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    fetchAll();
+    if (!m_visible.empty())
+        moveTo(int(m_visible.size()) - 1);
+    m_eof = true;
+    m_bof = m_visible.empty();
+}
+
+void Dataset::setCurrentRow(int row)
+{
+    checkActiveState();
+    checkBrowseMode();
+    checkDetails();
+    row = qMax(row, 0);
+    if (!ensureRow(row))
+        row = int(m_visible.size()) - 1;
+    if (row < 0)
+        return;
+    moveTo(row);
+    m_bof = m_eof = false;
+}
+
+int Dataset::recordCount()
+{
+    if (!active())
+        return 0;
+    fetchAll();
+    return int(m_visible.size());
+}
+
+bool Dataset::isEmpty()
+{
+    return !active() || !ensureRow(0);
+}
+
+bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOptions options)
+{
+    checkActiveState();
+    const Field* f = field(fieldName);
+    checkBrowseMode();
+    if (isNull(value))
+        return false;
+    const bool textual = value.metaType().id() == QMetaType::QString;
+    const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString wantedKey = keyPart(value);
+    for (int r = 0; ensureRow(r); ++r) {
+        const QVariant v = fieldValueInRow(f, m_visible[size_t(r)]->values);
+        if (isNull(v))
+            continue;
+        bool match;
+        if (textual || v.metaType().id() == QMetaType::QString) {
+            const QString text = v.toString();
+            const QString wanted = value.toString();
+            match = options.testFlag(PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
+            if (!match && !textual)
+                match = keyPart(v) == wantedKey;
+        } else {
+            match = keyPart(v) == wantedKey;
+        }
+        if (match) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --------------------------------------------------- row-indexed access
+
+QVariant Dataset::value(int row, const Field* field) const
+{
+    if (!field || field->dataset() != this)
+        return QVariant();
+    const RowValues* values = rowValues(row);
+    return values ? fieldValueInRow(field, *values) : QVariant();
+}
+
+QString Dataset::displayText(int row, const Field* field) const
+{
+    return field ? field->formatValue(value(row, field)) : QString();
+}
+
+} // namespace dbkit

@@ -1,0 +1,295 @@
+#pragma once
+// The common base of queries and tables: a state machine (inactive, browse,
+// edit, insert), one cursor shared by every control bound to the dataset,
+// its fields, events, a client-side record filter, and a row cache filled
+// lazily from an open forward-only cursor, so that opening a million-row
+// statement reads only the rows that are looked at.
+//
+// Rows: "row" arguments are 0-based indexes of the visible (filtered) rows
+// fetched so far; recNo() is the 1-based form of the current row.
+
+#include "dbkit/Field.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dbkit {
+
+class Database;
+class FilterExpression;
+class Transaction;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using State = DatasetState;
+    // Events run synchronously inside the operation. A before-event that
+    // throws stops the operation with the state unchanged; an after-event
+    // that throws propagates with the operation already done (a row inserted
+    // stays in insert state). afterScroll also runs after afterOpen;
+    // beforeScroll/afterScroll run only when the cursor really moves.
+    using Event = std::function<void(Dataset&)>;
+
+    enum LocateOption { NoLocateOptions = 0, CaseInsensitive = 1, PartialKey = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // --- connection (changeable while closed); statements run in
+    // database()->transaction(), which must be active.
+    Database* database() const { return m_database; }
+    void setDatabase(Database* database);
+    Transaction* transaction() const;
+
+    // --- state
+    State state() const { return m_state; }
+    bool active() const { return m_state != State::Inactive; }
+    bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // True once a field of the edited/inserted row was set (the master key an
+    // inserted detail row receives does not count).
+    bool modified() const { return m_modified; }
+    // Whether rows may be inserted, edited and deleted (a query needs an
+    // update object; a table always can).
+    virtual bool canModify() const = 0;
+
+    // --- opening and closing
+    // Opens the statement and reads the first row. Opens closed list datasets
+    // of look-up fields first. Throws Error (dataset stays closed).
+    void open();
+    // Drops an unposted change, releases the cursor and the cached rows.
+    void close();
+    void setActive(bool on) { on ? open() : close(); }
+    // Posts a pending change, re-executes the statement and returns to the
+    // same row number (or the nearest).
+    void refresh();
+
+    // --- editing (all throw Error; a failure leaves the state as it was)
+    // Starts editing the current row; on an empty dataset inserts instead.
+    void edit();
+    // Posts a pending change, then inserts an empty row before the current row.
+    void insert();
+    // Posts a pending change, fetches all rows, adds an empty row at the end.
+    void append();
+    // Writes the edited/inserted row; checks required fields first ("Поле 'X'
+    // должно иметь значение"). No-op in browse state.
+    void post();
+    // Drops the edit (an inserted row disappears). No-op in browse state.
+    void cancel();
+    // Deletes the current row (in insert state: cancels). Throws on empty.
+    void remove();
+    // Posts the current row if it is being edited or inserted.
+    void checkBrowseMode();
+
+    // --- navigation; moving posts a pending change first
+    void first();
+    void prior();
+    void next();
+    void last();   // fetches every row
+    // bof(): at the first row after first()/prior() could not go further (or
+    // empty); eof(): next() could not go further, after last(), or empty.
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    // 1-based number of the current row, 0 when there is none.
+    int recNo() const { return m_current + 1; }
+    void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
+    // 0-based current row (-1 when none); setCurrentRow() fetches as needed and
+    // clamps to the rows that exist.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // Number of visible rows; fetches every row first.
+    int recordCount();
+    bool isEmpty();
+    // Moves to the first row whose field equals value (look-up fields
+    // allowed); fetches as needed. False (and no move) when none matches.
+    bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
+
+    // --- fields
+    // Data fields in statement column order, then declared fields the
+    // statement lacks (unbound, always null), then look-up fields.
+    QList<Field*> fields() const;
+    Field* findField(const QString& name) const;  // case-insensitive; nullptr if none
+    Field* field(const QString& name) const;      // throws Error if none
+    QVariant fieldValue(const QString& name) const { return field(name)->value(); }
+    // Declares a data field (closed dataset only) so its label, width and
+    // rules are set before the first open; matched by name at open. Fields
+    // made by default for undeclared columns live until an opening whose
+    // statement lacks their column (so a reopened statement keeps them).
+    Field* addField(const QString& name);
+    // Declares a look-up field: its value is `resultField` of the row of
+    // `list` whose `listKeyFields` equal this row's `keyFields` (which may be
+    // look-up fields themselves). Closed dataset only.
+    Field* addLookupField(const QString& name, Dataset* list, const QStringList& keyFields,
+                          const QStringList& listKeyFields, const QString& resultField);
+    Field* addLookupField(const QString& name, Dataset* list, const QString& keyField,
+                          const QString& listKeyField, const QString& resultField)
+    {
+        return addLookupField(name, list, QStringList{keyField}, QStringList{listKeyField}, resultField);
+    }
+
+    // --- row-indexed access for grids (does not move the cursor)
+    int fetchedRowCount() const { return int(m_visible.size()); }
+    bool allFetched() const { return m_allFetched; }
+    // Reads up to n more rows from the cursor; returns the number of visible
+    // rows added (rowsFetched() tells which).
+    int fetchMore(int n);
+    void fetchAll();
+    // Value of a field in a visible fetched row (the edit buffer for the row
+    // being edited; look-ups resolved); null for a row not fetched or out of
+    // range. Never fetches and never moves the cursor.
+    QVariant value(int row, const Field* field) const;
+    QVariant value(int row, const QString& fieldName) const { return value(row, findField(fieldName)); }
+    QString displayText(int row, const Field* field) const;
+    QString displayText(int row, const QString& fieldName) const { return displayText(row, findField(fieldName)); }
+
+    // --- record filter (evaluated here, over the fields, e.g.
+    // "(SOURCE is not NULL) or (NUMBER > 5)"). setFilter throws Error for a bad
+    // text. A row changed by posting stays visible until the filter is applied
+    // again (setFilter/setFiltered/refresh).
+    QString filter() const { return m_filterText; }
+    void setFilter(const QString& text);
+    bool filtered() const { return m_filtered; }
+    void setFiltered(bool on);
+
+    // --- look-up support: the visible row whose fields equal key (via a
+    // hash index rebuilt after any change of this dataset); -1 if none.
+    // Fetches every row on first use.
+    int findRow(const QStringList& fieldNames, const QVariantList& key) const;
+
+    // --- events
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll;
+
+signals:
+    void stateChanged();
+    // The cursor moved to another row (or the rows were reset); -1 for none.
+    void currentRowChanged(int row);
+    // All rows changed: opened, closed, refreshed, re-filtered, re-queried.
+    void rowsReset();
+    // Visible rows first..last were appended by fetching.
+    void rowsFetched(int first, int last);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    // A row's values changed (posted, cancelled, or edited in the buffer).
+    void rowChanged(int row);
+    // A field of the current row's edit buffer was set (also emitted for the
+    // look-up fields that rest on it).
+    void fieldChanged(dbkit::Field* field);
+    // A list dataset of a look-up field changed: look-up values may differ.
+    void lookupsChanged();
+    // Emitted first thing in post(): controls write pending text now.
+    void aboutToPost();
+
+protected:
+    using RowValues = QList<QVariant>;
+
+    // Prepares, binds and executes the select statement on `query`
+    // (forward-only already); throws Error on failure.
+    virtual void openCursor(QSqlQuery& query) = 0;
+    // Write one row; `values` may be replaced by what the server stored.
+    virtual void applyInsert(RowValues& values) = 0;
+    virtual void applyModify(const RowValues& oldValues, RowValues& values) = 0;
+    virtual void applyDelete(const RowValues& oldValues) = 0;
+    // Fills a new row before afterInsert (a detail row takes the master key).
+    virtual void initNewRow() {}
+    // After fields are bound at open (a table refines types from metadata).
+    virtual void fieldsBound() {}
+
+    // Re-executes the statement keeping fields and state, current row 0;
+    // used by a detail when its master moves. No open/close events.
+    void requery();
+    // Column helpers for subclasses (index into RowValues).
+    int columnCount() const { return int(m_columns.size()); }
+    const QString& columnName(int column) const { return m_columns[column]; }
+    Field* columnField(int column) const { return m_columnFields[column]; }
+    int columnIndex(const QString& name) const;
+    // The master asks its details to post before it moves.
+    void addDetail(Dataset* detail);
+    void removeDetail(Dataset* detail);
+    // Sets a field of the new row without marking the row modified.
+    void setInitialValue(Field* field, const QVariant& value);
+    void checkInactive(const char* what) const;
+
+private:
+    friend class Field;
+    friend class Table;  // registers itself as a detail of its master
+    struct Row {
+        RowValues values;
+    };
+
+    QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
+    const RowValues* rowValues(int row) const;
+    const RowValues* currentValues() const;
+    void setFieldValue(Field* field, const QVariant& value);
+    void bindFields(const QSqlRecord& record);
+    void releaseCursor();
+    bool fetchOne();
+    bool ensureRow(int row);
+    bool acceptsRow(const RowValues& values) const;
+    void rebuildVisible();
+    void moveTo(int row);
+    void checkActiveState() const;
+    void checkCanModify() const;
+    void checkRequired() const;
+    void checkDetails();
+    void beginInsert(bool atEnd);
+    void invalidateIndexes() const;
+    void openLookupLists();
+    void watchLists();
+    void forceClose();
+    void reexecute(int keepRow);
+    void checkFilterFields(const FilterExpression& filter) const;
+    int fetchVisible(int wanted, int maxRows);
+    static void fire(const Event& event, Dataset& dataset);
+
+    Database* m_database = nullptr;
+    State m_state = State::Inactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_current = -1;
+
+    std::unique_ptr<QSqlQuery> m_cursor;
+    bool m_allFetched = true;
+    QStringList m_columns;
+    QList<Field*> m_columnFields;
+    std::vector<std::unique_ptr<Row>> m_rows;  // every fetched row, in order
+    std::vector<Row*> m_visible;               // rows passing the filter
+    RowValues m_buffer;                        // edit buffer of the current row
+    RowValues m_oldValues;
+
+    std::vector<std::unique_ptr<Field>> m_fields;  // declared and default
+    QList<Field*> m_fieldOrder;
+
+    QString m_filterText;
+    std::unique_ptr<FilterExpression> m_filter;
+    bool m_filtered = false;
+
+    struct Index;
+    mutable std::vector<std::unique_ptr<Index>> m_indexes;
+    QList<QPointer<Dataset>> m_details;
+    QList<QPointer<Dataset>> m_listsWatched;
+    QList<QMetaObject::Connection> m_watchConnections;
+    QMetaObject::Connection m_transactionConnection;
+    QSqlRecord m_record;
+    int m_insertFrom = -1;    // current row before an insert, for cancel()
+    bool m_notifyFetch = true;
+    bool m_opening = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
+
+} // namespace dbkit

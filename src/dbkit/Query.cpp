@@ -1,0 +1,171 @@
+#include "dbkit/Query.h"
+
+#include "dbkit/Error.h"
+#include "dbkit/ParsedSql.h"
+#include "dbkit/SqlExec.h"
+#include "dbkit/Transaction.h"
+#include "dbkit/UpdateSql.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace dbkit {
+namespace {
+
+// Statements written for the old components may end with ';', which the
+// server's statement parser does not take.
+QString withoutTerminator(const QString& sql)
+{
+    QString text = sql.trimmed();
+    while (text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+        text = text.trimmed();
+    }
+    return text;
+}
+
+// A plain "INSERT INTO t (cols) VALUES (...)" gets "RETURNING cols", so
+// values the server fills in (trigger keys, defaults) come back with it.
+QString withReturning(const QString& sql)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+[^\\s(]+\\s*\\(([^)]*)\\)\\s*values\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression returning(QStringLiteral("\\breturning\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(sql);
+    if (!m.hasMatch() || returning.match(sql).hasMatch() || !sql.trimmed().endsWith(QLatin1Char(')')))
+        return sql;
+    QStringList columns = m.captured(1).split(QLatin1Char(','));
+    for (QString& c : columns)
+        c = c.trimmed();
+    return sql + QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+Query::Query(QObject* parent) : Dataset(parent) {}
+Query::~Query() = default;
+
+void Query::setSql(const QString& sql)
+{
+    if (active())
+        throw Error(QStringLiteral("Нельзя изменить текст запроса открытого набора данных"));
+    m_sql = sql;
+    m_paramNames = ParsedSql(sql).names();
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    setSql(lines.join(QLatin1Char('\n')));
+}
+
+void Query::addSql(const QString& line)
+{
+    setSql(m_sql.isEmpty() ? line : m_sql + QLatin1Char('\n') + line);
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    m_params.insert(name.toUpper(), value);
+}
+
+QVariant Query::param(const QString& name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+void Query::openCursor(QSqlQuery& query)
+{
+    const ParsedSql parsed(withoutTerminator(m_sql));
+    QList<QVariant> values;
+    for (const QString& name : parsed.bindOrder())
+        values << param(name);
+    sqlexec::run(query, parsed.positional(), values);
+}
+
+int Query::execSql()
+{
+    checkInactive("выполнить оператор");
+    QSqlQuery query = sqlexec::newQuery(database());
+    openCursor(query);
+    const bool rows = query.isSelect();
+    const int affected = rows ? -1 : query.numRowsAffected();
+    query.finish();
+    if (!rows)
+        transaction()->writeCompleted();
+    return affected;
+}
+
+QVariant Query::rowParam(const QString& name, const RowValues& oldValues, const RowValues& values) const
+{
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+        if (const Field* f = findField(name.mid(4)); f && !f->isLookup())
+            return f->bound() ? oldValues.value(columnIndex(f->name())) : QVariant();
+    }
+    if (const Field* f = findField(name); f && !f->isLookup())
+        return f->bound() ? values.value(columnIndex(f->name())) : QVariant();
+    return param(name);
+}
+
+void Query::runUpdate(const QString& sql, const char* what, const RowValues& oldValues, RowValues& values,
+                      bool returning)
+{
+    if (sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("Не задан оператор %1 набора данных").arg(QString::fromUtf8(what)));
+    QString text = withoutTerminator(sql);
+    if (returning)
+        text = withReturning(text);
+    const ParsedSql parsed(text);
+    QList<QVariant> bound;
+    for (const QString& name : parsed.bindOrder())
+        bound << rowParam(name, oldValues, values);
+    QSqlQuery query = sqlexec::newQuery(database());
+    sqlexec::run(query, parsed.positional(), bound);
+    if (query.isSelect() && query.next()) {
+        const QSqlRecord record = query.record();
+        const QList<QVariant> row = sqlexec::readRow(query, record);
+        for (int i = 0; i < record.count(); ++i) {
+            const int column = columnIndex(record.fieldName(i));
+            if (column >= 0)
+                values[column] = row[i];
+        }
+    }
+}
+
+void Query::refreshRow(RowValues& values)
+{
+    const QString sql = m_updateSql ? m_updateSql->refreshSql() : QString();
+    if (sql.trimmed().isEmpty())
+        return;
+    runUpdate(sql, "обновления", values, values, false);
+}
+
+void Query::requireUpdateSql() const
+{
+    if (!m_updateSql)
+        throw Error(QStringLiteral("Невозможно изменить набор данных, доступный только для чтения"));
+}
+
+void Query::applyInsert(RowValues& values)
+{
+    requireUpdateSql();
+    runUpdate(m_updateSql->insertSql(), "вставки", RowValues(values.size()), values, true);
+    refreshRow(values);
+}
+
+void Query::applyModify(const RowValues& oldValues, RowValues& values)
+{
+    requireUpdateSql();
+    runUpdate(m_updateSql->modifySql(), "изменения", oldValues, values, false);
+    refreshRow(values);
+}
+
+void Query::applyDelete(const RowValues& oldValues)
+{
+    requireUpdateSql();
+    RowValues unused = oldValues;
+    runUpdate(m_updateSql->deleteSql(), "удаления", oldValues, unused, false);
+}
+
+} // namespace dbkit

@@ -1,0 +1,69 @@
+#pragma once
+// A dataset over an SQL statement with named parameters (":fin"). With an
+// UpdateSql it is editable; without one it is read-only. It is also the plain
+// statement runner: clearSql(), addSql(), execSql().
+
+#include "dbkit/Dataset.h"
+#include "dbkit/UpdateSql.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+namespace dbkit {
+
+
+
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    // Statement text; lines are joined with "\n". Replaceable only while the
+    // query is closed (throws Error when active). Parameter values are kept
+    // by name across replacements.
+    QString sql() const { return m_sql; }
+    void setSql(const QString& sql);
+    void setSql(const QStringList& lines);
+    void clearSql() { setSql(QString()); }
+    void addSql(const QString& line);
+
+    // Parameters found in the text (":name", outside string literals,
+    // quoted names and comments), in order of first appearance, as written.
+    QStringList paramNames() const { return m_paramNames; }
+    // Names are case-insensitive; an unset parameter binds null. Setting a
+    // name the text lacks is allowed (it is kept for a later text).
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+    void clearParams() { m_params.clear(); }
+
+    UpdateSql* updateSql() const { return m_updateSql; }
+    void setUpdateSql(UpdateSql* updateSql) { m_updateSql = updateSql; }
+    bool canModify() const override { return m_updateSql != nullptr; }
+
+    // Runs the statement without opening the dataset (closed query only) and
+    // makes a write durable (Transaction::writeCompleted). Returns the rows
+    // affected (-1 when the server does not say). Throws Error.
+    int execSql();
+
+protected:
+    void openCursor(QSqlQuery& query) override;
+    void applyInsert(RowValues& values) override;
+    void applyModify(const RowValues& oldValues, RowValues& values) override;
+    void applyDelete(const RowValues& oldValues) override;
+
+private:
+    QVariant rowParam(const QString& name, const RowValues& oldValues, const RowValues& values) const;
+    void runUpdate(const QString& sql, const char* what, const RowValues& oldValues,
+                   RowValues& values, bool returning);
+    void refreshRow(RowValues& values);
+    void requireUpdateSql() const;
+
+    QString m_sql;
+    QStringList m_paramNames;
+    QHash<QString, QVariant> m_params;  // upper-cased name -> value
+    QPointer<UpdateSql> m_updateSql;
+};
+
+} // namespace dbkit

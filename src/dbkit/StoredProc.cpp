@@ -1,0 +1,95 @@
+#include "dbkit/StoredProc.h"
+
+#include "dbkit/Database.h"
+#include "dbkit/Error.h"
+#include "dbkit/SqlExec.h"
+#include "dbkit/Transaction.h"
+
+#include <QSqlRecord>
+
+namespace dbkit {
+namespace {
+
+QString storedName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() > 1 && trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"')))
+        return trimmed.mid(1, trimmed.size() - 2);
+    return trimmed.toUpper();
+}
+
+} // namespace
+
+StoredProc::StoredProc(QObject* parent) : QObject(parent) {}
+
+void StoredProc::setProcName(const QString& name)
+{
+    m_procName = name;
+    m_prepared = false;
+    m_inputs.clear();
+    m_outputs.clear();
+    m_outputValues.clear();
+}
+
+void StoredProc::prepare()
+{
+    if (m_prepared)
+        return;
+    const QString name = storedName(m_procName);
+    QSqlQuery exists = sqlexec::newQuery(m_database);
+    sqlexec::run(exists, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"), {name});
+    if (!exists.next())
+        throw Error(QStringLiteral("Процедура '%1' не найдена").arg(m_procName));
+    QSqlQuery params = sqlexec::newQuery(m_database);
+    params.setForwardOnly(true);
+    sqlexec::run(params,
+                 QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                                "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"),
+                 {name});
+    m_inputs.clear();
+    m_outputs.clear();
+    while (params.next())
+        (params.value(1).toInt() == 0 ? m_inputs : m_outputs) << params.value(0).toString();
+    m_prepared = true;
+}
+
+void StoredProc::setParam(const QString& name, const QVariant& value)
+{
+    m_inputValues.insert(name.toUpper(), value);
+}
+
+QVariant StoredProc::param(const QString& name) const
+{
+    const QString key = name.toUpper();
+    if (m_outputValues.contains(key))
+        return m_outputValues.value(key);
+    return m_inputValues.value(key);
+}
+
+void StoredProc::execProc()
+{
+    prepare();
+    QString sql = QStringLiteral("EXECUTE PROCEDURE \"%1\"").arg(storedName(m_procName).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    QList<QVariant> bound;
+    if (!m_inputs.isEmpty()) {
+        QStringList marks;
+        for (const QString& input : std::as_const(m_inputs)) {
+            marks << QStringLiteral("?");
+            bound << m_inputValues.value(input.toUpper());
+        }
+        sql += QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    QSqlQuery query = sqlexec::newQuery(m_database);
+    sqlexec::run(query, sql, bound);
+    m_outputValues.clear();
+    if (query.isSelect() && query.next()) {
+        const QSqlRecord record = query.record();
+        const QList<QVariant> row = sqlexec::readRow(query, record);
+        for (int i = 0; i < record.count(); ++i)
+            m_outputValues.insert(record.fieldName(i).toUpper(), row[i]);
+    }
+    query.finish();
+    m_database->transaction()->writeCompleted();
+}
+
+} // namespace dbkit

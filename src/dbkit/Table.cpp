@@ -1,0 +1,353 @@
+#include "dbkit/Table.h"
+
+#include "dbkit/DataSource.h"
+#include "dbkit/Error.h"
+#include "dbkit/SqlExec.h"
+
+#include <QSqlRecord>
+
+namespace dbkit {
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString copy = name;
+    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + copy + QLatin1Char('"');
+}
+
+Error recordGone()
+{
+    return Error(QStringLiteral("Запись не найдена: возможно, она изменена или удалена другим пользователем"));
+}
+
+} // namespace
+
+Table::Table(QObject* parent) : Dataset(parent) {}
+
+Table::~Table()
+{
+    for (const auto& c : std::as_const(m_masterConnections))
+        disconnect(c);
+    if (m_masterDataset)
+        m_masterDataset->removeDetail(this);
+}
+
+void Table::setTableName(const QString& name)
+{
+    checkInactive("сменить таблицу");
+    m_tableName = name;
+    m_metaTable.clear();
+    m_metaColumns.clear();
+    m_primaryKey.clear();
+}
+
+void Table::setOrderFields(const QStringList& fields)
+{
+    checkInactive("сменить порядок строк");
+    m_orderFields = fields;
+}
+
+void Table::setMasterSource(DataSource* source)
+{
+    checkInactive("сменить главный источник");
+    m_masterSource = source;
+    connectMaster();
+}
+
+void Table::setMasterFields(const QStringList& fields)
+{
+    checkInactive("сменить поля связи");
+    m_masterFields = fields;
+}
+
+void Table::setDetailFields(const QStringList& fields)
+{
+    checkInactive("сменить поля связи");
+    m_detailFields = fields;
+}
+
+void Table::connectMaster()
+{
+    for (const auto& c : std::as_const(m_masterConnections))
+        disconnect(c);
+    m_masterConnections.clear();
+    if (m_masterDataset)
+        m_masterDataset->removeDetail(this);
+    m_masterDataset = m_masterSource ? m_masterSource->dataset() : nullptr;
+    if (!m_masterSource)
+        return;
+    if (m_masterDataset)
+        m_masterDataset->addDetail(this);
+    m_masterConnections << connect(m_masterSource, &DataSource::dataChanged, this, &Table::masterChanged)
+                        << connect(m_masterSource, &DataSource::datasetChanged, this, [this] {
+                               connectMaster();
+                               masterChanged();
+                           });
+}
+
+QString Table::quotedTable() const
+{
+    return quoted(m_metaTable);
+}
+
+const Table::Column* Table::column(const QString& name) const
+{
+    for (const Column& c : m_metaColumns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+void Table::readMetadata()
+{
+    if (!m_metaTable.isEmpty())
+        return;
+    QString name = m_tableName.trimmed();
+    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    else
+        name = name.toUpper();
+    if (name.isEmpty())
+        throw Error(QStringLiteral("Не задано имя таблицы"));
+
+    QSqlQuery columns = sqlexec::newQuery(database());
+    columns.setForwardOnly(true);
+    sqlexec::run(columns,
+                 QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
+                                "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
+                                "FROM RDB$RELATION_FIELDS rf "
+                                "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
+                 {name});
+    QList<Column> found;
+    while (columns.next()) {
+        Column c;
+        c.name = columns.value(0).toString();
+        c.blob = columns.value(1).toInt() == 261;  // blr_blob
+        c.computed = columns.value(2).toInt() != 0;
+        found << c;
+    }
+    if (found.isEmpty())
+        throw Error(QStringLiteral("Таблица '%1' не найдена").arg(m_tableName));
+
+    QSqlQuery key = sqlexec::newQuery(database());
+    key.setForwardOnly(true);
+    sqlexec::run(key,
+                 QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
+                                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                "ORDER BY s.RDB$FIELD_POSITION"),
+                 {name});
+    QStringList primary;
+    while (key.next())
+        primary << key.value(0).toString();
+
+    m_metaTable = name;
+    m_metaColumns = found;
+    m_primaryKey = primary;
+}
+
+QVariantList Table::masterKey() const
+{
+    QVariantList key;
+    Dataset* master = m_masterDataset;
+    for (const QString& name : m_masterFields) {
+        const Field* f = master && master->active() ? master->findField(name) : nullptr;
+        key << (f ? f->value() : QVariant());
+    }
+    return key;
+}
+
+void Table::openCursor(QSqlQuery& query)
+{
+    readMetadata();
+    if (m_masterSource && m_masterDataset != m_masterSource->dataset())
+        connectMaster();
+    QStringList names;
+    for (const Column& c : std::as_const(m_metaColumns))
+        names << quoted(c.name);
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + quotedTable();
+    QList<QVariant> bound;
+    const bool linked = m_masterSource && !m_detailFields.isEmpty();
+    if (linked) {
+        if (m_detailFields.size() != m_masterFields.size())
+            throw Error(QStringLiteral("Число полей связи таблицы '%1' не совпадает").arg(m_tableName));
+        QStringList conditions;
+        for (const QString& d : m_detailFields) {
+            const Column* c = column(d);
+            if (!c)
+                throw Error(QStringLiteral("Поле '%1' не найдено").arg(d));
+            conditions << quoted(c->name) + QStringLiteral(" = ?");
+        }
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        bound = masterKey();
+    }
+    QStringList order;
+    auto addOrder = [&](const QString& name) {
+        const Column* c = column(name);
+        if (!c)
+            throw Error(QStringLiteral("Поле '%1' не найдено").arg(name));
+        if (!order.contains(quoted(c->name)))
+            order << quoted(c->name);
+    };
+    if (!m_orderFields.isEmpty()) {
+        for (const QString& name : m_orderFields)
+            addOrder(name);
+    } else {
+        if (linked)
+            for (const QString& name : m_detailFields)
+                addOrder(name);
+        for (const QString& name : std::as_const(m_primaryKey))
+            addOrder(name);
+    }
+    if (!order.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    sqlexec::run(query, sql, bound);
+    m_openedKey = bound;
+    m_openedKeyValid = linked;
+}
+
+void Table::masterChanged()
+{
+    if (!active() || !m_masterSource || m_detailFields.isEmpty())
+        return;
+    const QVariantList key = masterKey();
+    if (m_openedKeyValid && key == m_openedKey)
+        return;
+    try {
+        if (editing())
+            post();
+        requery();
+    } catch (...) {
+        // A signal handler cannot pass the error on; showing rows of another
+        // master would be worse than showing none.
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+}
+
+void Table::initNewRow()
+{
+    if (!m_masterSource || m_detailFields.isEmpty())
+        return;
+    const QVariantList key = masterKey();
+    for (int i = 0; i < m_detailFields.size() && i < key.size(); ++i)
+        setInitialValue(field(m_detailFields[i]), key[i]);
+}
+
+void Table::mergeReturned(QSqlQuery& query, RowValues& values) const
+{
+    if (!query.isSelect() || !query.next())
+        return;
+    const QSqlRecord record = query.record();
+    const QList<QVariant> row = sqlexec::readRow(query, record);
+    for (int i = 0; i < record.count(); ++i) {
+        const int c = columnIndex(record.fieldName(i));
+        if (c >= 0)
+            values[c] = row[i];
+    }
+}
+
+QString Table::whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const
+{
+    QStringList conditions;
+    if (!m_primaryKey.isEmpty()) {
+        for (const QString& k : m_primaryKey) {
+            conditions << quoted(k) + QStringLiteral(" = ?");
+            bound << oldValues.value(columnIndex(k));
+        }
+        return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    // No key: the row is known only by its values. BLOBs cannot be compared,
+    // and ROWS 1 keeps an identical twin row alive.
+    for (const Column& c : m_metaColumns) {
+        if (c.blob)
+            continue;
+        conditions << quoted(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        bound << oldValues.value(columnIndex(c.name));
+    }
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ROWS 1");
+}
+
+void Table::applyInsert(RowValues& values)
+{
+    QStringList columns, marks, all;
+    QList<QVariant> bound;
+    for (const Column& c : std::as_const(m_metaColumns)) {
+        all << quoted(c.name);
+        const QVariant v = values.value(columnIndex(c.name));
+        // Null columns are left out, so the server's defaults and triggers apply.
+        if (c.computed || !v.isValid() || v.isNull())
+            continue;
+        columns << quoted(c.name);
+        marks << QStringLiteral("?");
+        bound << v;
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable();
+    if (columns.isEmpty())
+        sql += QStringLiteral(" DEFAULT VALUES");
+    else
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+               + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    QSqlQuery query = sqlexec::newQuery(database());
+    sqlexec::run(query, sql, bound);
+    mergeReturned(query, values);
+}
+
+void Table::applyModify(const RowValues& oldValues, RowValues& values)
+{
+    QStringList assignments;
+    QList<QVariant> bound;
+    for (const Column& c : std::as_const(m_metaColumns)) {
+        const int i = columnIndex(c.name);
+        if (c.computed || oldValues.value(i) == values.value(i))
+            continue;
+        assignments << quoted(c.name) + QStringLiteral(" = ?");
+        bound << values.value(i);
+    }
+    if (assignments.isEmpty())
+        return;
+    const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
+                        + assignments.join(QStringLiteral(", ")) + whereOldValues(oldValues, bound);
+    QSqlQuery query = sqlexec::newQuery(database());
+    sqlexec::run(query, sql, bound);
+    if (query.numRowsAffected() == 0)
+        throw recordGone();
+    refreshByKey(values);
+}
+
+void Table::applyDelete(const RowValues& oldValues)
+{
+    QList<QVariant> bound;
+    const QString sql = QStringLiteral("DELETE FROM ") + quotedTable() + whereOldValues(oldValues, bound);
+    QSqlQuery query = sqlexec::newQuery(database());
+    sqlexec::run(query, sql, bound);
+}
+
+void Table::refreshByKey(RowValues& values)
+{
+    if (m_primaryKey.isEmpty())
+        return;
+    QStringList names, conditions;
+    QList<QVariant> bound;
+    for (const Column& c : std::as_const(m_metaColumns))
+        names << quoted(c.name);
+    for (const QString& k : std::as_const(m_primaryKey)) {
+        conditions << quoted(k) + QStringLiteral(" = ?");
+        bound << values.value(columnIndex(k));
+    }
+    QSqlQuery query = sqlexec::newQuery(database());
+    query.setForwardOnly(true);
+    sqlexec::run(query,
+                 QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                     + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                 bound);
+    mergeReturned(query, values);
+}
+
+} // namespace dbkit

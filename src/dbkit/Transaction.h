@@ -1,0 +1,76 @@
+#pragma once
+// The one explicit transaction of a connection. Every statement of the kit
+// runs inside it: Qt's autocommit mode would keep a private transaction open
+// for row-returning statements and hide their writes.
+//
+// Durability: a completed write (posted row, deletion, executed statement)
+// calls writeCompleted(), which makes it durable at once with COMMIT RETAIN
+// (the transaction and its open cursors live on), unless an Operation is open;
+// then the outermost Operation's commit() does it (see Operation.h).
+
+#include <QObject>
+#include <QString>
+
+namespace dbkit {
+
+class Database;
+
+class Transaction : public QObject {
+    Q_OBJECT
+public:
+    explicit Transaction(Database* database, QObject* parent = nullptr);
+    ~Transaction() override;
+
+    Database* database() const { return m_database; }
+
+    // Starts the transaction. Throws Error when not connected or already active.
+    void start();
+    // Commit / rollback end the transaction: datasets using it close first
+    // (aboutToEnd()). Throw Error when not active or the server refuses.
+    void commit();
+    void rollback();
+    // Makes everything done so far durable and keeps the transaction, its
+    // snapshot and all open cursors ("COMMIT RETAIN"). Throws Error.
+    void commitRetaining();
+    bool active() const { return m_active; }
+
+    // Plain savepoints; names are identifiers (letters, digits, '_'), other
+    // names throw Error.
+    void setSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
+
+    // When on (default), writeCompleted() commits-retaining outside operations.
+    bool durableWrites() const { return m_durable; }
+    void setDurableWrites(bool on) { m_durable = on; }
+    // Called by the kit after each completed write. Commits-retaining now, or
+    // marks the write for the outermost Operation's commit.
+    void writeCompleted();
+    // Number of Operation scopes open now.
+    int operationDepth() const { return m_depth; }
+
+    // Throws Error unless connected and active; the kit calls it before any
+    // statement.
+    void checkActive() const;
+
+signals:
+    void started();
+    // Emitted before commit() or rollback() ends the transaction; datasets
+    // close on it.
+    void aboutToEnd();
+    void ended();
+
+private:
+    friend class Operation;
+    friend class Database;
+    void exec(const QString& statement);
+
+    Database* m_database;
+    bool m_active = false;
+    bool m_durable = true;
+    int m_depth = 0;
+    int m_nextSavepoint = 0;
+    bool m_pendingWrites = false;
+};
+
+} // namespace dbkit

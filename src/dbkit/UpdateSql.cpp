@@ -1,0 +1,3 @@
+#include "dbkit/UpdateSql.h"
+
+// The statements are plain values; this file gives the class its home for moc.

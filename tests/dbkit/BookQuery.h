@@ -1,0 +1,52 @@
+#pragma once
+// The books of the test schema as an updatable query, the way the program
+// declares its book list: statement, update object, declared fields.
+
+#include "dbkit/Database.h"
+#include "dbkit/Query.h"
+#include "dbkit/UpdateSql.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+inline void makeBookQuery(dbkit::Query& q, dbkit::UpdateSql& u, dbkit::Database& db,
+                          const QString& sql = QStringLiteral("SELECT * FROM T_BOOKS ORDER BY CODE_BOOK"))
+{
+    q.setDatabase(&db);
+    q.setSql(sql);
+    u.setInsertSql(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_LIST, CODE_YEAR, PAGES, "
+                                  "PHOTO, SUMMARY) values (:CODE_BOOK, :NAME_BOOK, :CODE_LIST, :CODE_YEAR, "
+                                  ":PAGES, :PHOTO, :SUMMARY)"));
+    u.setModifySql(QStringList{QStringLiteral("update T_BOOKS set CODE_BOOK = :CODE_BOOK, NAME_BOOK = :NAME_BOOK,"),
+                               QStringLiteral(" CODE_LIST = :CODE_LIST, CODE_YEAR = :CODE_YEAR, PAGES = :PAGES,"),
+                               QStringLiteral(" PHOTO = :PHOTO, SUMMARY = :SUMMARY"),
+                               QStringLiteral("where CODE_BOOK = :OLD_CODE_BOOK")});
+    u.setDeleteSql(QStringLiteral("delete from T_BOOKS where CODE_BOOK = :OLD_CODE_BOOK"));
+    u.setRefreshSql(QStringLiteral("select * from T_BOOKS where CODE_BOOK = :CODE_BOOK"));
+    q.setUpdateSql(&u);
+}
+
+// A value read straight from the connection, in the same transaction.
+inline QVariant scalar(dbkit::Database& db, const QString& sql)
+{
+    QSqlQuery query(db.connection());
+    if (!query.exec(sql) || !query.next())
+        return QStringLiteral("<error: %1>").arg(query.lastError().text());
+    return query.isNull(0) ? QVariant() : query.value(0);
+}
+
+// Books 1..n named "Book 0001"... with PAGES = code * 10 and no list.
+inline QString booksScript(int n)
+{
+    return QStringLiteral(
+               "SET TERM ^ ;\n"
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+               "  WHILE (I <= %1) DO BEGIN\n"
+               "    INSERT INTO T_BOOKS (CODE_BOOK, NAME_BOOK, PAGES) VALUES (:I, 'Book ' || LPAD(:I, 4, '0'), :I * 10);\n"
+               "    I = I + 1;\n"
+               "  END\n"
+               "  EXECUTE STATEMENT 'SET GENERATOR G_BOOKS TO ' || (:I - 1);\n"
+               "END^\n"
+               "SET TERM ; ^\n")
+        .arg(n);
+}

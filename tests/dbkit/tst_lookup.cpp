@@ -1,0 +1,146 @@
+// Look-up fields: values from a list by key, following the list as it is
+// narrowed, reopened and edited; chains of look-ups; setting through one.
+#include "BookQuery.h"
+#include "DbkitFixture.h"
+
+#include "dbkit/Error.h"
+#include "dbkit/Table.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using dbkit::Error;
+
+namespace {
+
+const char* data = "INSERT INTO T_LIST VALUES (1, 'Наука');"
+                   "INSERT INTO T_LIST VALUES (2, 'Мир');"
+                   "INSERT INTO T_LIST VALUES (3, 'Прогресс');"
+                   "INSERT INTO T_YEAR VALUES (1, 1999);"
+                   "INSERT INTO T_YEAR VALUES (2, 2005);"
+                   "INSERT INTO T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_LIST, CODE_YEAR) VALUES (1, 'A', 1, 1);"
+                   "INSERT INTO T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_LIST, CODE_YEAR) VALUES (2, 'B', 2, 2);"
+                   "INSERT INTO T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_LIST, CODE_YEAR) VALUES (3, 'C', 3, NULL);"
+                   "INSERT INTO T_INV VALUES (10, 1);"
+                   "INSERT INTO T_INV VALUES (20, 2);"
+                   "INSERT INTO T_INV VALUES (30, 3);"
+                   "INSERT INTO T_INV VALUES (40, 99);";
+
+void makeList(dbkit::Query& list, dbkit::UpdateSql& u, dbkit::Database& db)
+{
+    list.setDatabase(&db);
+    list.setSql(QStringList{QStringLiteral(" SELECT*"), QStringLiteral(" FROM T_LIST"),
+                            QStringLiteral(" WHERE (upper(NAME) like '%' || :fin || '%')"), QStringLiteral("ORDER BY NAME")});
+    u.setInsertSql(QStringLiteral("insert into T_LIST (CODE_LIST, NAME) values (:CODE_LIST, :NAME)"));
+    u.setModifySql(QStringLiteral("update T_LIST set CODE_LIST = :CODE_LIST, NAME = :NAME where CODE_LIST = :OLD_CODE_LIST"));
+    u.setDeleteSql(QStringLiteral("delete from T_LIST where CODE_LIST = :OLD_CODE_LIST"));
+    u.setRefreshSql(QStringLiteral("select CODE_LIST, NAME from T_LIST where CODE_LIST = :CODE_LIST"));
+    list.setUpdateSql(&u);
+}
+
+void reopen(dbkit::Query& list, const QString& pattern)
+{
+    list.close();
+    list.setParam(QStringLiteral("fin"), pattern);
+    list.open();
+}
+
+} // namespace
+
+class TestLookup : public QObject {
+    Q_OBJECT
+private slots:
+    void a_lookup_follows_its_list()
+    {
+        DbkitFixture f(QString::fromUtf8(data));
+        dbkit::Query list;
+        dbkit::UpdateSql listU;
+        makeList(list, listU, f.db);
+        dbkit::Query books;
+        dbkit::UpdateSql booksU;
+        makeBookQuery(books, booksU, f.db);
+        dbkit::Field* publishing = books.addLookupField(QStringLiteral("Publishing"), &list, QStringLiteral("CODE_LIST"),
+                                                        QStringLiteral("CODE_LIST"), QStringLiteral("NAME"));
+        publishing->setDisplayLabel(QStringLiteral("Издательство"));
+
+        books.open();  // opens the closed list, with its pattern unset: no rows
+        QVERIFY(list.active());
+        QVERIFY(publishing->isNull());
+        QCOMPARE(books.fields().last(), publishing);
+
+        QSignalSpy changed(&books, &dbkit::Dataset::lookupsChanged);
+        reopen(list, QString(""));
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(publishing->asString(), QStringLiteral("Наука"));
+        QCOMPARE(books.displayText(2, publishing), QString());  // row 3 is not fetched yet
+        books.fetchAll();
+        QCOMPARE(books.displayText(2, publishing), QStringLiteral("Прогресс"));
+
+        reopen(list, QStringLiteral("МИР"));  // a narrowed list narrows the look-up
+        QVERIFY(books.value(0, publishing).isNull());
+        QCOMPARE(books.value(1, publishing).toString(), QStringLiteral("Мир"));
+        reopen(list, QString(""));
+        QCOMPARE(books.value(0, publishing).toString(), QStringLiteral("Наука"));
+
+        // An edited list row shows at once.
+        QVERIFY(list.locate(QStringLiteral("CODE_LIST"), 1));
+        list.edit();
+        list.field("NAME")->setValue(QStringLiteral("Наука и жизнь"));
+        list.post();
+        QCOMPARE(publishing->asString(), QStringLiteral("Наука и жизнь"));
+
+        // Setting the look-up (a pick of a list key) sets the key field.
+        books.edit();
+        publishing->setValue(2);
+        QCOMPARE(books.field("CODE_LIST")->asInt(), 2);
+        QCOMPARE(publishing->asString(), QStringLiteral("Мир"));
+        books.post();
+        QCOMPARE(scalar(f.db, "SELECT CODE_LIST FROM T_BOOKS WHERE CODE_BOOK = 1").toInt(), 2);
+
+        // The record filter sees look-up values too.
+        books.setFilter(QStringLiteral("Publishing = 'Мир'"));
+        books.setFiltered(true);
+        QCOMPARE(books.recordCount(), 2);
+    }
+
+    void a_lookup_may_rest_on_another_lookup()
+    {
+        DbkitFixture f(QString::fromUtf8(data));
+        dbkit::Query years;
+        years.setDatabase(&f.db);
+        years.setSql(QStringLiteral("SELECT * FROM T_YEAR"));
+        dbkit::Query books;
+        dbkit::UpdateSql booksU;
+        makeBookQuery(books, booksU, f.db);
+        dbkit::Table inv;
+        inv.setDatabase(&f.db);
+        inv.setTableName(QStringLiteral("T_INV"));
+        inv.addLookupField(QStringLiteral("Year"), &books, QStringLiteral("CODE_BOOK"), QStringLiteral("CODE_BOOK"),
+                           QStringLiteral("CODE_YEAR"));
+        dbkit::Field* year1 = inv.addLookupField(QStringLiteral("Year1"), &years, QStringLiteral("Year"),
+                                                 QStringLiteral("CODE_YEAR"), QStringLiteral("YEAR_"));
+        inv.open();
+        QVERIFY(books.active() && years.active());
+        inv.fetchAll();
+        QCOMPARE(inv.value(0, year1).toInt(), 1999);
+        QCOMPARE(inv.value(1, year1).toInt(), 2005);
+        QVERIFY(inv.value(2, year1).isNull());  // the book has no year
+        QVERIFY(inv.value(3, year1).isNull());  // no such book
+        QCOMPARE(inv.displayText(0, "Year"), QStringLiteral("1"));
+
+        // A change at the start of the chain shows at its end.
+        books.first();
+        books.edit();
+        books.field("CODE_YEAR")->setValue(2);
+        books.post();
+        QCOMPARE(inv.value(0, year1).toInt(), 2005);
+
+        inv.first();
+        inv.edit();
+        QVERIFY_THROWS_EXCEPTION(Error, year1->setValue(1));
+        inv.cancel();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLookup)
+#include "tst_lookup.moc"

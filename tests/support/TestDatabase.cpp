@@ -1,0 +1,139 @@
+#include "TestDatabase.h"
+
+#include "dbkit/Database.h"
+#include "dbkit/Error.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+QStringList& created()
+{
+    static QStringList names;
+    return names;
+}
+
+QTemporaryDir& directory()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void cleanupAtExit()
+{
+    TestDatabase::cleanup();
+}
+
+} // namespace
+
+bool TestDatabase::onServer()
+{
+    return !qEnvironmentVariableIsEmpty("SHELFWISE_TEST_SERVER");
+}
+
+QString TestDatabase::password()
+{
+    return qEnvironmentVariable("SHELFWISE_TEST_PASSWORD");
+}
+
+dbkit::CreateOptions TestDatabase::options()
+{
+    dbkit::CreateOptions options;
+    options.password = password();
+    return options;
+}
+
+QString TestDatabase::readScript(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw dbkit::Error(QStringLiteral("Cannot read script %1").arg(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString TestDatabase::create(const QString& tag, const QStringList& scripts)
+{
+    static bool registered = false;
+    if (!registered) {
+        // Built before the handler is registered, so they outlive it.
+        created();
+        directory();
+        std::atexit(cleanupAtExit);
+        registered = true;
+    }
+    const QString file = QStringLiteral("%1-%2.fdb").arg(tag, QUuid::createUuid().toString(QUuid::Id128));
+    const QString server = qEnvironmentVariable("SHELFWISE_TEST_SERVER");
+    QString name;
+    if (server.isEmpty()) {
+        if (!directory().isValid())
+            throw dbkit::Error(QStringLiteral("No temporary directory for test databases"));
+        name = directory().filePath(file);
+    } else {
+        name = server + QLatin1Char('/') + file;
+    }
+    dbkit::createDatabase(name, options());
+    created() << name;
+
+    const QString connection = QStringLiteral("testdb-") + file;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        db.setDatabaseName(name);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setPassword(password());
+        if (!db.open()) {
+            QSqlDatabase::removeDatabase(connection);
+            throw dbkit::Error(QStringLiteral("Cannot attach %1").arg(name));
+        }
+        try {
+            for (const QString& script : scripts)
+                dbkit::runScript(db, script);
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connection);
+            throw;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return name;
+}
+
+void TestDatabase::connect(dbkit::Database& database, const QString& name)
+{
+    database.setDatabaseName(name);
+    QStringList params{QStringLiteral("user_name=sysdba"), QStringLiteral("lc_ctype=WIN1251")};
+    if (!password().isEmpty())
+        params << QStringLiteral("password=") + password();
+    database.setParams(params);
+    database.setLoginPrompt(false);
+    database.connect();
+}
+
+void TestDatabase::drop(const QString& name)
+{
+    created().removeAll(name);
+    if (dbkit::isLocalDatabaseName(name)) {
+        QFile::remove(name);
+        return;
+    }
+    try {
+        dbkit::dropDatabase(name, options());
+    } catch (...) {
+        // A database still attached by a killed child or a leaked handle is
+        // left for the server's administrator; the test result stands.
+    }
+}
+
+void TestDatabase::cleanup()
+{
+    const QStringList names = created();
+    for (const QString& name : names)
+        drop(name);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Where test databases come from. By default each is a new embedded database
+// in a temporary directory of the test process. With SHELFWISE_TEST_SERVER
+// set to "host:/directory" it is "host:/directory/<unique>.fdb" on that
+// Firebird server, reached with the password in SHELFWISE_TEST_PASSWORD.
+
+#include "dbkit/DatabaseAdmin.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace dbkit {
+class Database;
+}
+
+class TestDatabase {
+public:
+    // Creates a fresh database whose file name starts with `tag`, runs the
+    // scripts in order (each through dbkit::runScript) and returns its name.
+    // Throws dbkit::Error.
+    static QString create(const QString& tag, const QStringList& scripts = {});
+    // The text of a script file (for schema files kept beside the sources).
+    static QString readScript(const QString& path);
+
+    static bool onServer();
+    // The password for the test databases (empty for the embedded engine).
+    static QString password();
+    static dbkit::CreateOptions options();
+
+    // Points `database` at `name` with user sysdba and the test password,
+    // login prompt off, and connects it.
+    static void connect(dbkit::Database& database, const QString& name);
+
+    // Drops one database made by create(); errors are ignored.
+    static void drop(const QString& name);
+    // Drops every database this process created (also run at exit).
+    static void cleanup();
+};
