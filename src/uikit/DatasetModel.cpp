@@ -1,0 +1,374 @@
+#include "uikit/DatasetModel.h"
+
+#include "dbkit/DataSource.h"
+#include "uikit/Application.h"
+#include "uikit/LookupList.h"
+
+namespace uikit {
+
+namespace {
+
+bool numeric(dbkit::FieldType type)
+{
+    using dbkit::FieldType;
+    return type == FieldType::Integer || type == FieldType::BigInt || type == FieldType::Float;
+}
+
+// Guards the replay flag against an exception from the dataset.
+struct Replay {
+    bool& flag;
+    bool was;
+    explicit Replay(bool& f) : flag(f), was(f) { flag = true; }
+    ~Replay() { flag = was; }
+};
+
+} // namespace
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DatasetModel::setDataSource(dbkit::DataSource* source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    attach();
+    reset();
+}
+
+dbkit::Dataset* DatasetModel::dataset() const
+{
+    return m_source ? m_source->dataset() : nullptr;
+}
+
+void DatasetModel::setColumns(const QList<DbGridColumn>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    endResetModel();
+}
+
+void DatasetModel::attach()
+{
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_dataset = nullptr;
+    if (!m_source)
+        return;
+    m_connections << connect(m_source, &dbkit::DataSource::datasetChanged, this, [this] {
+        attach();
+        reset();
+    });
+    dbkit::Dataset* ds = m_source->dataset();
+    if (!ds)
+        return;
+    m_dataset = ds;
+    using dbkit::Dataset;
+    m_connections << connect(ds, &Dataset::rowsReset, this, &DatasetModel::reset)
+                  << connect(ds, &Dataset::rowsFetched, this, &DatasetModel::fetched)
+                  << connect(ds, &Dataset::rowInserted, this, &DatasetModel::inserted)
+                  << connect(ds, &Dataset::rowRemoved, this, &DatasetModel::removed)
+                  << connect(ds, &Dataset::rowChanged, this, &DatasetModel::rowChanged)
+                  << connect(ds, &Dataset::fieldChanged, this,
+                             [this] { rowChanged(m_dataset ? m_dataset->currentRow() : -1); })
+                  << connect(ds, &Dataset::lookupsChanged, this, &DatasetModel::allRowsChanged)
+                  << connect(ds, &Dataset::currentRowChanged, this, &DatasetModel::indicatorMoved)
+                  << connect(ds, &Dataset::stateChanged, this, &DatasetModel::indicatorMoved)
+                  << connect(ds, &QObject::destroyed, this, [this] {
+                         for (const auto& c : std::as_const(m_connections))
+                             disconnect(c);
+                         m_connections.clear();
+                         reset();
+                     });
+}
+
+int DatasetModel::liveRowCount() const
+{
+    const dbkit::Dataset* ds = m_dataset;
+    return ds && ds->active() ? ds->fetchedRowCount() : 0;
+}
+
+void DatasetModel::reset()
+{
+    Replay replay(m_replaying);
+    // A view fetches from the event loop; the first screenful is read now,
+    // so the rows are there at once for whoever looks right after opening.
+    if (m_dataset && m_dataset->active() && !m_dataset->allFetched()
+        && m_dataset->fetchedRowCount() < FetchBatch) {
+        m_initialFetch = true;
+        guarded([this] { m_dataset->fetchMore(FetchBatch - m_dataset->fetchedRowCount()); });
+        m_initialFetch = false;
+    }
+    beginResetModel();
+    m_rows = liveRowCount();
+    m_autoFields.clear();
+    if (m_dataset && m_dataset->active())
+        for (const dbkit::Field* f : m_dataset->fields())
+            if (f->visible())
+                m_autoFields << f->name();
+    m_indicatorRow = m_dataset && m_dataset->active() ? m_dataset->currentRow() : -1;
+    endResetModel();
+    emit rowsReplayed();
+}
+
+void DatasetModel::fetched(int first, int last)
+{
+    if (m_initialFetch)
+        return;
+    if (first != m_rows || liveRowCount() != last + 1) {
+        reset();
+        return;
+    }
+    Replay replay(m_replaying);
+    beginInsertRows(QModelIndex(), first, last);
+    m_rows = last + 1;
+    endInsertRows();
+    emit rowsReplayed();
+}
+
+void DatasetModel::inserted(int row)
+{
+    if (row < 0 || row > m_rows || liveRowCount() != m_rows + 1) {
+        reset();
+        return;
+    }
+    Replay replay(m_replaying);
+    if (m_indicatorRow >= row)
+        ++m_indicatorRow;
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    endInsertRows();
+    emit rowsReplayed();
+}
+
+void DatasetModel::removed(int row)
+{
+    if (row < 0 || row >= m_rows || liveRowCount() != m_rows - 1) {
+        reset();
+        return;
+    }
+    Replay replay(m_replaying);
+    if (m_indicatorRow > row)
+        --m_indicatorRow;
+    else if (m_indicatorRow == row)
+        m_indicatorRow = -1;
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    endRemoveRows();
+    emit rowsReplayed();
+}
+
+void DatasetModel::rowChanged(int row)
+{
+    const int columns = columnCount();
+    if (row < 0 || row >= m_rows || columns == 0)
+        return;
+    emit dataChanged(index(row, 0), index(row, columns - 1));
+}
+
+void DatasetModel::allRowsChanged()
+{
+    const int columns = columnCount();
+    if (m_rows > 0 && columns > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columns - 1));
+}
+
+// The row indicator shows the cursor and the state, so both repaint it.
+void DatasetModel::indicatorMoved()
+{
+    const int old = m_indicatorRow;
+    const int now = m_dataset && m_dataset->active() ? m_dataset->currentRow() : -1;
+    m_indicatorRow = now;
+    if (old >= 0 && old < m_rows)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (now >= 0 && now < m_rows && now != old)
+        emit headerDataChanged(Qt::Vertical, now, now);
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int DatasetModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_columns.isEmpty() ? int(m_autoFields.size()) : int(m_columns.size());
+}
+
+QString DatasetModel::fieldNameAt(int column) const
+{
+    if (!m_columns.isEmpty())
+        return column >= 0 && column < m_columns.size() ? m_columns[column].fieldName : QString();
+    return column >= 0 && column < m_autoFields.size() ? m_autoFields[column] : QString();
+}
+
+DbGridColumn DatasetModel::column(int column) const
+{
+    if (!m_columns.isEmpty())
+        return column >= 0 && column < m_columns.size() ? m_columns[column] : DbGridColumn{};
+    DbGridColumn automatic;
+    automatic.fieldName = fieldNameAt(column);
+    return automatic;
+}
+
+dbkit::Field* DatasetModel::field(int column) const
+{
+    const dbkit::Dataset* ds = m_dataset;
+    if (!ds || !ds->active())
+        return nullptr;
+    const QString name = fieldNameAt(column);
+    return name.isEmpty() ? nullptr : ds->findField(name);
+}
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return QVariant();
+    const dbkit::Field* f = field(index.column());
+    if (!f)
+        return QVariant();
+    const dbkit::Dataset* ds = m_dataset;
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = ds->displayText(row, f);
+        // One line per row: a memo shows its text run together.
+        if (f->type() == dbkit::FieldType::Memo)
+            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+        return text;
+    }
+    case Qt::EditRole:
+        if (f->type() == dbkit::FieldType::Memo) {
+            const QVariant v = ds->value(row, f);
+            return v.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+        }
+        return ds->displayText(row, f);
+    case KeyRole:
+        if (f->isLookup() && !f->keyFields().isEmpty())
+            return ds->value(row, f->keyFields().first());
+        return ds->value(row, f);
+    case Qt::TextAlignmentRole:
+        return numeric(f->type()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                  : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        const DbGridColumn c = column(section);
+        if (!c.title.isEmpty())
+            return c.title;
+        if (const dbkit::Field* f = field(section))
+            return f->displayLabel();
+        return c.fieldName;
+    }
+    if (role == Qt::TextAlignmentRole)
+        return Qt::AlignCenter;
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const dbkit::Dataset* ds = m_dataset;
+    if (!ds || !ds->active() || section != ds->currentRow())
+        return QString();
+    switch (ds->state()) {
+    case dbkit::DatasetState::Edit: return QStringLiteral("I");
+    case dbkit::DatasetState::Insert: return QStringLiteral("*");
+    default: return QStringLiteral("►");
+    }
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!m_editable || column(index.column()).readOnly)
+        return result;
+    const dbkit::Field* f = field(index.column());
+    if (!f || !f->canModify())
+        return result;
+    if (f->isLookup()) {
+        // A look-up column is edited through its (single) key field.
+        if (f->keyFields().size() != 1)
+            return result;
+        const dbkit::Field* key = m_dataset->findField(f->keyFields().first());
+        if (!key || key->isLookup() || !key->canModify())
+            return result;
+    }
+    return result | Qt::ItemIsEditable;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || index.row() >= m_rows || (role != Qt::EditRole && role != KeyRole))
+        return false;
+    if (!(flags(index) & Qt::ItemIsEditable))
+        return false;
+    bool written = false;
+    guarded([&] {
+        // Only the current row is edited. An editor closing after the cursor
+        // has moved on (its text was written when the row was posted) must
+        // not drag the cursor back.
+        if (index.row() != m_dataset->currentRow())
+            return;
+        dbkit::Field* f = field(index.column());
+        if (!f)
+            return;
+        QVariant wanted;
+        if (f->isLookup()) {
+            if (role == KeyRole) {
+                wanted = value;
+            } else {
+                // Text typed into a look-up cell names an entry of the list.
+                const auto entries = LookupList::read(f->lookupDataset(), f->lookupKeyFields().value(0),
+                                                      f->lookupResultField());
+                const QString text = value.toString();
+                for (const LookupEntry& e : entries)
+                    if (e.text == text)
+                        wanted = e.key;
+                if (!wanted.isValid() && !text.isEmpty())
+                    return;
+            }
+            if (LookupList::sameKey(wanted, data(index, KeyRole))) {
+                written = true;
+                return;
+            }
+        } else {
+            const QString text = value.toString();
+            if (text == data(index, Qt::EditRole).toString()) {
+                written = true;
+                return;
+            }
+            wanted = text.isEmpty() ? QVariant() : QVariant(text);
+        }
+        if (!m_source->edit())
+            return;
+        // Starting the edit may have moved the cursor (an empty dataset
+        // inserts instead); the field of the current row is what was meant.
+        if (dbkit::Field* current = field(index.column()))
+            current->setValue(wanted);
+        written = true;
+    });
+    return written;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    const dbkit::Dataset* ds = m_dataset;
+    return !parent.isValid() && ds && ds->active() && !ds->allFetched();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !m_dataset)
+        return;
+    guarded([this] { m_dataset->fetchMore(FetchBatch); });
+}
+
+} // namespace uikit

@@ -1,0 +1,334 @@
+#include "uikit/DbGrid.h"
+
+#include "dbkit/DataSource.h"
+#include "uikit/Application.h"
+#include "uikit/DatasetModel.h"
+#include "uikit/DbGridDelegate.h"
+#include "uikit/Dialogs.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace uikit {
+
+namespace {
+constexpr int MaxDefaultWidth = 320;
+}
+
+DbGrid::Options DbGrid::defaultOptions()
+{
+    return TitleRow | RowIndicator | Editing | ConfirmDelete | CancelOnExit | TabMovesCells | ColumnResize
+        | GridLines;
+}
+
+DbGrid::DbGrid(QWidget* parent)
+    : QTableView(parent), m_model(new DatasetModel(this)), m_delegate(new DbGridDelegate(this)),
+      m_options(defaultOptions())
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setWordWrap(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 2);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setMinimumWidth(14);
+
+    connect(m_model, &DatasetModel::rowsReplayed, this, &DbGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyColumns);
+    connect(m_delegate, &DbGridDelegate::edited, this, &DbGrid::editorEdited);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit cellClicked(index.column());
+    });
+    applyOptions();
+}
+
+dbkit::DataSource* DbGrid::dataSource() const { return m_source; }
+dbkit::Dataset* DbGrid::dataset() const { return m_model->dataset(); }
+
+void DbGrid::setDataSource(dbkit::DataSource* source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    m_model->setDataSource(source);
+    attach();
+    followCursor();
+}
+
+void DbGrid::attach()
+{
+    for (const auto& c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    if (!m_source)
+        return;
+    m_connections << connect(m_source, &dbkit::DataSource::scrolled, this, &DbGrid::followCursor)
+                  << connect(m_source, &dbkit::DataSource::updateRecord, this, &DbGrid::commitOpenEditor);
+}
+
+QList<DbGridColumn> DbGrid::columns() const
+{
+    return m_model->columns();
+}
+
+void DbGrid::setColumns(const QList<DbGridColumn>& columns)
+{
+    m_widthDone.clear();
+    m_model->setColumns(columns);
+    followCursor();
+}
+
+void DbGrid::addColumn(const DbGridColumn& column)
+{
+    QList<DbGridColumn> list = m_model->columns();
+    list << column;
+    setColumns(list);
+}
+
+void DbGrid::addColumn(const QString& fieldName, int width, const QString& title)
+{
+    addColumn(DbGridColumn(fieldName, width, title));
+}
+
+void DbGrid::setOptions(Options options)
+{
+    m_options = options;
+    applyOptions();
+}
+
+void DbGrid::setOption(Option option, bool on)
+{
+    setOptions(on ? m_options | option : m_options & ~Options(option));
+}
+
+void DbGrid::applyOptions()
+{
+    horizontalHeader()->setVisible(m_options.testFlag(TitleRow));
+    verticalHeader()->setVisible(m_options.testFlag(RowIndicator));
+    m_model->setEditable(m_options.testFlag(Editing));
+    EditTriggers triggers = NoEditTriggers;
+    if (m_options.testFlag(Editing)) {
+        triggers = DoubleClicked | EditKeyPressed | AnyKeyPressed;
+        if (m_options.testFlag(AlwaysShowEditor))
+            triggers |= CurrentChanged;
+    }
+    setEditTriggers(triggers);
+    if (m_options.testFlag(MultiSelect)) {
+        setSelectionMode(ExtendedSelection);
+        setSelectionBehavior(SelectRows);
+    } else {
+        setSelectionMode(SingleSelection);
+        setSelectionBehavior(SelectItems);
+    }
+    setTabKeyNavigation(m_options.testFlag(TabMovesCells));
+    horizontalHeader()->setSectionResizeMode(m_options.testFlag(ColumnResize) ? QHeaderView::Interactive
+                                                                               : QHeaderView::Fixed);
+    setShowGrid(m_options.testFlag(GridLines));
+}
+
+// Widths given by the window are applied once; a width taken from the field
+// waits until the field is known (the dataset open). A reopened dataset keeps
+// what the user resized.
+void DbGrid::applyColumns()
+{
+    const int count = m_model->columnCount();
+    if (m_widthDone.size() != count)
+        m_widthDone = QList<bool>(count, false);
+    const QFontMetrics metrics = fontMetrics();
+    for (int c = 0; c < count; ++c) {
+        const DbGridColumn column = m_model->column(c);
+        setColumnHidden(c, !column.visible);
+        if (m_widthDone[c])
+            continue;
+        if (column.width > 0) {
+            setColumnWidth(c, column.width);
+            m_widthDone[c] = true;
+        } else if (const dbkit::Field* f = m_model->field(c)) {
+            const int data = metrics.horizontalAdvance(QLatin1Char('0')) * f->displayWidth() + 8;
+            const int title = metrics.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 12;
+            setColumnWidth(c, qMin(qMax(data, title), MaxDefaultWidth));
+            m_widthDone[c] = true;
+        }
+    }
+}
+
+// The dataset moved (or its rows changed): the grid's current row follows.
+void DbGrid::followCursor()
+{
+    if (m_following)
+        return;
+    dbkit::Dataset* ds = dataset();
+    const int row = ds && ds->active() ? ds->currentRow() : -1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    int column = current.isValid() ? current.column() : 0;
+    while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+        ++column;
+    const QModelIndex target = m_model->index(row, column);
+    if (!target.isValid())
+        return;
+    m_following = true;
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+    if (selectionBehavior() == SelectRows)
+        flags |= QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(target, flags);
+    scrollTo(target);
+    m_following = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The base class writes an open editor of the previous cell first, while
+    // the dataset still stands on that row.
+    QTableView::currentChanged(current, previous);
+    if (m_following || m_model->replaying() || !current.isValid())
+        return;
+    moveCursorTo(current.row());
+    // The base class could not open the editor before the dataset arrived.
+    if (m_options.testFlag(AlwaysShowEditor) && state() != EditingState && currentIndex().isValid())
+        edit(currentIndex(), CurrentChanged, nullptr);
+}
+
+void DbGrid::moveCursorTo(int row)
+{
+    dbkit::Dataset* ds = dataset();
+    if (!ds || !ds->active() || row == ds->currentRow())
+        return;
+    guarded([&] {
+        int target = row;
+        if (m_options.testFlag(CancelOnExit) && ds->state() == dbkit::DatasetState::Insert && !ds->modified()) {
+            const int inserted = ds->currentRow();
+            ds->cancel();
+            if (target > inserted)
+                --target;
+        }
+        // Moving posts the row left; when posting fails the cursor stays.
+        ds->setCurrentRow(target);
+    });
+    followCursor();
+}
+
+bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger != NoEditTriggers && index.isValid()) {
+        dbkit::Dataset* ds = dataset();
+        if (!ds || !ds->active() || !m_source || index.row() != ds->currentRow())
+            return false;
+        if (!ds->editing() && !m_source->autoEdit())
+            return false;
+        // An editor shown by itself must not take the focus from another
+        // control when the cursor moves.
+        if (trigger == CurrentChanged && !hasFocus() && !isAncestorOf(QApplication::focusWidget()))
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+void DbGrid::editorEdited(QWidget* editor)
+{
+    dbkit::Dataset* ds = dataset();
+    if (!ds || !m_source)
+        return;
+    bool editing = ds->editing();
+    if (!editing)
+        guarded([&] { editing = m_source->edit(); });
+    if (!editing)
+        m_delegate->revert(editor);
+}
+
+void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Esc in the editor: an edit that has changed nothing yet ends with it.
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        dbkit::Dataset* ds = dataset();
+        if (ds && ds->editing() && !ds->modified())
+            guarded([ds] { ds->cancel(); });
+    }
+}
+
+void DbGrid::commitOpenEditor()
+{
+    if (QWidget* editor = m_delegate->openEditor())
+        commitData(editor);
+}
+
+bool DbGrid::canChange() const
+{
+    const dbkit::Dataset* ds = dataset();
+    return m_options.testFlag(Editing) && ds && ds->active() && ds->canModify();
+}
+
+bool DbGrid::atLastRow() const
+{
+    const dbkit::Dataset* ds = dataset();
+    return ds && ds->active() && ds->allFetched() && ds->currentRow() == ds->fetchedRowCount() - 1;
+}
+
+void DbGrid::deleteRow()
+{
+    dbkit::Dataset* ds = dataset();
+    if (m_options.testFlag(ConfirmDelete)
+        && !Dialogs::instance().confirm(window(), QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?")))
+        return;
+    ds->remove();
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    dbkit::Dataset* ds = dataset();
+    bool handled = true;
+    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && canChange()) {
+        guarded([ds] { ds->insert(); });
+    } else if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier && canChange() && ds->currentRow() >= 0) {
+        guarded([this] { deleteRow(); });
+    } else if (key == Qt::Key_Down && modifiers == Qt::NoModifier && canChange() && atLastRow()) {
+        // An appended row nobody has typed into is not followed by another.
+        if (!(ds->state() == dbkit::DatasetState::Insert && !ds->modified()))
+            guarded([ds] { ds->append(); });
+    } else if (key == Qt::Key_Escape && state() != EditingState && ds && ds->editing()) {
+        guarded([ds] { ds->cancel(); });
+    } else {
+        handled = false;
+    }
+    if (handled)
+        event->accept();
+    else
+        QTableView::keyPressEvent(event);
+}
+
+void DbGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    emit mouseReleased(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+// Typing into a grid that may not edit does nothing (no jump to a row that
+// starts with the letter).
+void DbGrid::keyboardSearch(const QString&) {}
+
+QList<int> DbGrid::selectedRows() const
+{
+    QList<int> rows;
+    if (m_options.testFlag(MultiSelect)) {
+        for (const QModelIndex& index : selectionModel()->selectedRows())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+    } else if (currentIndex().isValid()) {
+        rows << currentIndex().row();
+    }
+    return rows;
+}
+
+} // namespace uikit

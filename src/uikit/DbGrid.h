@@ -1,0 +1,101 @@
+#pragma once
+// A data grid: a table view over the dataset of a data source whose current
+// row is the dataset's cursor. Selecting a row moves the dataset (posting the
+// row left); the dataset moving, by any control, moves the selection. Rows
+// are fetched as the grid scrolls.
+//
+// Keys: Insert inserts a row, Ctrl+Delete deletes the current row (asking
+// "Удалить запись?" with the ConfirmDelete option), Down on the last row
+// appends one, Esc cancels the row's edit. Typing into a cell starts editing
+// only when the data source's autoEdit is on or the row already edits.
+
+#include "dbkit/DataSource.h"
+#include "uikit/DbGridColumn.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace uikit {
+
+class DatasetModel;
+class DbGridDelegate;
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum Option {
+        TitleRow = 0x1,
+        RowIndicator = 0x2,
+        Editing = 0x4,
+        AlwaysShowEditor = 0x8,
+        MultiSelect = 0x10,
+        ConfirmDelete = 0x20,
+        // A row inserted and left unchanged is cancelled when the grid moves off it.
+        CancelOnExit = 0x40,
+        TabMovesCells = 0x80,
+        ColumnResize = 0x100,
+        GridLines = 0x200,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+    // The standard set: title row, row indicator, editing, delete
+    // confirmation, cancel on exit, tabs, column resizing, grid lines.
+    static Options defaultOptions();
+
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    dbkit::DataSource* dataSource() const;
+    void setDataSource(dbkit::DataSource* source);
+    dbkit::Dataset* dataset() const;
+    DatasetModel* datasetModel() const { return m_model; }
+
+    // Empty (default): a column for every visible field.
+    QList<DbGridColumn> columns() const;
+    void setColumns(const QList<DbGridColumn>& columns);
+    void addColumn(const DbGridColumn& column);
+    void addColumn(const QString& fieldName, int width = 0, const QString& title = QString());
+
+    Options options() const { return m_options; }
+    void setOptions(Options options);
+    void setOption(Option option, bool on = true);
+
+    // Rows selected (ascending); without MultiSelect, the current row alone.
+    QList<int> selectedRows() const;
+
+signals:
+    // A data cell was clicked (after the cursor moved to its row).
+    void cellClicked(int column);
+    // A mouse button was released over the grid.
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& position);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyboardSearch(const QString& search) override;
+
+private:
+    void attach();
+    void applyOptions();
+    void applyColumns();
+    void followCursor();
+    void moveCursorTo(int row);
+    void commitOpenEditor();
+    void editorEdited(QWidget* editor);
+    bool canChange() const;
+    bool atLastRow() const;
+    void deleteRow();
+
+    DatasetModel* m_model;
+    DbGridDelegate* m_delegate;
+    QPointer<dbkit::DataSource> m_source;
+    QList<QMetaObject::Connection> m_connections;
+    Options m_options;
+    QList<bool> m_widthDone;  // per column: width applied
+    bool m_following = false;
+};
+
+} // namespace uikit
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(uikit::DbGrid::Options)

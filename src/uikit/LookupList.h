@@ -1,0 +1,31 @@
+#pragma once
+// The entries of a look-up list: the shown text and the key of every row of
+// the list dataset, in the list's order. Reading them fetches the whole list
+// (reference lists are small; a look-up needs every key anyway).
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace dbkit {
+class Dataset;
+}
+
+namespace uikit {
+
+struct LookupEntry {
+    QString text;
+    QVariant key;
+};
+
+class LookupList {
+public:
+    // Empty for a closed list or unknown fields.
+    static QList<LookupEntry> read(dbkit::Dataset* list, const QString& keyField, const QString& textField);
+    // Keys are equal when both are null, or by number, or by text.
+    static bool sameKey(const QVariant& a, const QVariant& b);
+    // Index of the entry with `key`, -1 when none (or key null).
+    static int indexOf(const QList<LookupEntry>& entries, const QVariant& key);
+};
+
+} // namespace uikit

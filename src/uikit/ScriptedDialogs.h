@@ -1,0 +1,54 @@
+#pragma once
+// The test double of Dialogs: installs itself while it lives, records every
+// call and answers from queues filled by the test. A question nobody scripted
+// gets the cautious answer (no, cancel), so a forgotten answer shows up as a
+// failed check rather than a hung test.
+
+#include "uikit/Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace uikit {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Message, Error, Confirm, OpenFile, Password };
+    struct Call {
+        Kind kind;
+        QString caption;   // the database name for Password
+        QString text;      // the filter for OpenFile, the user name for Password
+    };
+
+    ScriptedDialogs();   // installs itself
+    ~ScriptedDialogs() override;  // puts back what was installed before
+
+    // Queued answers, used first in first out.
+    void answerConfirm(bool yes) { m_confirms.enqueue(yes); }
+    void answerOpenFile(const QString& path) { m_files.enqueue(path); }
+    void answerPassword(const std::optional<QString>& password) { m_passwords.enqueue(password); }
+
+    const QList<Call>& calls() const { return m_calls; }
+    // The calls of one kind, in order.
+    QList<Call> calls(Kind kind) const;
+    int count(Kind kind) const { return int(calls(kind).size()); }
+    void clear();
+
+    void message(QWidget* parent, const QString& caption, const QString& text) override;
+    void error(QWidget* parent, const QString& caption, const QString& text) override;
+    bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& directory) override;
+    std::optional<QString> password(QWidget* parent, const QString& databaseName,
+                                    const QString& userName) override;
+
+private:
+    Dialogs* m_previous;
+    QList<Call> m_calls;
+    QQueue<bool> m_confirms;
+    QQueue<QString> m_files;
+    QQueue<std::optional<QString>> m_passwords;
+};
+
+} // namespace uikit

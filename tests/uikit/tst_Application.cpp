@@ -1,0 +1,139 @@
+// The default error handler: errors escaping event delivery reach the error
+// box through Dialogs and the program goes on; the scripted dialogs double;
+// the Windows file filter form.
+#include "UikitTestMain.h"
+
+#include "dbkit/Error.h"
+#include "uikit/ScriptedDialogs.h"
+#include "uikit/StandardDialogs.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <stdexcept>
+
+using uikit::ScriptedDialogs;
+using Kind = uikit::ScriptedDialogs::Kind;
+
+namespace {
+
+enum class Thrown { DbError, StdError, Abort };
+
+void raise(Thrown what)
+{
+    switch (what) {
+    case Thrown::DbError: throw dbkit::Error(QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint"));
+    case Thrown::StdError: throw std::runtime_error("disk full");
+    case Thrown::Abort: throw uikit::Abort();
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Thrown)
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void a_handler_error_is_shown_and_the_program_goes_on_data()
+    {
+        QTest::addColumn<Thrown>("thrown");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("database error") << Thrown::DbError
+                                        << QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint");
+        QTest::newRow("std::exception") << Thrown::StdError << QStringLiteral("disk full");
+        QTest::newRow("abort is silent") << Thrown::Abort << QString();
+    }
+    void a_handler_error_is_shown_and_the_program_goes_on()
+    {
+        QFETCH(Thrown, thrown);
+        QFETCH(QString, shown);
+        ScriptedDialogs dialogs;
+        QPushButton button(QStringLiteral("Внести в книгу"));
+        int clicks = 0;
+        QObject::connect(&button, &QPushButton::clicked, [&] {
+            ++clicks;
+            raise(thrown);
+        });
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+
+        QCOMPARE(clicks, 2);
+        const auto errors = dialogs.calls(Kind::Error);
+        if (shown.isEmpty()) {
+            QVERIFY(dialogs.calls().isEmpty());
+            return;
+        }
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(errors[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(errors[0].text, shown);
+    }
+
+    void an_error_in_a_timer_slot_is_shown()
+    {
+        ScriptedDialogs dialogs;
+        QTimer::singleShot(0, [] { raise(Thrown::DbError); });
+        QTRY_COMPARE(dialogs.count(Kind::Error), 1);
+    }
+
+    void guarded_reports_and_tells_whether_it_succeeded()
+    {
+        ScriptedDialogs dialogs;
+        uikit::Application::setErrorCaption(QStringLiteral("Shelfwise"));
+        const bool failed = uikit::guarded([] { raise(Thrown::DbError); });
+        const bool ran = uikit::guarded([] {});
+        uikit::Application::setErrorCaption(QStringLiteral("Ошибка"));
+        QVERIFY(!failed);
+        QVERIFY(ran);
+        QCOMPARE(dialogs.count(Kind::Error), 1);
+        QCOMPARE(dialogs.calls()[0].caption, QStringLiteral("Shelfwise"));
+    }
+
+    void scripted_dialogs_answer_in_order_and_restore_on_exit()
+    {
+        ScriptedDialogs outer;
+        {
+            ScriptedDialogs inner;
+            inner.answerConfirm(true);
+            inner.answerOpenFile(QStringLiteral("/tmp/a.bmp"));
+            inner.answerPassword(QStringLiteral("masterkey"));
+            auto& d = uikit::Dialogs::instance();
+            QVERIFY(d.confirm(nullptr, QStringLiteral("Подтверждение"), QStringLiteral("Удалить запись?")));
+            QVERIFY(!d.confirm(nullptr, QString(), QStringLiteral("unscripted: the cautious answer")));
+            QCOMPARE(d.openFile(nullptr, QString(), QStringLiteral("Bitmaps (*.bmp)|*.bmp")), QStringLiteral("/tmp/a.bmp"));
+            QCOMPARE(d.openFile(nullptr, QString(), QString()), QString());
+            QCOMPARE(d.password(nullptr, QStringLiteral("c:\\base.gdb"), QStringLiteral("sysdba")),
+                     std::optional<QString>(QStringLiteral("masterkey")));
+            QCOMPARE(d.password(nullptr, QString(), QString()), std::nullopt);
+            QCOMPARE(inner.count(Kind::Confirm), 2);
+            QCOMPARE(inner.calls(Kind::Password)[0].caption, QStringLiteral("c:\\base.gdb"));
+            QCOMPARE(inner.calls(Kind::Password)[0].text, QStringLiteral("sysdba"));
+        }
+        uikit::Dialogs::instance().message(nullptr, QStringLiteral("Ошибка "), QStringLiteral("Нет файла"));
+        QCOMPARE(outer.count(Kind::Message), 1);
+        QCOMPARE(outer.calls()[0].caption, QStringLiteral("Ошибка "));
+    }
+
+    void file_filters_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("windows, description with patterns") << "Bitmaps (*.bmp)|*.bmp" << "Bitmaps (*.bmp)";
+        QTest::newRow("windows, bare description") << "Документы|*.doc;*.rtf" << "Документы (*.doc *.rtf)";
+        QTest::newRow("windows, two entries") << "Text (*.txt)|*.txt|All|*.*" << "Text (*.txt);;All (*.*)";
+        QTest::newRow("qt form unchanged") << "Images (*.png *.bmp)" << "Images (*.png *.bmp)";
+        QTest::newRow("none") << "" << "";
+    }
+    void file_filters()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, qt);
+        QCOMPARE(uikit::qtFileFilter(given), qt);
+    }
+};
+
+UIKIT_TEST_MAIN(TestApplication)
+#include "tst_Application.moc"

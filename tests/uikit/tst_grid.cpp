@@ -1,0 +1,366 @@
+// The data grid on real datasets: cell edits posted when the row is left,
+// autoEdit, the librarian's keys (Insert, Ctrl+Delete, Down on the last row,
+// Esc), look-up columns, lazy loading, multi-selection and the signals
+// windows hook.
+#include "UikitFixture.h"
+#include "UikitTestMain.h"
+
+#include "dbkit/Query.h"
+#include "uikit/DatasetModel.h"
+#include "uikit/DbGrid.h"
+#include "uikit/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolTip>
+
+using dbkit::DatasetState;
+using Grid = uikit::DbGrid;
+using Kind = uikit::ScriptedDialogs::Kind;
+
+namespace {
+
+// A shown, active grid over the books: title and pages.
+struct Shown {
+    explicit Shown(dbkit::DataSource* source, QList<uikit::DbGridColumn> columns = {
+                                                  {QStringLiteral("NAME_BOOK"), 211},
+                                                  {QStringLiteral("AMOUNT_PAGES")},
+                                                  {QStringLiteral("Publishing")}})
+    {
+        grid.setDataSource(source);
+        grid.setColumns(columns);
+        grid.resize(600, 300);
+        grid.show();
+        grid.activateWindow();
+        grid.setFocus();
+    }
+    bool ready() { return QTest::qWaitForWindowActive(&grid); }
+    QPoint cell(int row, int column) { return grid.visualRect(grid.model()->index(row, column)).center(); }
+    void click(int row, int column, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, cell(row, column));
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &grid;
+        QTest::keyClick(target, key, modifiers);
+    }
+    // Typing into the current cell: the first key opens the editor, the rest
+    // goes to the editor, which has the focus then.
+    void type(const QString& text)
+    {
+        typeText(&grid, text.left(1));
+        if (text.size() > 1)
+            typeText(QApplication::focusWidget(), text.mid(1));
+    }
+    Grid grid;
+};
+
+int bookCount(UikitFixture& f)
+{
+    return f.scalar(QStringLiteral("SELECT COUNT(*) FROM T_BOOKS")).toInt();
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void columns_take_titles_and_widths()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_, {{QStringLiteral("NAME_BOOK"), 211},
+                                 {QStringLiteral("AMOUNT_PAGES"), 0, QStringLiteral("Страниц")},
+                                 {QStringLiteral("Publishing")}});
+        QVERIFY(shown.ready());
+        auto* model = shown.grid.model();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Страниц"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Издательство"));
+        QCOMPARE(shown.grid.columnWidth(0), 211);
+        QVERIFY(shown.grid.columnWidth(2) > 20);
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("Мир"));
+        // The row indicator marks the cursor and the state.
+        QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("►"));
+        f.tBooks.edit();
+        QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("I"));
+        f.tBooks.cancel();
+        // Reopening keeps a width the user set.
+        shown.grid.setColumnWidth(1, 77);
+        f.tBooks.close();
+        f.tBooks.open();
+        QCOMPARE(shown.grid.columnWidth(1), 77);
+    }
+
+    void a_cell_edit_is_posted_when_the_row_is_left_data()
+    {
+        QTest::addColumn<bool>("autoEdit");
+        QTest::newRow("autoEdit on") << true;
+        QTest::newRow("autoEdit off: typing does nothing") << false;
+    }
+    void a_cell_edit_is_posted_when_the_row_is_left()
+    {
+        QFETCH(bool, autoEdit);
+        UikitFixture f;
+        f.tBooks_.setAutoEdit(autoEdit);
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(1, 1);
+        shown.type(QStringLiteral("250"));
+        if (!autoEdit) {
+            QCOMPARE(QApplication::focusWidget(), &shown.grid);   // no editor opened
+            QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+            QCOMPARE(f.tBooks.currentRow(), 1);   // no jump to a row by letter
+            return;
+        }
+        QCOMPARE(f.tBooks.state(), DatasetState::Edit);   // typing started the edit
+        shown.key(Qt::Key_Down);
+        QCOMPARE(f.tBooks.currentRow(), 2);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT AMOUNT_PAGES FROM T_BOOKS WHERE CODE_BOOK = 2")).toInt(), 250);
+    }
+
+    void an_open_editor_is_written_when_the_row_is_posted()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(0, 0);
+        shown.type(QStringLiteral("Теория"));
+        f.tBooks.next();   // say, the navigator: the editor still has the focus
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 1")).toString(),
+                 QStringLiteral("Теория"));
+        QCOMPARE(shown.grid.currentIndex().row(), 1);
+    }
+
+    void a_row_that_fails_to_post_keeps_the_cursor()
+    {
+        UikitFixture f;
+        uikit::ScriptedDialogs dialogs;
+        Shown shown(&f.tPublishing_, {{QStringLiteral("PUBLISHING_HOUSE")}});
+        QVERIFY(shown.ready());
+        shown.click(0, 0);
+        shown.key(Qt::Key_F2);
+        shown.key(Qt::Key_A, Qt::ControlModifier);
+        shown.key(Qt::Key_Delete);
+        shown.key(Qt::Key_Down);   // the name is required: posting fails
+        QCOMPARE(dialogs.count(Kind::Error), 1);
+        QCOMPARE(f.tPublishing.currentRow(), 0);
+        QCOMPARE(f.tPublishing.state(), DatasetState::Edit);
+        QCOMPARE(shown.grid.currentIndex().row(), 0);
+        shown.key(Qt::Key_Escape);
+        QCOMPARE(f.tPublishing.state(), DatasetState::Browse);
+        QCOMPARE(shown.grid.model()->index(0, 0).data().toString(), QStringLiteral("Наука"));
+    }
+
+    void the_editor_always_shown_data()
+    {
+        QTest::addColumn<bool>("autoEdit");
+        QTest::newRow("autoEdit on") << true;
+        QTest::newRow("autoEdit off: no editor") << false;
+    }
+    void the_editor_always_shown()
+    {
+        QFETCH(bool, autoEdit);
+        UikitFixture f;
+        f.tBooks_.setAutoEdit(autoEdit);
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::AlwaysShowEditor);
+        QVERIFY(shown.ready());
+        shown.click(2, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QCOMPARE(editor != nullptr, autoEdit);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);   // shown, not yet editing
+        if (!autoEdit)
+            return;
+        QCOMPARE(editor->text(), QStringLiteral("Топология"));
+        QTest::keyClick(editor, Qt::Key_End);   // the editor opens with its text selected
+        typeText(editor, QStringLiteral("!"));
+        shown.click(0, 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 3")).toString(),
+                 QStringLiteral("Топология!"));
+        QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+
+        // Moved by another control, the grid leaves the focus where it is.
+        QLineEdit other;
+        other.show();
+        other.activateWindow();
+        other.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f.tBooks.last();
+        QCOMPARE(QApplication::focusWidget(), &other);
+    }
+
+    void the_hint_shows_over_the_cells()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setToolTip(QStringLiteral("Список книг"));
+        QVERIFY(shown.ready());
+        QHelpEvent help(QEvent::ToolTip, shown.cell(1, 1), shown.grid.viewport()->mapToGlobal(shown.cell(1, 1)));
+        QApplication::sendEvent(shown.grid.viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Список книг"));
+    }
+
+    void an_inserted_row_left_unchanged_data()
+    {
+        QTest::addColumn<bool>("cancelOnExit");
+        QTest::addColumn<int>("books");
+        QTest::newRow("is cancelled") << true << 4;
+        QTest::newRow("is posted without the option") << false << 5;
+    }
+    void an_inserted_row_left_unchanged()
+    {
+        QFETCH(bool, cancelOnExit);
+        QFETCH(int, books);
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::CancelOnExit, cancelOnExit);
+        QVERIFY(shown.ready());
+        shown.click(2, 0);
+        shown.key(Qt::Key_Insert);
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        QCOMPARE(shown.grid.model()->rowCount(), 5);
+        QCOMPARE(shown.grid.currentIndex().row(), 2);
+        shown.click(0, 0);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(bookCount(f), books);
+        QCOMPARE(shown.grid.model()->rowCount(), books);
+        QCOMPARE(f.tBooks.currentRow(), 0);
+        QCOMPARE(shown.grid.currentIndex().row(), 0);
+        QCOMPARE(shown.grid.model()->index(2, 0).data().toString(),
+                 cancelOnExit ? QStringLiteral("Топология") : QString());
+    }
+
+    void down_on_the_last_row_appends_and_escape_cancels()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(3, 0);
+        shown.key(Qt::Key_Down);
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        QCOMPARE(f.tBooks.currentRow(), 4);
+        QCOMPARE(shown.grid.currentIndex().row(), 4);
+        shown.key(Qt::Key_Down);   // no second empty row
+        QCOMPARE(shown.grid.model()->rowCount(), 5);
+        shown.key(Qt::Key_Escape);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(shown.grid.model()->rowCount(), 4);
+        QCOMPARE(shown.grid.currentIndex().row(), 3);
+
+        // Typed into, the appended row is posted on leaving it.
+        shown.key(Qt::Key_Down);
+        shown.type(QStringLiteral("Новая"));
+        shown.key(Qt::Key_Up);
+        QCOMPARE(bookCount(f), 5);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 5")).toString(),
+                 QStringLiteral("Новая"));
+    }
+
+    void ctrl_delete_asks_first_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void ctrl_delete_asks_first()
+    {
+        QFETCH(bool, answer);
+        UikitFixture f;
+        uikit::ScriptedDialogs dialogs;
+        dialogs.answerConfirm(answer);
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(1, 0);
+        shown.key(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialogs.count(Kind::Confirm), 1);
+        QCOMPARE(dialogs.calls(Kind::Confirm)[0].text, QStringLiteral("Удалить запись?"));
+        QCOMPARE(bookCount(f), answer ? 3 : 4);
+        QCOMPARE(shown.grid.model()->index(1, 0).data().toString(),
+                 answer ? QStringLiteral("Топология") : QStringLiteral("Геометрия"));
+        QCOMPARE(shown.grid.currentIndex().row(), 1);
+    }
+
+    void a_lookup_column_drops_down_its_list()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(0, 2);
+        shown.key(Qt::Key_F2);
+        auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget());
+        QVERIFY(box);
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->currentText(), QStringLiteral("Наука"));
+        QTest::keyClick(box, Qt::Key_End);   // picks "Питер" at once
+        QCOMPARE(f.tBooks.state(), DatasetState::Edit);
+        QCOMPARE(f.tBooks.fieldValue(QStringLiteral("CODE_PUBLISHING")).toInt(), 3);
+        QCOMPARE(shown.grid.model()->index(0, 2).data().toString(), QStringLiteral("Питер"));
+        shown.click(1, 0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT CODE_PUBLISHING FROM T_BOOKS WHERE CODE_BOOK = 1")).toInt(), 3);
+    }
+
+    void a_long_dataset_is_read_as_the_grid_scrolls()
+    {
+        UikitFixture f;
+        dbkit::Query many;
+        many.setDatabase(&f.db);
+        many.setSql(QStringLiteral("SELECT N, LABEL FROM T_MANY ORDER BY N"));
+        many.open();
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        QTest::qWait(50);
+        QCOMPARE(shown.grid.model()->columnCount(), 2);   // every field when no columns
+        const int first = many.fetchedRowCount();
+        QVERIFY2(first < 500, qPrintable(QString::number(first)));
+        QCOMPARE(shown.grid.model()->rowCount(), first);
+
+        shown.grid.verticalScrollBar()->setValue(shown.grid.verticalScrollBar()->maximum());
+        QTRY_VERIFY(many.fetchedRowCount() > first);
+        QVERIFY(many.fetchedRowCount() < 5000);
+
+        many.last();
+        QCOMPARE(shown.grid.model()->rowCount(), 5000);
+        QCOMPARE(shown.grid.currentIndex().row(), 4999);
+        QCOMPARE(shown.grid.model()->index(4999, 1).data().toString(), QStringLiteral("Row 5000"));
+    }
+
+    void multi_selection_lists_the_rows()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::MultiSelect);
+        QVERIFY(shown.ready());
+        shown.click(0, 0);
+        shown.click(2, 1, Qt::ControlModifier);
+        shown.click(3, 0, Qt::ControlModifier);
+        QCOMPARE(shown.grid.selectedRows(), (QList<int>{0, 2, 3}));
+        QCOMPARE(f.tBooks.currentRow(), 3);
+    }
+
+    void clicks_are_signalled_for_windows()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        QSignalSpy clicked(&shown.grid, &Grid::cellClicked);
+        QSignalSpy released(&shown.grid, &Grid::mouseReleased);
+        int rowWhenClicked = -1;
+        connect(&shown.grid, &Grid::cellClicked, this, [&] { rowWhenClicked = f.tBooks.currentRow(); });
+        shown.click(2, 1);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked[0][0].toInt(), 1);
+        QCOMPARE(rowWhenClicked, 2);
+        QCOMPARE(released.size(), 1);
+        QCOMPARE(released[0][0].value<Qt::MouseButton>(), Qt::LeftButton);
+    }
+};
+
+UIKIT_TEST_MAIN(TestGrid)
+#include "tst_grid.moc"
