@@ -895,12 +895,18 @@ void Dataset::remove()
 
 // ----------------------------------------------------------- navigation
 
-void Dataset::moveTo(int row)
+void Dataset::moveTo(int row, bool bof, bool eof)
 {
-    if (row == m_current)
+    if (row == m_current) {
+        m_bof = bof;
+        m_eof = eof;
         return;
+    }
     fire(beforeScroll, *this);
     m_current = row;
+    // Listeners of the move read bof()/eof(): set them first.
+    m_bof = bof;
+    m_eof = eof;
     emit currentRowChanged(row);
     fire(afterScroll, *this);
 }
@@ -911,7 +917,7 @@ void Dataset::first()
     checkBrowseMode();
     checkDetails();
     if (ensureRow(0))
-        moveTo(0);
+        moveTo(0, true, false);
     m_bof = true;
     m_eof = m_visible.empty();
 }
@@ -922,8 +928,7 @@ void Dataset::next()
     checkBrowseMode();
     checkDetails();
     if (ensureRow(m_current + 1)) {
-        moveTo(m_current + 1);
-        m_bof = m_eof = false;
+        moveTo(m_current + 1, false, false);
     } else {
         m_eof = true;
         m_bof = m_bof || m_visible.empty();
@@ -936,8 +941,7 @@ void Dataset::prior()
     checkBrowseMode();
     checkDetails();
     if (m_current > 0) {
-        moveTo(m_current - 1);
-        m_bof = m_eof = false;
+        moveTo(m_current - 1, false, false);
     } else {
         m_bof = true;
     }
@@ -950,7 +954,7 @@ void Dataset::last()
     checkDetails();
     fetchAll();
     if (!m_visible.empty())
-        moveTo(int(m_visible.size()) - 1);
+        moveTo(int(m_visible.size()) - 1, false, true);
     m_eof = true;
     m_bof = m_visible.empty();
 }
@@ -965,8 +969,7 @@ void Dataset::setCurrentRow(int row)
         row = int(m_visible.size()) - 1;
     if (row < 0)
         return;
-    moveTo(row);
-    m_bof = m_eof = false;
+    moveTo(row, false, false);
 }
 
 int Dataset::recordCount()

@@ -240,7 +240,7 @@ private:
     bool ensureRow(int row);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
-    void moveTo(int row);
+    void moveTo(int row, bool bof, bool eof);
     void checkActiveState() const;
     void checkCanModify() const;
     void checkRequired() const;
