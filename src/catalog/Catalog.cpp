@@ -1,0 +1,296 @@
+// The catalogue card window: creation, the search and filter strip, the book
+// navigator and grid, the reference lists, the basket and closing.
+
+#include "catalog/Catalog.h"
+#include "data/DM.h"
+#include "shell/Add.h"
+#include "uikit/Application.h"
+#include "uikit/DbGrid.h"
+#include "uikit/DbImage.h"
+#include "uikit/DbNavigator.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+TfCatalog* fCatalog = nullptr;
+
+std::function<void()> TfCatalog::openBasket;
+std::function<bool(const QUrl&)> TfCatalog::openDocument = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+};
+
+namespace {
+
+// The book list as the card restores it.
+const QString kAllBooksByName = QStringLiteral("SELECT * FROM t_books ORDER BY name_book");
+const QString kAllBooks = QStringLiteral("SELECT * FROM t_books ");
+
+// Handlers catch no database errors: what escapes one is shown by the
+// program's error handler and the window goes on.
+template <typename Sender, typename Signal>
+void on(Sender* sender, Signal signal, TfCatalog* window, void (TfCatalog::*handler)())
+{
+    QObject::connect(sender, signal, window, [window, handler] { uikit::guarded([&] { (window->*handler)(); }); });
+}
+
+} // namespace
+
+TfCatalog::TfCatalog(QMdiArea* frame)
+{
+    fCatalog = this;
+    setObjectName(QStringLiteral("fCatalog"));
+    setWindowTitle(QStringLiteral("Каталожная карточка"));
+    QFont look(QStringLiteral("MS Sans Serif"));
+    look.setPointSize(8);
+    setFont(look);
+    setFixedSize(712, 499);
+
+    createStrip();
+    createBookPages();
+    createDetailPages();
+    createBottomRow();
+    applyLook();
+    connectHandlers();
+    FormCreate();
+
+    if (frame) {
+        // Fixed border: system menu and minimize only; the window frees
+        // itself when closed.
+        QMdiSubWindow* sub = frame->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                            | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                                            | Qt::WindowCloseButtonHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->adjustSize();
+        const QRect area = frame->viewport()->rect();
+        sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+        sub->show();
+    } else {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+}
+
+TfCatalog::~TfCatalog()
+{
+    if (fCatalog == this)
+        fCatalog = nullptr;
+}
+
+void TfCatalog::connectHandlers()
+{
+    on(EditFind, &QLineEdit::textChanged, this, &TfCatalog::EditFindChange);
+    on(bFind, &QPushButton::clicked, this, &TfCatalog::bFindClick);
+    on(GridFind, &uikit::DbGrid::cellClicked, this, &TfCatalog::GridFindCellClick);
+    TabSheet2->installEventFilter(this);  // TabSheet2Show
+    on(EditFilt, &QLineEdit::textChanged, this, &TfCatalog::EditFiltChange);
+    connect(qApp, &QApplication::focusChanged, this, &TfCatalog::focusMoved);  // TabSheet3Exit
+    on(BoxFind, &QComboBox::currentIndexChanged, this, &TfCatalog::BoxFindChange);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { placeBoxFind(); });
+
+    nBooks->setBeforeAction([this](uikit::DbNavigator::Button b) { nBooksBeforeAction(int(b)); });
+    on(grAllCarts, &uikit::DbGrid::mouseReleased, this, &TfCatalog::grAllCartsMouseUp);
+
+    for (QPushButton* b : {bAddPublishing, BitBtn9})
+        on(b, &QPushButton::clicked, this, &TfCatalog::bAddPublishingClick);
+    for (QPushButton* b : {bAddIssue, BitBtn10})
+        on(b, &QPushButton::clicked, this, &TfCatalog::bAddIssueClick);
+    for (QPushButton* b : {bAddYear, BitBtn11})
+        on(b, &QPushButton::clicked, this, &TfCatalog::bAddYearClick);
+    on(bAutors, &QPushButton::clicked, this, &TfCatalog::bNewAutorClick);
+    on(BitBtn1, &QPushButton::clicked, this, &TfCatalog::BitBtn1Click);
+    on(BitBtn6, &QPushButton::clicked, this, &TfCatalog::bAddAutorSingClick);
+    on(bHeading, &QPushButton::clicked, this, &TfCatalog::bAddHeadingClick);
+    on(bSeries, &QPushButton::clicked, this, &TfCatalog::bAddSeriesClick);
+    on(bPredmet, &QPushButton::clicked, this, &TfCatalog::bPredmetClick);
+
+    for (QPushButton* b : {bInsertImage, BitBtn12})
+        on(b, &QPushButton::clicked, this, &TfCatalog::bInsertPictureClick);
+    on(DBImage3, &uikit::DbImage::doubleClicked, this, &TfCatalog::bInsertPictureClick);
+    on(bAdd, &QPushButton::clicked, this, &TfCatalog::bAddClick);
+    on(bProsmotr, &QPushButton::clicked, this, &TfCatalog::bProsmotrClick);
+
+    on(Print, &QPushButton::clicked, this, &TfCatalog::PrintClick);
+    on(BitBtn2, &QPushButton::clicked, this, &TfCatalog::Button1Click);
+    on(bAddInvBook, &QPushButton::clicked, this, &TfCatalog::bAddInvBookClick);
+    on(bArxiv, &QPushButton::clicked, this, &TfCatalog::bArxivClick);
+    on(bDuplicate, &QPushButton::clicked, this, &TfCatalog::bDuplicateClick);
+    on(Restore, &QPushButton::clicked, this, &TfCatalog::RestoreClick);
+}
+
+void TfCatalog::FormCreate()
+{
+    rbFind1->setChecked(true);
+    DM_frm->DuplicateMode = false;
+    const QSignalBlocker quiet(BoxFind);
+    BoxFind->setCurrentIndex(0);
+}
+
+void TfCatalog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeBoxFind();
+}
+
+bool TfCatalog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TabSheet2 && event->type() == QEvent::Show)
+        uikit::guarded([this] { TabSheet2Show(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfCatalog::closeEvent(QCloseEvent* event)
+{
+    // FormClose: nothing typed is lost; the window stays while posting fails.
+    if (!uikit::guarded([] { DM_frm->Post(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+// --- search page
+
+void TfCatalog::Find()
+{
+    dbkit::Query* found = DM_frm->qBooks_Find;
+    const QString pattern = EditFind->text();
+    found->close();
+    if (pattern.isEmpty())
+        return;
+    found->setParam(QStringLiteral("fin"), upperPattern(pattern));
+    found->setParam(QStringLiteral("crit"), BoxFind->currentIndex());
+    found->open();
+}
+
+void TfCatalog::EditFindChange()
+{
+    if (rbFind1->isChecked())
+        Find();
+}
+
+void TfCatalog::bFindClick()
+{
+    Find();
+}
+
+void TfCatalog::GridFindCellClick()
+{
+    dbkit::Query* found = DM_frm->qBooks_Find;
+    if (!found->active() || found->isEmpty())
+        return;
+    // A book the current filter left out is not there: nothing moves.
+    DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), found->field(QStringLiteral("Q_CODE_BOOK"))->value(),
+                           dbkit::Dataset::PartialKey);
+}
+
+void TfCatalog::TabSheet2Show()
+{
+    DM_frm->tBooks->setFiltered(false);
+}
+
+// --- filter page
+
+void TfCatalog::EditFiltChange()
+{
+    dbkit::Query* books = DM_frm->tBooks;
+    const QString pattern = EditFilt->text();
+    books->close();
+    if (pattern.isEmpty()) {
+        books->setSql(kAllBooksByName);
+    } else {
+        DM_frm->Filtra(BoxFind->currentIndex(), upperPattern(pattern), false);
+        books->setSql(DM_frm->FilterStatement);
+        books->setParam(QStringLiteral("fin"), DM_frm->FilterPattern);
+    }
+    books->open();
+}
+
+void TfCatalog::focusMoved(QWidget* from, QWidget* to)
+{
+    // Leaving the filter page for another control of this window; moving to
+    // another window leaves the page's focus where it was.
+    if (from && to && TabSheet3->isAncestorOf(from) && isAncestorOf(to) && !TabSheet3->isAncestorOf(to))
+        uikit::guarded([this] { TabSheet3Exit(); });
+}
+
+void TfCatalog::TabSheet3Exit()
+{
+    dbkit::Query* books = DM_frm->tBooks;
+    books->close();
+    books->setSql(kAllBooks);
+    books->open();
+    // A pattern that was there gives way to the whole list by name (its
+    // change handler runs); an empty one leaves the list unordered.
+    EditFilt->clear();
+}
+
+void TfCatalog::BoxFindChange()
+{
+    EditFilt->clear();
+    EditFind->clear();
+}
+
+// --- book navigator and grid
+
+void TfCatalog::nBooksBeforeAction(int)
+{
+    DM_frm->DuplicateMode = false;
+}
+
+void TfCatalog::grAllCartsMouseUp()
+{
+    DM_frm->Post();
+}
+
+// --- reference lists: the main menu's commands, in the card's frame
+
+namespace {
+
+QMdiArea* frameOf(const QWidget* window)
+{
+    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QMdiArea*>(w))
+            return area;
+    return nullptr;
+}
+
+} // namespace
+
+void TfCatalog::bAddPublishingClick() { TfAdd::open(TfAdd::PublishingHouse, frameOf(this)); }
+void TfCatalog::bAddIssueClick() { TfAdd::open(TfAdd::Issue, frameOf(this)); }
+void TfCatalog::bAddYearClick() { TfAdd::open(TfAdd::Year, frameOf(this)); }
+void TfCatalog::bNewAutorClick() { TfAdd::open(TfAdd::Autors, frameOf(this)); }
+void TfCatalog::BitBtn1Click() { TfAdd::open(TfAdd::Category, frameOf(this)); }
+void TfCatalog::bAddAutorSingClick() { TfAdd::open(TfAdd::AutorsSign, frameOf(this)); }
+void TfCatalog::bAddHeadingClick() { TfAdd::open(TfAdd::Heading, frameOf(this)); }
+void TfCatalog::bAddSeriesClick() { TfAdd::open(TfAdd::Series, frameOf(this)); }
+void TfCatalog::bPredmetClick() { TfAdd::open(TfAdd::Predmet, frameOf(this)); }
+
+// --- card and basket
+
+void TfCatalog::PrintClick()
+{
+    PrintKartothka(Editor);
+}
+
+void TfCatalog::Button1Click()
+{
+    PrintKartothka(PrintOut);
+}
+
+void TfCatalog::RestoreClick()
+{
+    DM_frm->Post();
+    // HOOK: the basket window sets openBasket to create and show a new
+    // TfBasket; every click opens another one.
+    if (openBasket)
+        openBasket();
+}

@@ -1,0 +1,120 @@
+// The picture of a book and its attached document: the picture is stored in
+// the book row, the document is copied into "Basa" beside the program and
+// the row keeps the copy's path.
+
+#include "catalog/Catalog.h"
+#include "data/DM.h"
+#include "uikit/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Ошибка");
+
+// The extension of a file name: from its last full stop on, the stop
+// included; nothing without one. A directory's full stops do not count.
+QString extensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+// True when `path` names a file inside `dir` (links followed).
+bool insideDirectory(const QString& path, const QString& dir)
+{
+    const QString base = QFileInfo(dir).canonicalFilePath();
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !base.isEmpty() && !file.isEmpty() && file.startsWith(base + QLatin1Char('/'));
+}
+
+// Removes a previous copy, read-only or not; failures are not reported.
+void removeCopy(const QString& path)
+{
+    QFile file(path);
+    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    file.remove();
+}
+
+// Copies source to target, replacing a file of that name, so that a failed
+// copy leaves what was at target untouched: the bytes go to a fresh file
+// beside the target first and take its name only once they are all there.
+bool copyReplacing(const QString& source, const QString& target)
+{
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part))
+        return false;
+    if (QFileInfo::exists(target))
+        removeCopy(target);
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TfCatalog::bInsertPictureClick()
+{
+    const QString path = uikit::Dialogs::instance().openFile(this, QString(), QStringLiteral("Bitmaps (*.bmp)|*.bmp"));
+    if (path.isEmpty())
+        return;
+    if (extensionOf(path).toUpper() != QStringLiteral(".BMP"))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Не удалось открыть файл %1").arg(path).toStdString());
+    const QByteArray bytes = file.readAll();
+    dbkit::Query* books = DM_frm->tBooks;
+    books->edit();
+    books->field(QStringLiteral("PHOTO"))->setValue(bytes);
+    books->post();
+}
+
+void TfCatalog::bAddClick()
+{
+    const QString source = uikit::Dialogs::instance().openFile(this, QString(), QString());
+    if (source.isEmpty())
+        return;
+    dbkit::Query* books = DM_frm->tBooks;
+    const QString basa = DM_frm->basaDir();
+    const QString target = basa + QLatin1Char('/') + books->field(QStringLiteral("CODE_BOOK"))->asString()
+        + extensionOf(source);
+    if (target.size() > kNameDirSize) {
+        // NAME_DIR holds 199 characters; a cut path would name no file.
+        showError(kCaption, QStringLiteral("Путь к копии файла длиннее %1 символов: %2").arg(kNameDirSize).arg(target));
+        return;
+    }
+    const QString previous = books->field(QStringLiteral("NAME_DIR"))->asString();
+    if (!QFileInfo(basa).isDir() || !copyReplacing(source, target)) {
+        // The previous copy and NAME_DIR stay as they were.
+        showError(kCaption, QStringLiteral("Не удалось скопировать файл"));
+        return;
+    }
+    books->edit();
+    books->field(QStringLiteral("NAME_DIR"))->setValue(target);
+    books->post();
+    // Only now the old copy goes; a path from the database is trusted only
+    // inside our own Basa.
+    if (!previous.isEmpty() && previous != target && insideDirectory(previous, basa))
+        removeCopy(previous);
+}
+
+void TfCatalog::bProsmotrClick()
+{
+    const QString path = DM_frm->tBooks->field(QStringLiteral("NAME_DIR"))->asString();
+    if (path.isEmpty()) {
+        showError(kCaption, QStringLiteral("Нет файла"));
+        return;
+    }
+    if (openDocument)
+        openDocument(QUrl::fromLocalFile(path));
+}

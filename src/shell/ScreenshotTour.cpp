@@ -1,0 +1,123 @@
+#include "shell/ScreenshotTour.h"
+
+#include "shell/About.h"
+#include "shell/Add.h"
+#include "shell/Main.h"
+#include "shell/setup.h"
+#include "uikit/LoginDialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+ScreenshotTour::ScreenshotTour(const QString& directory) : m_dir(directory)
+{
+    m_dir.mkpath(QStringLiteral("."));
+    uikit::Dialogs::setInstance(this);
+}
+
+ScreenshotTour::~ScreenshotTour()
+{
+    uikit::Dialogs::setInstance(nullptr);
+}
+
+void ScreenshotTour::shoot(const QString& name, QWidget* fallback)
+{
+    QPixmap picture;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        picture = screen->grabWindow(0);
+    if (picture.isNull() && fallback)
+        picture = fallback->grab();
+    const QString file = m_dir.filePath(QStringLiteral("%1-%2.png").arg(++m_count, 2, 10, QLatin1Char('0')).arg(name));
+    if (!picture.save(file))
+        std::fprintf(stderr, "screenshot: cannot save %s\n", qPrintable(file));
+}
+
+void ScreenshotTour::settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void ScreenshotTour::scheduleSplash(int afterMs)
+{
+    QTimer::singleShot(afterMs, qApp, [this] { shoot(QStringLiteral("splash"), QApplication::activeWindow()); });
+}
+
+void ScreenshotTour::walk()
+{
+    TMainForm* main = MainForm;
+    settle(800);
+    shoot(QStringLiteral("main"), main);
+
+    for (QMenu* menu : {main->File1, main->N8, main->Help1}) {
+        main->MainMenu1->setActiveAction(menu->menuAction());
+        settle(400);
+        shoot(QStringLiteral("menu-") + menu->objectName(), menu);
+        menu->hide();
+        settle(200);
+    }
+
+    QTimer::singleShot(600, qApp, [this] {
+        shoot(QStringLiteral("about"), AboutBox);
+        if (AboutBox)
+            AboutBox->accept();
+    });
+    main->HelpAboutItem->trigger();
+
+    const QStringList lists = {"publishers", "editions", "years",   "authors",  "categories",
+                               "signs",      "headings", "series", "subjects", "faculties"};
+    for (int i = 0; i < lists.size(); ++i) {
+        TfAdd* editor = TfAdd::open(TfAdd::RefList(i), main->mdiArea());
+        settle(500);
+        shoot(QStringLiteral("add-") + lists[i], editor);
+        if (editor->subWindow())
+            editor->subWindow()->close();
+        settle(200);
+    }
+
+    main->N7->trigger();
+    settle(500);
+    shoot(QStringLiteral("setup"), fSetup);
+    if (fSetup)
+        fSetup->close();
+
+    QTimer::singleShot(0, main, &QWidget::close);
+}
+
+void ScreenshotTour::message(QWidget*, const QString& caption, const QString& text)
+{
+    std::fprintf(stderr, "message [%s]: %s\n", qPrintable(caption), qPrintable(text));
+}
+
+void ScreenshotTour::error(QWidget*, const QString& caption, const QString& text)
+{
+    std::fprintf(stderr, "error [%s]: %s\n", qPrintable(caption), qPrintable(text));
+}
+
+bool ScreenshotTour::confirm(QWidget*, const QString& caption, const QString& text)
+{
+    std::fprintf(stderr, "question [%s]: %s -> no\n", qPrintable(caption), qPrintable(text));
+    return false;
+}
+
+std::optional<QString> ScreenshotTour::password(QWidget* parent, const QString& databaseName,
+                                                const QString& userName)
+{
+    const std::unique_ptr<uikit::LoginDialog> dialog = createLoginDialog(databaseName, userName, parent);
+    QTimer::singleShot(700, dialog.get(), [this, &dialog] {
+        shoot(QStringLiteral("login"), dialog.get());
+        dialog->accept();
+    });
+    dialog->exec();
+    return qEnvironmentVariable("ISC_PASSWORD");
+}

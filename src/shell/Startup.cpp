@@ -1,0 +1,54 @@
+#include "shell/Startup.h"
+
+#include "data/DM.h"
+#include "shell/Avi.h"
+#include "shell/Main.h"
+#include "shell/setup.h"
+#include "uikit/Application.h"
+#include "uikit/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+
+Startup::Startup(const QString& programDir, int splashInterval)
+    : m_programDir(programDir.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/')
+                                        : programDir),
+      m_splashInterval(splashInterval)
+{
+}
+
+Startup::~Startup()
+{
+    delete m_mainWindow;
+    delete DM_frm;
+    DM_frm = nullptr;
+    delete m_splash;
+}
+
+void Startup::start()
+{
+    // Our emblem rather than the toolkit's logo in every window's corner.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/about/emblem.png")));
+    m_splash = new TfAvi(m_programDir + QStringLiteral("logotip.avi"), m_splashInterval);
+    while (m_splash->Timer->isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+
+    DM_frm = new TDM_frm;
+    DM_frm->programDir = m_programDir;
+    DM_frm->showSetup = [] { new TfSetup; };
+    DM_frm->login = [](const QString& databaseName, const QString& userName) {
+        return uikit::Dialogs::instance().password(nullptr, databaseName, userName);
+    };
+    uikit::guarded([] { DM_frm->DataModuleCreate(); });
+
+    m_mainWindow = new TMainForm;
+    m_mainWindow->showMaximized();
+}
+
+int Startup::exec()
+{
+    QObject::connect(m_mainWindow, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return QApplication::exec();
+}

@@ -1,0 +1,223 @@
+// The start-up sequence on real catalogues and real files: the splash and its
+// video, the data module's failure paths as the librarian sees them (setup
+// dialog, error boxes), the main window, and the end of a run.
+
+#include "ShellTest.h"
+#include "data/DM.h"
+#include "shell/Avi.h"
+#include "shell/Main.h"
+#include "shell/Startup.h"
+#include "shell/setup.h"
+#include "uikit/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMediaPlayer>
+#include <QTimer>
+
+using Kind = uikit::ScriptedDialogs::Kind;
+
+namespace {
+
+const QStringList kSeed = {
+    "insert into T_PUBLISHING_HOUSE values (1, 'Наука')",
+    "insert into T_PUBLISHING_HOUSE values (2, 'Мир')",
+    "insert into T_YEAR values (1, 1999)",
+    "insert into T_HEADING values (1, 'Физика')",
+    "insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_YEAR) values (112, 'Физика', 1)",
+    "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (12, 'Алгебра')",
+    "insert into T_BETW_INV_NUMBER values (12, 'И-0012')",
+};
+
+QList<TfSetup*> setupDialogs()
+{
+    QList<TfSetup*> result;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* setup = qobject_cast<TfSetup*>(w); setup && setup->isVisible())
+            result << setup;
+    return result;
+}
+
+void closeSetupDialogs()
+{
+    for (TfSetup* setup : setupDialogs())
+        delete setup;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { closeSetupDialogs(); }
+
+    void paths_data();
+    void paths();
+    void closingPostsAndTheRunIsCommitted();
+    void anEditThatCannotBePostedKeepsTheProgramOpen();
+};
+
+void StartupTest::paths_data()
+{
+    QTest::addColumn<QString>("config");     // none, missing (a path nobody created), catalogue, catalogue+junk
+    QTest::addColumn<QString>("video");      // good, missing, broken
+    QTest::addColumn<bool>("answerLogin");
+    QTest::addColumn<QString>("setupText");  // "" for no setup dialog; <catalogue>, <missing> stand for paths
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("no configuration file")
+        << "none" << "good" << true << "Server:\\path\\Shelfwise.gdb" << 1 << false;
+    QTest::newRow("a database that does not exist") << "missing" << "good" << true << "<missing>" << 1 << false;
+    QTest::newRow("cancelled login") << "catalogue" << "good" << false << "<catalogue>" << 1 << false;
+    QTest::newRow("no video") << "catalogue" << "missing" << true << "" << 1 << true;
+    QTest::newRow("unplayable video") << "catalogue" << "broken" << true << "" << 1 << true;
+    QTest::newRow("good configuration") << "catalogue" << "good" << true << "" << 0 << true;
+    QTest::newRow("extra lines are ignored") << "catalogue+junk" << "good" << true << "" << 0 << true;
+}
+
+void StartupTest::paths()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, video);
+    QFETCH(bool, answerLogin);
+    QFETCH(QString, setupText);
+    QFETCH(int, errors);
+    QFETCH(bool, loaded);
+
+    ShellCatalogue cat(kSeed);
+    const QString missing = cat.programDir + QStringLiteral("nowhere.fdb");
+    if (config == QLatin1String("missing"))
+        cat.writeConfig({missing});
+    else if (config.startsWith(QLatin1String("catalogue")))
+        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "junk"}
+                                                               : QStringList{cat.catalogue.name});
+    if (video == QLatin1String("good"))
+        cat.copyVideo();
+    else if (video == QLatin1String("broken")) {
+        QFile file(cat.programDir + QStringLiteral("logotip.avi"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    setupText.replace(QLatin1String("<catalogue>"), cat.catalogue.name).replace(QLatin1String("<missing>"), missing);
+
+    uikit::ScriptedDialogs dialogs;
+    if (answerLogin)
+        dialogs.answerPassword(cat.password());
+    {
+        Startup startup(cat.programDir, 200);
+        startup.start();
+
+        // The splash waited for its timer and stays behind the main window.
+        QVERIFY(fAvi);
+        QCOMPARE(startup.splash(), fAvi);
+        QVERIFY(!fAvi->Timer->isActive());
+        QVERIFY(fAvi->isVisible());
+        QVERIFY(fAvi->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(fAvi->size(), QSize(321, 229));
+
+        QVERIFY(MainForm);
+        QVERIFY(MainForm->isVisible());
+        QVERIFY(MainForm->isMaximized());
+        QCOMPARE(MainForm->windowTitle(), QStringLiteral("Библиотека"));
+
+        // A broken video is reported when the player has looked at it.
+        QTRY_COMPARE(dialogs.count(Kind::Error), errors);
+        QTest::qWait(300);
+        QCOMPARE(dialogs.count(Kind::Error), errors);
+        if (video == QLatin1String("good")) {
+            QTRY_VERIFY(fAvi->Player->mediaStatus() == QMediaPlayer::BufferedMedia
+                        || fAvi->Player->mediaStatus() == QMediaPlayer::EndOfMedia);
+            QCOMPARE(fAvi->Player->error(), QMediaPlayer::NoError);
+        }
+
+        const QList<TfSetup*> setups = setupDialogs();
+        QCOMPARE(setups.size(), setupText.isEmpty() ? 0 : 1);
+        if (!setupText.isEmpty()) {
+            QCOMPARE(setups[0]->Edit->text(), setupText);
+            QVERIFY(setups[0]->windowFlags() & Qt::WindowStaysOnTopHint);
+            QVERIFY(!setups[0]->isModal());
+            QVERIFY(!setups[0]->parentWidget());
+        }
+
+        if (config.startsWith(QLatin1String("catalogue"))) {
+            const QList<uikit::ScriptedDialogs::Call> logins = dialogs.calls(Kind::Password);
+            QCOMPARE(logins.size(), 1);
+            QCOMPARE(logins[0].caption, cat.catalogue.name);
+            QCOMPARE(logins[0].text, QStringLiteral("sysdba"));
+        }
+
+        QVERIFY(DM_frm);
+        QCOMPARE(DM_frm->tBooks->active(), loaded);
+        for (dbkit::Query* list : DM_frm->referenceQueries())
+            QCOMPARE(list->active(), loaded);
+        if (loaded) {
+            QCOMPARE(DM_frm->tBooks->recordCount(), 2);
+            DM_frm->tBooks->first();
+            QCOMPARE(DM_frm->tBooks->field("NAME_BOOK")->asString(), QStringLiteral("Алгебра"));
+            QCOMPARE(DM_frm->tPublishingHouse->recordCount(), 2);
+        }
+    }
+    QVERIFY(!DM_frm);
+    QVERIFY(!MainForm);
+    QVERIFY(!fAvi);
+}
+
+void StartupTest::closingPostsAndTheRunIsCommitted()
+{
+    ShellCatalogue cat(kSeed);
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 112));
+        DM_frm->tBooks->edit();
+        DM_frm->tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Физика твёрдого тела"));
+
+        // "&Выход" closes the main window, which ends the message loop.
+        bool timedOut = false;
+        QTimer::singleShot(0, MainForm->FileExitItem, &QAction::trigger);
+        QTimer::singleShot(10000, qApp, [&] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        startup.exec();
+        QVERIFY(!timedOut);
+        QCOMPARE(DM_frm->tBooks->state(), dbkit::DatasetState::Browse);
+    }
+    QCOMPARE(cat.count("select count(*) from T_BOOKS where NAME_BOOK = 'Физика твёрдого тела'"), 1);
+    QCOMPARE(dialogs.count(Kind::Error), 0);
+}
+
+void StartupTest::anEditThatCannotBePostedKeepsTheProgramOpen()
+{
+    ShellCatalogue cat(kSeed);
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    Startup startup(cat.programDir, 50);
+    startup.start();
+    QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 112));
+    DM_frm->tBETW_INV_NUMBER->append();
+    DM_frm->tBETW_INV_NUMBER->field("INV_NUMBER")->setValue(QStringLiteral("И-0012"));  // book 12 has it
+
+    QSignalSpy closed(MainForm, &TMainForm::closed);
+    QVERIFY(!MainForm->close());
+    QVERIFY(MainForm->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(dialogs.count(Kind::Error), 1);
+    QCOMPARE(DM_frm->tBETW_INV_NUMBER->state(), dbkit::DatasetState::Insert);
+
+    DM_frm->tBETW_INV_NUMBER->field("INV_NUMBER")->setValue(QStringLiteral("И-0112"));
+    QVERIFY(MainForm->close());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(cat.count("select count(*) from T_BETW_INV_NUMBER where CODE_BOOK = 112"), 1);
+}
+
+SHELL_TEST_MAIN(StartupTest)
+#include "tst_startup.moc"
