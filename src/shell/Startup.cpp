@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 
 #include "data/DM.h"
+#include "reportkit/PreviewHooks.h"
+#include "reports/TfQvickRep.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
@@ -42,6 +44,12 @@ void Startup::start()
         return uikit::Dialogs::instance().password(nullptr, databaseName, userName);
     };
     uikit::guarded([] { DM_frm->DataModuleCreate(); });
+    // The book list prints the catalogue unless its caller says otherwise,
+    // and a failing print or export shows the program's own error box.
+    reports::TfQvickRep::defaultDataset = []() -> dbkit::Dataset* { return DM_frm ? DM_frm->tBooks : nullptr; };
+    reportkit::PreviewHooks::errorReporter = [](QWidget* parent, const QString& message) {
+        uikit::Dialogs::instance().error(parent, QStringLiteral("Ошибка"), message);
+    };
 
     m_mainWindow = new TMainForm;
     m_mainWindow->showMaximized();
