@@ -2,6 +2,7 @@
 #include "data/ConfigFile.h"
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
+#include "dbkit/Operation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +106,7 @@ TDM_frm::TDM_frm(QObject* parent)
 
 TDM_frm::~TDM_frm()
 {
+    m_deleteOperation.reset();
     if (C_TR->active()) {
         try {
             C_TR->commit();
@@ -226,6 +228,8 @@ void TDM_frm::createBookDatasets()
            "PUBLISHING_HOUSE", 19);
     tBooks->afterInsert = [this](dbkit::Dataset& d) { tBooksAfterInsert(d); };
     tBooks->beforeDelete = [this](dbkit::Dataset& d) { tBooksBeforeDelete(d); };
+    tBooks->afterDelete = [this](dbkit::Dataset& d) { tBooksAfterDelete(d); };
+    tBooks->deleteError = [this](dbkit::Dataset& d) { tBooksDeleteError(d); };
     tBooks_ = source(tBooks);
 
     // The basket and the archive.

@@ -19,6 +19,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+
+namespace dbkit {
+class Operation;
+}
 
 // The twelve values a duplicate of the current book is filled with.
 struct TDuplicateValues {
@@ -61,6 +66,8 @@ public:
     // Record rules.
     void tBooksAfterInsert(dbkit::Dataset& dataset);
     void tBooksBeforeDelete(dbkit::Dataset& dataset);
+    void tBooksAfterDelete(dbkit::Dataset& dataset);
+    void tBooksDeleteError(dbkit::Dataset& dataset);
     void tBooksBaskBeforeDelete(dbkit::Dataset& dataset);
     void tSumBookAfterInsert(dbkit::Dataset& dataset);
 
@@ -156,6 +163,8 @@ private:
     dbkit::DataSource* source(dbkit::Dataset* dataset, bool autoEdit = true);
 
     TSumSource* m_sumSource = nullptr;
+    // Spans a book's basket copy and its deletion: both happen or neither.
+    std::unique_ptr<dbkit::Operation> m_deleteOperation;
 };
 
 // The one instance, created by the start-up sequence.

@@ -75,7 +75,29 @@ void TDM_frm::tBooksAfterInsert(dbkit::Dataset& books)
 void TDM_frm::tBooksBeforeDelete(dbkit::Dataset& books)
 {
     const int code = books.field(QStringLiteral("CODE_BOOK"))->asInt();
-    runStatements(basketCopyStatements(code));
+    // One savepoint over the copy and the deletion that follows: a copy
+    // failing midway, or a deletion the server refuses, leaves the basket as
+    // it was, so the librarian can simply try again.
+    m_deleteOperation = std::make_unique<dbkit::Operation>(*C_TR);
+    try {
+        runStatements(basketCopyStatements(code));
+    } catch (...) {
+        m_deleteOperation.reset();
+        throw;
+    }
+}
+
+void TDM_frm::tBooksAfterDelete(dbkit::Dataset&)
+{
+    if (m_deleteOperation) {
+        m_deleteOperation->commit();
+        m_deleteOperation.reset();
+    }
+}
+
+void TDM_frm::tBooksDeleteError(dbkit::Dataset&)
+{
+    m_deleteOperation.reset();
 }
 
 namespace {

@@ -871,7 +871,18 @@ void Dataset::remove()
     fire(beforeDelete, *this);
     const int pos = m_current;
     Row* raw = m_visible[size_t(pos)];
-    applyDelete(m_state == State::Edit ? m_oldValues : raw->values);
+    try {
+        applyDelete(m_state == State::Edit ? m_oldValues : raw->values);
+    } catch (...) {
+        // The row stays; whoever prepared the deletion may undo that now.
+        if (deleteError) {
+            try {
+                deleteError(*this);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     if (m_state == State::Edit) {
         m_buffer.clear();
         m_oldValues.clear();

@@ -172,6 +172,9 @@ public:
     Event beforeInsert, afterInsert, beforeEdit, afterEdit;
     Event beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete, beforeScroll, afterScroll;
+    // The delete statement failed (after beforeDelete ran); the error goes on
+    // to the caller whatever this does.
+    Event deleteError;
 
 signals:
     void stateChanged();

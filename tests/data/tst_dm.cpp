@@ -74,6 +74,7 @@ private slots:
     void newBookGetsAFreshCodeAndIsStored();
     void duplicateFillsFromTheValues();
     void deletingCopiesIntoTheBasket();
+    void failingBasketCopyLeavesNothingHalfCopied_data();
     void failingBasketCopyLeavesNothingHalfCopied();
     void archiveAndRestoreCopiesKeepEveryColumn();
     void basketPurgeDeletesOnlyOurOwnUnusedFile();
@@ -244,12 +245,19 @@ void DataModuleTest::deletingCopiesIntoTheBasket()
     QCOMPARE(f.count("select count(*) from T_AUTORS_BOOK where CODE_BOOK = 12"), 0);
 }
 
+void DataModuleTest::failingBasketCopyLeavesNothingHalfCopied_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("fourth copy statement fails")
+        << "create trigger TEST_REFUSE for T_BETW_INV_NUMBER_BASK before insert as begin exception E_TEST; end";
+    QTest::newRow("the deletion itself fails")
+        << "create trigger TEST_REFUSE for T_BOOKS before delete as begin exception E_TEST; end";
+}
+
 void DataModuleTest::failingBasketCopyLeavesNothingHalfCopied()
 {
-    DataModuleFixture f(kSeed + QStringList{
-        "create exception E_TEST 'inventory copy refused'",
-        "create trigger TEST_REFUSE for T_BETW_INV_NUMBER_BASK before insert as begin exception E_TEST; end",
-    });
+    QFETCH(QString, refusal);
+    DataModuleFixture f(kSeed + QStringList{"create exception E_TEST 'refused'", refusal});
     TDM_frm& dm = f.start();
     QVERIFY(dm.tBooks->locate("CODE_BOOK", 12));
     QVERIFY_THROWS_EXCEPTION(dbkit::Error, dm.tBooks->remove());
