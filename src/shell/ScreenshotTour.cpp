@@ -1,3 +1,4 @@
+#include "catalog/Catalog.h"
 #include "shell/ScreenshotTour.h"
 
 #include "shell/About.h"
@@ -82,6 +83,20 @@ void ScreenshotTour::walk()
         shoot(QStringLiteral("add-") + lists[i], editor);
         if (editor->subWindow())
             editor->subWindow()->close();
+        settle(200);
+    }
+
+    // The catalogue card inside the frame, each book page and detail page.
+    main->Catalog->trigger();
+    settle(800);
+    if (TfCatalog* card = fCatalog) {
+        for (int page = 0; page < card->PageControl->count(); ++page) {
+            card->PageControl->setCurrentIndex(page);
+            card->PageControl3->setCurrentIndex(page % card->PageControl3->count());
+            settle(400);
+            shoot(QStringLiteral("catalog-%1").arg(page + 1), main);
+        }
+        card->close();
         settle(200);
     }
 
