@@ -118,6 +118,15 @@ TDM_frm::~TDM_frm()
         DM_frm = nullptr;
 }
 
+template <class T>
+T* TDM_frm::make(const QString& name)
+{
+    auto* dataset = new T(this);
+    dataset->setObjectName(name);
+    dataset->setDatabase(C_DB);
+    return dataset;
+}
+
 dbkit::DataSource* TDM_frm::source(dbkit::Dataset* dataset, bool autoEdit)
 {
     auto* s = new dbkit::DataSource(dataset, this);
@@ -169,9 +178,7 @@ void TDM_frm::createReferenceQueries()
         const QString table = QString::fromLatin1(r.table);
         const QString key = QString::fromLatin1(r.key);
         const QString value = QString::fromLatin1(r.value);
-        auto* q = new dbkit::Query(this);
-        q->setObjectName(QString::fromLatin1(r.table));
-        q->setDatabase(C_DB);
+        auto* q = make<dbkit::Query>(QString::fromLatin1(r.table));
         q->setSql(QStringList{QStringLiteral(" SELECT*"), QStringLiteral(" FROM ") + table,
                               QStringLiteral(" WHERE (upper(%1) like '%' || :fin || '%')").arg(value),
                               QStringLiteral("ORDER BY   ") + value});
@@ -195,9 +202,7 @@ void TDM_frm::createReferenceQueries()
 
 void TDM_frm::createBookDatasets()
 {
-    tBooks = new dbkit::Query(this);
-    tBooks->setObjectName(QStringLiteral("tBooks"));
-    tBooks->setDatabase(C_DB);
+    tBooks = make<dbkit::Query>(QStringLiteral("tBooks"));
     tBooksU = new dbkit::UpdateSql(this);
     setBookUpdates(tBooksU, QStringLiteral("T_BOOKS"), 16);
     tBooks->setUpdateSql(tBooksU);
@@ -234,9 +239,7 @@ void TDM_frm::createBookDatasets()
 
     // The basket and the archive.
     auto archiveLike = [this](dbkit::Query*& q, dbkit::UpdateSql*& u, const char* name, const QString& table) {
-        q = new dbkit::Query(this);
-        q->setObjectName(QString::fromLatin1(name));
-        q->setDatabase(C_DB);
+        q = make<dbkit::Query>(QString::fromLatin1(name));
         u = new dbkit::UpdateSql(this);
         // NAME_DIR is never written through these statements.
         setBookUpdates(u, table, 15);
@@ -305,16 +308,12 @@ void TDM_frm::createBookDatasets()
     tBooksArxiv_ = source(tBooksArxiv);
 
     // Look-up source of the registers: the catalogue and the archive together.
-    qBooksI = new dbkit::Query(this);
-    qBooksI->setObjectName(QStringLiteral("qBooksI"));
-    qBooksI->setDatabase(C_DB);
+    qBooksI = make<dbkit::Query>(QStringLiteral("qBooksI"));
     qBooksI->setSql(QStringLiteral(
         "select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES  from  t_books  union all select CODE_BOOK, "
         "NAME_BOOK, CODE_YEAR, AMOUNT_COPIES  from t_books_arxiv "));
 
-    tInventBook = new dbkit::Query(this);
-    tInventBook->setObjectName(QStringLiteral("tInventBook"));
-    tInventBook->setDatabase(C_DB);
+    tInventBook = make<dbkit::Query>(QStringLiteral("tInventBook"));
     tInventBook->setSql(QStringLiteral("SELECT * from INVENT_BOOK"));
     tInventBookU = new dbkit::UpdateSql(this);
     tInventBookU->setInsertSql(QStringLiteral(
@@ -352,9 +351,7 @@ void TDM_frm::createBookDatasets()
 void TDM_frm::createLinkTables()
 {
     auto link = [this](dbkit::Table*& t, const char* name, const char* table, dbkit::DataSource* master) {
-        t = new dbkit::Table(this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setDatabase(C_DB);
+        t = make<dbkit::Table>(QString::fromLatin1(name));
         t->setTableName(QString::fromLatin1(table));
         t->setMasterSource(master);
         t->setMasterFields({QStringLiteral("CODE_BOOK")});
@@ -385,14 +382,7 @@ void TDM_frm::createLinkTables()
     link(tBetw_SeriesArxiv, "tBetw_SeriesArxiv", "T_BETW_SERIES_ARXIV", tBooksArxiv_);
     lookup(tBetw_SeriesArxiv, "Серии", "Серия", tSeries, "CODE_SERIES", "CODE_SERIES", "SERIES");
 
-    t_autors_book_inv = new dbkit::Table(this);
-    t_autors_book_inv->setObjectName(QStringLiteral("t_autors_book_inv"));
-    t_autors_book_inv->setDatabase(C_DB);
-    t_autors_book_inv->setTableName(QStringLiteral("T_AUTORS_BOOK"));
-    t_autors_book_inv->setMasterSource(tInventBook_);
-    t_autors_book_inv->setMasterFields({QStringLiteral("CODE_BOOK")});
-    t_autors_book_inv->setDetailFields({QStringLiteral("CODE_BOOK")});
-    t_autors_book_inv->setOrderFields({QStringLiteral("CODE_BOOK")});
+    link(t_autors_book_inv, "t_autors_book_inv", "T_AUTORS_BOOK", tInventBook_);
     lookup(t_autors_book_inv, "Autor", "Автор", tAutors, "CODE_AUTOR", "CODE_AUTOR", "AUTOR")->setSize(99);
 
     tAutorsBook_ = source(tAutorsBook);
@@ -411,9 +401,7 @@ void TDM_frm::createLinkTables()
 void TDM_frm::createFacultyDatasets()
 {
     auto table = [this](dbkit::Table*& t, const char* name, const char* tableName) {
-        t = new dbkit::Table(this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setDatabase(C_DB);
+        t = make<dbkit::Table>(QString::fromLatin1(name));
         t->setTableName(QString::fromLatin1(tableName));
     };
     table(tSubFaculti, "tSubFaculti", "T_SUBFACULTY");
@@ -433,9 +421,7 @@ void TDM_frm::createFacultyDatasets()
     lookup(tBetw, "Spethial", "Специальность", tSpethial, "CODE_SPETHIA", "CODE_SPETHIA", "SPETHIAL");
 
     auto query = [this](dbkit::Query*& q, const char* name, const QStringList& lines) {
-        q = new dbkit::Query(this);
-        q->setObjectName(QString::fromLatin1(name));
-        q->setDatabase(C_DB);
+        q = make<dbkit::Query>(QString::fromLatin1(name));
         q->setSql(lines);
     };
     query(qSubFaculty, "qSubFaculty",
@@ -464,18 +450,14 @@ void TDM_frm::createFacultyDatasets()
 
 void TDM_frm::createSummaryBook()
 {
-    tSumBook = new dbkit::Table(this);
-    tSumBook->setObjectName(QStringLiteral("tSumBook"));
-    tSumBook->setDatabase(C_DB);
+    tSumBook = make<dbkit::Table>(QStringLiteral("tSumBook"));
     tSumBook->setTableName(QStringLiteral("T_SUM_BOOK1"));
     for (const data::SumColumn& c : data::kSumColumns)
         declare(tSumBook, {c.name, c.label});
     tSumBook->afterInsert = [this](dbkit::Dataset& d) { tSumBookAfterInsert(d); };
     tSumBook_ = source(tSumBook);
 
-    qSum = new dbkit::Query(this);
-    qSum->setObjectName(QStringLiteral("qSum"));
-    qSum->setDatabase(C_DB);
+    qSum = make<dbkit::Query>(QStringLiteral("qSum"));
     qSum->setSql(QStringLiteral("select * from summa(:crit,:year,:year1);"));
     declare(qSum, {"SUMM", nullptr, 0, 0, true});
     for (int i = 1; i <= 33; ++i) {
@@ -487,9 +469,7 @@ void TDM_frm::createSummaryBook()
 void TDM_frm::createProcedureCalls()
 {
     auto query = [this](dbkit::Query*& q, const char* name, const QString& sql) {
-        q = new dbkit::Query(this);
-        q->setObjectName(QString::fromLatin1(name));
-        q->setDatabase(C_DB);
+        q = make<dbkit::Query>(QString::fromLatin1(name));
         q->setSql(sql);
     };
     query(qBooks_Find, "qBooks_Find", QStringLiteral("select * from FIND_BOOKS(:crit,:fin);"));

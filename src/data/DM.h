@@ -161,6 +161,9 @@ private:
     void createSummaryBook();
     void createProcedureCalls();
     dbkit::DataSource* source(dbkit::Dataset* dataset, bool autoEdit = true);
+    // A dataset of this module on its connection, named for diagnostics.
+    template <class T>
+    T* make(const QString& name);
 
     TSumSource* m_sumSource = nullptr;
     // Spans a book's basket copy and its deletion: both happen or neither.
