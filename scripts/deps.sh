@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 if [ "${1:-}" = "--server" ]; then
-  PACKAGES+=(firebird3.0-server)
+  PACKAGES+=(firebird3.0-server procps)
 fi
 
 missing=()

@@ -13,6 +13,12 @@ RUN=()
 
 case "$cmd" in
 start)
+  # The package may have started its own server; ours needs the security
+  # database offline for a moment, so that one is stopped first.
+  if pgrep -x firebird >/dev/null 2>&1 && [ -x /etc/init.d/firebird3.0 ]; then
+    "${RUN[@]}" /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
+    sleep 1
+  fi
   if pgrep -x firebird >/dev/null 2>&1; then
     echo "A Firebird server is already running; stop it first (the security database must be edited offline)." >&2
     exit 1
