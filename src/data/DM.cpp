@@ -250,8 +250,8 @@ void TDM_frm::createBookDatasets()
     const Column baskColumns[] = {
         {"CODE_BOOK", nullptr, 0, 0, false, true},
         {"NAME_BOOK", "Название книги", 0, 99},
-        {"CODE_PUBLISHING", nullptr, 0, 0, true},
-        {"CODE_YEAR", nullptr, 0, 0, true},
+        {"CODE_PUBLISHING"},
+        {"CODE_YEAR"},
         {"AMOUNT_PAGES", "Количество страниц", 0, 0, true},
         {"CODE_ISSUE", nullptr, 0, 0, true},
         {"PHOTO", "Фото", 0, 0, true},

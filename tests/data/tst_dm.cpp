@@ -385,14 +385,20 @@ void DataModuleTest::filtra_data()
     QTest::addColumn<QList<int>>("expected");
     QTest::newRow("0 КНИГ") << 0 << "КНИГ" << false << QList<int>{12, 112};
     QTest::newRow("1 publisher") << 1 << "НАУК" << false << QList<int>{12};
+    QTest::newRow("2 edition") << 2 << "2-Е" << false << QList<int>{12};
     QTest::newRow("3 year") << 3 << "2005" << false << QList<int>{112};
     QTest::newRow("4 two authors, twice") << 4 << "ИВАНОВ" << false << QList<int>{12, 12};
     QTest::newRow("5 code 12") << 5 << "12" << false << QList<int>{12, 112, 1203};
     QTest::newRow("6 inventory") << 6 << "И-001" << false << QList<int>{12, 12, 12};
     QTest::newRow("7 heading") << 7 << "ФИЗ" << false << QList<int>{1203};
+    QTest::newRow("8 series") << 8 << "СТУДЕНТ" << false << QList<int>{12};
     QTest::newRow("9 sign") << 9 << "И2" << false << QList<int>{12};
+    QTest::newRow("10 main index") << 10 << "22.3" << false << QList<int>{12};
     QTest::newRow("11 additional index") << 11 << "Я73" << false << QList<int>{12};
+    QTest::newRow("12 note") << 12 << "ВЕТХ" << false << QList<int>{12};
     QTest::newRow("13 annotation") << 13 << "УЧЕБ" << false << QList<int>{12};
+    QTest::newRow("archive 0 title") << 0 << "МЕХ" << true << QList<int>{500};
+    QTest::newRow("archive 5 code") << 5 << "50" << true << QList<int>{500};
     QTest::newRow("apostrophe is literal") << 0 << "Д'АРТ" << false << QList<int>{300};
     QTest::newRow("archive 3 year") << 3 << "1999" << true << QList<int>{1203};
     // The archive joins the current lists: 1203's current copy has the heading,
