@@ -69,7 +69,10 @@ TfCatalog::TfCatalog(QMdiArea* frame)
                                                             | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                                             | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame's window takes the card's fixed size: the user cannot
+        // drag its border.
         sub->adjustSize();
+        sub->setFixedSize(sub->size());
         const QRect area = frame->viewport()->rect();
         sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
         sub->show();
@@ -146,10 +149,15 @@ bool TfCatalog::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TfCatalog::FormClose()
+{
+    DM_frm->Post();
+}
+
 void TfCatalog::closeEvent(QCloseEvent* event)
 {
-    // FormClose: nothing typed is lost; the window stays while posting fails.
-    if (!uikit::guarded([] { DM_frm->Post(); })) {
+    // Nothing typed is lost: the window stays while posting fails.
+    if (!uikit::guarded([this] { FormClose(); })) {
         event->ignore();
         return;
     }

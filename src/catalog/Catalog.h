@@ -133,6 +133,8 @@ public:
 
 public slots:
     void FormCreate();
+    // Posts pending edits of the book and its lists; throws when that fails.
+    void FormClose();
 
     // search and filter strip
     void Find();
@@ -176,7 +178,7 @@ public slots:
     void RestoreClick();
 
 protected:
-    // FormClose: posts pending edits; a failed post keeps the window open.
+    // Runs FormClose; a failed post keeps the window open.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

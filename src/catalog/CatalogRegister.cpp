@@ -15,9 +15,6 @@ const QString kCaption = QStringLiteral("Ошибка ");
 // fewer copies go into the inventory book, one row per inventory number.
 const int kRegistrationCopies = 5;
 
-const QString kIntoRegistrationBook = QStringLiteral("INSERT into INVENT_BOOK (CODE_BOOK) VALUES(");
-const QString kIntoInventoryBook = QStringLiteral(
-    "INSERT INTO INVENT_BOOK(CODE_BOOK,INV_NUMBER) select CODE_BOOK,INV_NUMBER from t_betw_inv_number where code_book = ");
 
 // NAME_BOOK's length, should the field not know it.
 const int kTitleSize = 199;
@@ -61,8 +58,8 @@ void TfCatalog::bAddInvBookClick()
         return;
     }
     const QString statement = copies >= kRegistrationCopies
-        ? kIntoRegistrationBook + QString::number(code) + QLatin1Char(')')
-        : TDM_frm::withCode(kIntoInventoryBook, code);
+        ? data::intoRegistrationBook(code)
+        : data::intoInventoryBook(code);
     DM_frm->runStatements({statement});
 }
 

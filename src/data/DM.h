@@ -74,9 +74,6 @@ public:
     // Runs `statements` one after the other through the runner `Query` under
     // one savepoint: all of them are written, or none.
     void runStatements(const QStringList& statements);
-    // A statement that names one book by its code, pasted as decimal.
-    static QString withCode(const QString& statement, int code);
-
     // The six statements that copy a book and its lists into the basket.
     static QStringList basketCopyStatements(int code);
 

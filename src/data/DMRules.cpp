@@ -21,11 +21,6 @@ bool positive(const QVariant& v)
 
 } // namespace
 
-QString TDM_frm::withCode(const QString& statement, int code)
-{
-    return statement + QString::number(code);
-}
-
 QStringList TDM_frm::basketCopyStatements(int code)
 {
     return data::forBook(data::kToBasket, code);

@@ -30,6 +30,18 @@ const QStringList kFromBasket = {
     QStringLiteral("DELETE from t_books_bask where code_book = "),
 };
 
+QString intoRegistrationBook(int code)
+{
+    return QStringLiteral("INSERT into INVENT_BOOK (CODE_BOOK) VALUES(") + QString::number(code) + QLatin1Char(')');
+}
+
+QString intoInventoryBook(int code)
+{
+    return QStringLiteral("INSERT INTO INVENT_BOOK(CODE_BOOK,INV_NUMBER) select CODE_BOOK,INV_NUMBER from "
+                          "t_betw_inv_number where code_book = ")
+        + QString::number(code);
+}
+
 QStringList forBook(const QStringList& statements, int code)
 {
     QStringList result;

@@ -14,6 +14,11 @@ extern const QStringList kToArchive;
 // Basket -> catalogue, then the basket's book row goes.
 extern const QStringList kFromBasket;
 
+// Register entry: a batch row of the registration book ("...VALUES(" code ")"),
+// or one inventory-book row per inventory number (code appended).
+QString intoRegistrationBook(int code);
+QString intoInventoryBook(int code);
+
 // The statements with the code appended.
 QStringList forBook(const QStringList& statements, int code);
 

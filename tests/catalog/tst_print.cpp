@@ -56,6 +56,7 @@ private slots:
     void noPrinterIsAnError();
     void printsTheSeriesTheListStandsAt();
     void missingTemplateIsAnError();
+    void templateWithoutAPlaceholder();
 
 private:
     QString cardText() const { return officekit::Document::open(cardPath).plainText(); }
@@ -129,6 +130,23 @@ void CardPrintTest::missingTemplateIsAnError()
     QCOMPARE(f->errors().size(), 1);
     QVERIFY(shown.isEmpty());
     QVERIFY(!QFileInfo::exists(cardPath));
+}
+
+void CardPrintTest::templateWithoutAPlaceholder()
+{
+    // A template that has no place for the additional index.
+    {
+        officekit::Document plain = officekit::Document::open(templatePath);
+        QVERIFY(plain.replaceFirst(QStringLiteral("@4"), QString()));
+        plain.saveAs(templatePath);
+    }
+    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QVERIFY2(f->errors().isEmpty(), qPrintable(f->errors().join('\n')));
+    QCOMPARE(printed.size(), 1);
+    const QString text = cardText();
+    QVERIFY2(text.contains(QStringLiteral("   Физика / ")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("И20")));
+    QVERIFY(!text.contains(QStringLiteral("22.3я73")));
 }
 
 QTEST_MAIN(CardPrintTest)

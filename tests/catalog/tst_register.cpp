@@ -35,6 +35,7 @@ private slots:
     void registerEntryTwice();
     void registerEntryPostsThePendingEditFirst();
     void duplicate();
+    void duplicateOfALongTitle_data();
     void duplicateOfALongTitle();
     void archive();
     void archiveOfABookWithoutLists();
@@ -148,9 +149,18 @@ void CardRegisterTest::duplicate()
     QCOMPARE(f->db.count("select count(*) from T_BOOKS"), 7);
 }
 
+void CardRegisterTest::duplicateOfALongTitle_data()
+{
+    // The column holds characters, not bytes: Cyrillic fits as far as Latin.
+    QTest::addColumn<QChar>("letter");
+    QTest::newRow("Latin") << QChar(u'x');
+    QTest::newRow("Cyrillic") << QChar(u'ж');
+}
+
 void CardRegisterTest::duplicateOfALongTitle()
 {
-    const QString title(197, QLatin1Char('x'));
+    QFETCH(QChar, letter);
+    const QString title(197, letter);
     start({QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (60, '%1')").arg(title)});
     TfCatalog* w = f->open();
     f->moveTo(60);

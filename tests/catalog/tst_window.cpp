@@ -102,6 +102,14 @@ void CardWindowTest::windowFrame()
     QVERIFY(sub);
     QVERIFY(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // A fixed border: the frame's window cannot be resized either.
+    const QSize fixed = sub->size();
+    sub->resize(fixed + QSize(100, 80));
+    QCOMPARE(sub->size(), fixed);
+    sub->showMinimized();
+    QVERIFY(sub->height() < fixed.height());
+    sub->showNormal();
+    QCOMPARE(sub->size(), fixed);
     const QPoint centre = frame.viewport()->rect().center();
     QVERIFY(qAbs(sub->geometry().center().x() - centre.x()) <= 2);
     QVERIFY(qAbs(sub->geometry().center().y() - centre.y()) <= 2);
