@@ -177,6 +177,11 @@ void TfAdd::reloadAfterPaint()
 
 void TfAdd::closeEvent(QCloseEvent* event)
 {
+    FormClose(event);
+}
+
+void TfAdd::FormClose(QCloseEvent* event)
+{
     dbkit::Query* query = DM_frm ? DM_frm->CurrentRefQuery : nullptr;
     if (query) {
         // A rejected entry keeps the window open with the entry still there.

@@ -42,6 +42,7 @@ public:
 
     void EditFindChange();
     void FormPaint();
+    void FormClose(QCloseEvent* event);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

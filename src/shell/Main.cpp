@@ -101,6 +101,11 @@ void TMainForm::createMenu()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
+    FormClose(event);
+}
+
+void TMainForm::FormClose(QCloseEvent* event)
+{
     // An edit that cannot be posted keeps the window, and the edit, open.
     if (!uikit::guarded([] {
             if (DM_frm)

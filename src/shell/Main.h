@@ -63,6 +63,8 @@ public:
     void NbAddSeriesClick();
     void NbPredmetClick();
     void HelpAbout1Execute();
+    // Posts what is still being edited; the window stays open when that fails.
+    void FormClose(QCloseEvent* event);
 
 signals:
     // The window has agreed to close: the program ends.

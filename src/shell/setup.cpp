@@ -48,9 +48,9 @@ TfSetup::TfSetup(QWidget* parent)
     bOk->setObjectName(QStringLiteral("bOk"));
     bOk->setDefault(true);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    // Enter presses the focused button, as Windows does; from the text box
+    // it presses the OK button.
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    BitBtn1->setAutoDefault(false);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVisible(false);
     for (QPushButton* button : {bOk, BitBtn1, Button1})
@@ -99,9 +99,14 @@ void TfSetup::FormCreate()
 
 void TfSetup::Button1Click()
 {
-    const QString file = uikit::Dialogs::instance().openFile(this, QString(), OpenDialogFilter);
-    if (!file.isEmpty())
-        Edit->setText(file);
+    // Cancelling leaves the dialog's file name as it was, and that name, when
+    // there is one, still goes into the box.
+    const QString chosen =
+        uikit::Dialogs::instance().openFile(this, QString(), OpenDialogFilter, OpenDialogFileName);
+    if (!chosen.isEmpty())
+        OpenDialogFileName = chosen;
+    if (!OpenDialogFileName.isEmpty())
+        Edit->setText(OpenDialogFileName);
 }
 
 void TfSetup::bOkClick()

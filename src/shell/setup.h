@@ -29,6 +29,9 @@ public:
     QPlainTextEdit* Memo1;
     // The file choice of "Обзор", in the Windows form Dialogs accepts.
     static const QString OpenDialogFilter;
+    // The file the browse dialog holds: its last choice, kept when the user
+    // cancels it, and offered again when it opens next time.
+    QString OpenDialogFileName;
 
     // Starts the console detached and ignores the outcome. Tests replace it
     // to see the call without running the program.

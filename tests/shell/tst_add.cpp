@@ -34,6 +34,7 @@ const QStringList kSeed = {
     "insert into T_PUBLISHING_HOUSE values (5, 'Высшая школа')",
     "insert into T_ISSUE values (1, '2-е изд.')",
     "insert into T_ISSUE values (2, 'Репринт')",
+    "insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING) values (7, 'Оптика', 2)",
 };
 
 QStringList values(dbkit::Dataset* list, const QString& field)
@@ -58,6 +59,7 @@ private slots:
     void controls();
     void searchNarrowsInAnyCaseAndLasts();
     void repaintShowsEverythingAgain();
+    void aSearchAlsoNarrowsTheBooksLookUps();
     void twoEditorsShareTheCurrentList();
     void restoringFromMinimizedShowsEverything();
     void closingStoresTheEntryBeingTyped();
@@ -228,6 +230,18 @@ void AddTest::repaintShowsEverythingAgain()
     QTRY_COMPARE(DM_frm->tPublishingHouse->recordCount(), 5);
     QCOMPARE(editor->EditFind->text(), QStringLiteral("ИЗД"));
     QCOMPARE(editor->tGrid->model()->rowCount(), 5);
+}
+
+void AddTest::aSearchAlsoNarrowsTheBooksLookUps()
+{
+    TfAdd* editor = openSettled(TfAdd::PublishingHouse);
+    QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 7));
+    dbkit::Field* publishing = DM_frm->tBooks->field("Publishing");
+    QCOMPARE(publishing->asString(), QStringLiteral("Мир"));
+    typeText(editor->EditFind, QStringLiteral("изд"));
+    QCOMPARE(publishing->asString(), QString());
+    editor->EditFind->clear();
+    QCOMPARE(publishing->asString(), QStringLiteral("Мир"));
 }
 
 void AddTest::twoEditorsShareTheCurrentList()

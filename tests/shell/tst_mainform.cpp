@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +34,7 @@ class MainFormTest : public QObject {
 
 private slots:
     void menu();
+    void itemsWithoutAWindowDoNothing();
     void aboutBoxIsNewAndModalEachTime();
     void exitClosesTheMainWindow();
 };
@@ -72,6 +74,23 @@ void MainFormTest::menu()
     QCOMPARE(items, expected);
 }
 
+void MainFormTest::itemsWithoutAWindowDoNothing()
+{
+    TMainForm main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    // The submenu's own shortcut, and the windows that are not built yet.
+    QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier);
+    for (QAction* item : {main.Find, main.N5, main.N6, main.N3, main.N2, main.N4})
+        item->trigger();
+    QTest::qWait(20);
+    QVERIFY(main.isVisible());
+    QVERIFY(main.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(QApplication::topLevelWidgets(), before);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
 void MainFormTest::aboutBoxIsNewAndModalEachTime()
 {
     TMainForm main;
@@ -91,6 +110,8 @@ void MainFormTest::aboutBoxIsNewAndModalEachTime()
             QVERIFY(!box->Image1->pixmap().isNull());
             QCOMPARE(box->OKButton->text(), QStringLiteral("OK"));
             QVERIFY(box->OKButton->isDefault());
+            QCOMPARE(box->focusWidget(), box->OKButton);
+            QVERIFY(box->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
             inspected = true;
             QTest::mouseClick(box->OKButton, Qt::LeftButton);
         });

@@ -45,6 +45,7 @@ private slots:
     void confirmWritesTheFile_data();
     void confirmWritesTheFile();
     void aFailedSaveKeepsTheDialogOpen();
+    void aMissingConsoleIsNotReported();
     void cancelWritesNothing_data();
     void cancelWritesNothing();
     void everyDialogShowsTheStartUpName();
@@ -175,25 +176,45 @@ void SetupTest::aFailedSaveKeepsTheDialogOpen()
     QVERIFY(setup->isVisible());
 }
 
+void SetupTest::aMissingConsoleIsNotReported()
+{
+    configure(true, {});
+    TfSetup::startConsole = &TfSetup::startDetached;  // the real start, of a program that is not there
+    QVERIFY(!QFile::exists(TfSetup::consolePath(DM_frm->programDir)));
+    QPointer<TfSetup> setup = new TfSetup;
+    setup->Edit->setText(QStringLiteral("srv:/data/lib.fdb"));
+    QTest::mouseClick(setup->bOk, Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(Kind::Error), 0);
+    QCOMPARE(fileBytes(iniPath()), QByteArray("srv:/data/lib.fdb\r\n"));
+    QTRY_VERIFY(!setup);
+}
+
 void SetupTest::cancelWritesNothing_data()
 {
-    QTest::addColumn<bool>("byEscape");
-    QTest::newRow("Отмена") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Отмена") << "click";
+    QTest::newRow("Escape") << "escape";
+    // Enter presses the button that has the focus, the OK button only otherwise.
+    QTest::newRow("Enter on Отмена") << "enter";
 }
 
 void SetupTest::cancelWritesNothing()
 {
-    QFETCH(bool, byEscape);
+    QFETCH(QString, how);
     configure(true, {});
     data::writeConfigLines(iniPath(), {"kept.fdb", "and this"});
     const QByteArray before = fileBytes(iniPath());
     QPointer<TfSetup> setup = new TfSetup;
     QTest::keyClicks(setup->Edit, "changed");
-    if (byEscape)
+    if (how == QLatin1String("escape")) {
         QTest::keyClick(setup->Edit, Qt::Key_Escape);
-    else
+    } else if (how == QLatin1String("enter")) {
+        QVERIFY(QTest::qWaitForWindowActive(setup));
+        setup->BitBtn1->setFocus();
+        QTest::keyClick(setup->BitBtn1, Qt::Key_Return);
+    } else {
         QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+    }
     QTRY_VERIFY(!setup);
     QCOMPARE(fileBytes(iniPath()), before);
     QCOMPARE(m_console.size(), 0);
@@ -218,26 +239,39 @@ void SetupTest::everyDialogShowsTheStartUpName()
 
 void SetupTest::browse_data()
 {
-    QTest::addColumn<QString>("chosen");
+    // One answer per press of "Обзор"; "" cancels the browse dialog.
+    QTest::addColumn<QStringList>("answers");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a file chosen") << "/srv/db/Shelfwise.gdb" << "/srv/db/Shelfwise.gdb";
-    QTest::newRow("browse cancelled") << "" << "old.fdb";
+    QTest::newRow("a file chosen") << QStringList{"/srv/db/Shelfwise.gdb"} << "/srv/db/Shelfwise.gdb";
+    QTest::newRow("browse cancelled") << QStringList{""} << "old.fdb";
+    // The dialog keeps its last choice: cancelling it puts that choice back.
+    QTest::newRow("chosen, typed over, browse cancelled")
+        << QStringList{"/srv/db/a.gdb", ""} << "/srv/db/a.gdb";
+    QTest::newRow("chosen twice") << QStringList{"/srv/db/a.gdb", "/srv/db/b.gdb"} << "/srv/db/b.gdb";
 }
 
 void SetupTest::browse()
 {
-    QFETCH(QString, chosen);
+    QFETCH(QStringList, answers);
     QFETCH(QString, shown);
     configure(false, {"old.fdb"});
     data::writeConfigLines(iniPath(), {"old.fdb"});
-    auto* setup = new TfSetup;
-    m_dialogs->answerOpenFile(chosen);
-    QTest::mouseClick(setup->Button1, Qt::LeftButton);
+    QPointer<TfSetup> setup = new TfSetup;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        if (i > 0)
+            setup->Edit->setText(QStringLiteral("typed.fdb"));
+        m_dialogs->answerOpenFile(answers[i]);
+        QTest::mouseClick(setup->Button1, Qt::LeftButton);
+    }
     const QList<uikit::ScriptedDialogs::Call> files = m_dialogs->calls(Kind::OpenFile);
-    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.size(), answers.size());
     QVERIFY(files[0].text.startsWith(QStringLiteral("InterBase|*.gdb")));
     QCOMPARE(setup->Edit->text(), shown);
-    QCOMPARE(fileBytes(iniPath()), QByteArray("old.fdb\r\n"));  // browsing writes nothing
+
+    // Browsing writes nothing, and cancelling the setup afterwards neither.
+    QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(!setup);
+    QCOMPARE(fileBytes(iniPath()), QByteArray("old.fdb\r\n"));
 }
 
 SHELL_TEST_MAIN(SetupTest)

@@ -3,15 +3,19 @@
 // dialog, error boxes), the main window, and the end of a run.
 
 #include "ShellTest.h"
+#include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
 #include "shell/setup.h"
+#include "uikit/DbEdit.h"
 #include "uikit/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMediaPlayer>
 #include <QTimer>
 
@@ -54,21 +58,26 @@ private slots:
 
     void paths_data();
     void paths();
+    void everyCommandOpensANewWindow();
     void closingPostsAndTheRunIsCommitted();
     void anEditThatCannotBePostedKeepsTheProgramOpen();
 };
 
 void StartupTest::paths_data()
 {
-    QTest::addColumn<QString>("config");     // none, missing (a path nobody created), catalogue, catalogue+junk
+    QTest::addColumn<QString>("config");     // none, empty (one empty line), missing (a path nobody created),
+                                             // catalogue, catalogue+junk
     QTest::addColumn<QString>("video");      // good, missing, broken
     QTest::addColumn<bool>("answerLogin");
-    QTest::addColumn<QString>("setupText");  // "" for no setup dialog; <catalogue>, <missing> stand for paths
+    QTest::addColumn<QString>("setupText");  // "" for no setup dialog; <catalogue>, <missing> stand for paths,
+                                             // <empty> for an empty box
     QTest::addColumn<int>("errors");
     QTest::addColumn<bool>("loaded");
 
     QTest::newRow("no configuration file")
         << "none" << "good" << true << "Server:\\path\\Shelfwise.gdb" << 1 << false;
+    // The file was read: no suggestion, and confirming will not start the console.
+    QTest::newRow("an empty first line") << "empty" << "good" << true << "<empty>" << 1 << false;
     QTest::newRow("a database that does not exist") << "missing" << "good" << true << "<missing>" << 1 << false;
     QTest::newRow("cancelled login") << "catalogue" << "good" << false << "<catalogue>" << 1 << false;
     QTest::newRow("no video") << "catalogue" << "missing" << true << "" << 1 << true;
@@ -90,6 +99,8 @@ void StartupTest::paths()
     const QString missing = cat.programDir + QStringLiteral("nowhere.fdb");
     if (config == QLatin1String("missing"))
         cat.writeConfig({missing});
+    else if (config == QLatin1String("empty"))
+        cat.writeConfig({QString()});
     else if (config.startsWith(QLatin1String("catalogue")))
         cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "junk"}
                                                                : QStringList{cat.catalogue.name});
@@ -101,6 +112,8 @@ void StartupTest::paths()
         file.write(QByteArray(4096, 'x'));
     }
     setupText.replace(QLatin1String("<catalogue>"), cat.catalogue.name).replace(QLatin1String("<missing>"), missing);
+    const bool setupShown = !setupText.isEmpty();
+    setupText.replace(QLatin1String("<empty>"), QString());
 
     uikit::ScriptedDialogs dialogs;
     if (answerLogin)
@@ -133,8 +146,9 @@ void StartupTest::paths()
         }
 
         const QList<TfSetup*> setups = setupDialogs();
-        QCOMPARE(setups.size(), setupText.isEmpty() ? 0 : 1);
-        if (!setupText.isEmpty()) {
+        QCOMPARE(setups.size(), setupShown ? 1 : 0);
+        QCOMPARE(DM_frm->ConfigMissing, config == QLatin1String("none"));
+        if (setupShown) {
             QCOMPARE(setups[0]->Edit->text(), setupText);
             QVERIFY(setups[0]->windowFlags() & Qt::WindowStaysOnTopHint);
             QVERIFY(!setups[0]->isModal());
@@ -162,6 +176,37 @@ void StartupTest::paths()
     QVERIFY(!DM_frm);
     QVERIFY(!MainForm);
     QVERIFY(!fAvi);
+}
+
+void StartupTest::everyCommandOpensANewWindow()
+{
+    ShellCatalogue cat(kSeed);
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    Startup startup(cat.programDir, 50);
+    startup.start();
+
+    MainForm->Catalog->trigger();
+    TfCatalog* first = fCatalog;
+    MainForm->Catalog->trigger();
+    QVERIFY(first && fCatalog && fCatalog != first);
+    QList<TfCatalog*> cards;
+    for (QMdiSubWindow* sub : MainForm->mdiArea()->subWindowList())
+        if (auto* card = qobject_cast<TfCatalog*>(sub->widget()))
+            cards << card;
+    QCOMPARE(cards.size(), 2);
+
+    // Both cards show the one current book, and follow it.
+    for (const int code : {12, 112}) {
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", code));
+        const QString name = DM_frm->tBooks->field("NAME_BOOK")->asString();
+        for (TfCatalog* card : cards) {
+            QVERIFY(card->isVisible());
+            QCOMPARE(card->eName->text(), name);
+        }
+    }
 }
 
 void StartupTest::closingPostsAndTheRunIsCommitted()
