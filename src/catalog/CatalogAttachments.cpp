@@ -103,8 +103,9 @@ void TfCatalog::bAddClick()
     books->field(QStringLiteral("NAME_DIR"))->setValue(target);
     books->post();
     // Only now the old copy goes; a path from the database is trusted only
-    // inside our own Basa.
-    if (!previous.isEmpty() && previous != target && insideDirectory(previous, basa))
+    // inside our own Basa, and an archived record may still name it.
+    if (!previous.isEmpty() && previous != target && insideDirectory(previous, basa)
+        && DM_frm->documentReferences(previous) == 0)
         removeCopy(previous);
 }
 

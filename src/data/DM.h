@@ -74,6 +74,11 @@ public:
     // Runs `statements` one after the other through the runner `Query` under
     // one savepoint: all of them are written, or none.
     void runStatements(const QStringList& statements);
+    // How many catalogue, basket and archive records name `path` as their
+    // attached document. A copy in Basa is removed only when nobody else
+    // still names it.
+    int documentReferences(const QString& path);
+
     // The six statements that copy a book and its lists into the basket.
     static QStringList basketCopyStatements(int code);
 

@@ -119,14 +119,9 @@ void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
     // still names it.
     if (!insideDirectory(path, basaDir()))
         return;
-    dbkit::Query users;
-    users.setDatabase(C_DB);
-    users.setSql(QStringLiteral("select count(*) as USERS from (select CODE_BOOK from t_books where name_dir = :p "
-                                "union all select CODE_BOOK from t_books_arxiv where name_dir = :p)"));
-    users.setParam(QStringLiteral("p"), path);
     try {
-        users.open();
-        if (users.field(QStringLiteral("USERS"))->asInt() > 0)
+        // The basket row itself still names the file.
+        if (documentReferences(path) > 1)
             return;
     } catch (const dbkit::Error&) {
         return;  // the purge never reports anything
@@ -135,6 +130,18 @@ void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
     // Clearing read-only first, as the purge always did; results are ignored.
     file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     file.remove();
+}
+
+int TDM_frm::documentReferences(const QString& path)
+{
+    dbkit::Query users;
+    users.setDatabase(C_DB);
+    users.setSql(QStringLiteral("select count(*) as USERS from (select CODE_BOOK from t_books where name_dir = :p "
+                                "union all select CODE_BOOK from t_books_arxiv where name_dir = :p "
+                                "union all select CODE_BOOK from t_books_bask where name_dir = :p)"));
+    users.setParam(QStringLiteral("p"), path);
+    users.open();
+    return users.field(QStringLiteral("USERS"))->asInt();
 }
 
 void TDM_frm::tSumBookAfterInsert(dbkit::Dataset& sumBook)

@@ -1,6 +1,7 @@
 // The picture and the attached document of a book through the card's
 // buttons, with real files in temporary directories.
 
+#include "data/Statements.h"
 #include "CardWindowFixture.h"
 #include "data/DM.h"
 #include "uikit/DbImage.h"
@@ -65,6 +66,7 @@ private slots:
     void failedCopies();
     void failedCopyKeepsTheOldDocument();
     void foreignPreviousFileIsLeftAlone();
+    void previousCopyNamedByTheArchiveIsKept();
     void tooLongCopyPathIsRefused();
     void viewing();
 
@@ -244,6 +246,17 @@ void CardAttachmentsTest::foreignPreviousFileIsLeftAlone()
     attach(writeFile(files.filePath("report.doc"), "doc"));
     QCOMPARE(stored(10), basa() + QStringLiteral("/10.doc"));
     QVERIFY(QFileInfo::exists(foreign));
+}
+
+void CardAttachmentsTest::previousCopyNamedByTheArchiveIsKept()
+{
+    attach(writeFile(files.filePath("report.doc"), "doc"));
+    const QString doc = basa() + QStringLiteral("/10.doc");
+    // The archived copy of the book names the same document.
+    DM_frm->runStatements(data::forBook(data::kToArchive, 10));
+    attach(writeFile(files.filePath("report.pdf"), "pdf"));
+    QCOMPARE(stored(10), basa() + QStringLiteral("/10.pdf"));
+    QVERIFY(QFileInfo::exists(doc));
 }
 
 void CardAttachmentsTest::tooLongCopyPathIsRefused()
