@@ -41,6 +41,21 @@ QString decodeWin1251(const QByteArray& bytes)
     return text;
 }
 
+bool fitsWin1251(const QString& text)
+{
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80)
+            continue;
+        bool found = false;
+        for (int i = 0; i < 128 && !found; ++i)
+            found = kUpperHalf[i] == u && u != 0xFFFD;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 QByteArray encodeWin1251(const QString& text)
 {
     QByteArray bytes;
@@ -87,8 +102,14 @@ std::optional<QStringList> readConfigLines(const QString& path)
 void writeConfigLines(const QString& path, const QStringList& lines)
 {
     QByteArray bytes;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        // A character the code page lacks would be stored as '?' and the
+        // path would name another file: refuse rather than save it wrong.
+        if (!fitsWin1251(line))
+            throw dbkit::Error(QStringLiteral("Путь \"%1\" содержит символы, которые нельзя записать в %2")
+                                   .arg(line, QStringLiteral("shelfwise.ini")));
         bytes += encodeWin1251(line) + "\r\n";
+    }
     // Written whole or not at all: a half-written file would lose the path.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

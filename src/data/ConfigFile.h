@@ -12,12 +12,15 @@
 namespace data {
 
 QString decodeWin1251(const QByteArray& bytes);
+// True when every character of `text` exists in Windows-1251.
+bool fitsWin1251(const QString& text);
 // Characters the code page lacks become '?'.
 QByteArray encodeWin1251(const QString& text);
 
 // The file's lines, untrimmed; nullopt when it cannot be read.
 std::optional<QStringList> readConfigLines(const QString& path);
-// Replaces the file with `lines`, each ended by CR LF. Throws dbkit::Error.
+// Replaces the file with `lines`, each ended by CR LF. Throws dbkit::Error,
+// also for a line the code page cannot hold; the file is then unchanged.
 void writeConfigLines(const QString& path, const QStringList& lines);
 
 } // namespace data
