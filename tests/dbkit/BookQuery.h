@@ -2,8 +2,10 @@
 // The books of the test schema as an updatable query, the way the program
 // declares its book list: statement, update object, declared fields.
 
+#include "TestDatabase.h"
 #include "dbkit/Database.h"
 #include "dbkit/Query.h"
+#include "dbkit/Transaction.h"
 #include "dbkit/UpdateSql.h"
 
 #include <QSqlError>
@@ -33,6 +35,18 @@ inline QVariant scalar(dbkit::Database& db, const QString& sql)
     if (!query.exec(sql) || !query.next())
         return QStringLiteral("<error: %1>").arg(query.lastError().text());
     return query.isNull(0) ? QVariant() : query.value(0);
+}
+
+// What another workstation sees: a fresh connection and transaction.
+inline QVariant scalarElsewhere(const QString& name, const QString& sql)
+{
+    dbkit::Database other;
+    TestDatabase::connect(other, name);
+    dbkit::Transaction tr(&other);
+    tr.start();
+    const QVariant v = scalar(other, sql);
+    tr.rollback();
+    return v;
 }
 
 // Books 1..n named "Book 0001"... with PAGES = code * 10 and no list.

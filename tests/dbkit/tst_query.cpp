@@ -11,21 +11,6 @@
 using dbkit::DatasetState;
 using dbkit::Error;
 
-namespace {
-
-// What another workstation sees: a fresh connection and transaction.
-QVariant scalarElsewhere(const QString& name, const QString& sql)
-{
-    dbkit::Database other;
-    TestDatabase::connect(other, name);
-    dbkit::Transaction tr(&other);
-    tr.start();
-    const QVariant v = scalar(other, sql);
-    tr.rollback();
-    return v;
-}
-
-} // namespace
 
 class TestQuery : public QObject {
     Q_OBJECT

@@ -15,17 +15,6 @@ using dbkit::Error;
 
 namespace {
 
-QVariant scalarElsewhere(const QString& name, const QString& sql)
-{
-    dbkit::Database other;
-    TestDatabase::connect(other, name);
-    dbkit::Transaction tr(&other);
-    tr.start();
-    const QVariant v = scalar(other, sql);
-    tr.rollback();
-    return v;
-}
-
 int booksNamed(const QString& dbName, const QString& name)
 {
     return scalarElsewhere(dbName, QStringLiteral("SELECT COUNT(*) FROM T_BOOKS WHERE NAME_BOOK = '%1'").arg(name)).toInt();
