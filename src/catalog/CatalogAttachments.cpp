@@ -26,14 +26,6 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// True when `path` names a file inside `dir` (links followed).
-bool insideDirectory(const QString& path, const QString& dir)
-{
-    const QString base = QFileInfo(dir).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !base.isEmpty() && !file.isEmpty() && file.startsWith(base + QLatin1Char('/'));
-}
-
 // Removes a previous copy, read-only or not; failures are not reported.
 void removeCopy(const QString& path)
 {
@@ -104,7 +96,7 @@ void TfCatalog::bAddClick()
     books->post();
     // Only now the old copy goes; a path from the database is trusted only
     // inside our own Basa, and an archived record may still name it.
-    if (!previous.isEmpty() && previous != target && insideDirectory(previous, basa)
+    if (!previous.isEmpty() && previous != target && DM_frm->inBasa(previous)
         && DM_frm->documentReferences(previous) == 0)
         removeCopy(previous);
 }

@@ -79,8 +79,6 @@ public:
     // still names it.
     int documentReferences(const QString& path);
 
-    // The six statements that copy a book and its lists into the basket.
-    static QStringList basketCopyStatements(int code);
 
     // --- hooks the shell installs
     std::function<void()> showSetup;                 // the setup dialog
@@ -90,6 +88,9 @@ public:
     QString programDir;
     QString configFileName() const { return programDir + QStringLiteral("shelfwise.ini"); }
     QString basaDir() const { return programDir + QStringLiteral("Basa"); }
+    // True when `path` names a file inside Basa (links followed). A path read
+    // from the database is shared input: only such a file is ever deleted.
+    bool inBasa(const QString& path) const;
 
     void setSumSource(TSumSource* source) { m_sumSource = source; }
     TSumSource* sumSource() const { return m_sumSource; }

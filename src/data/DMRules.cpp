@@ -21,11 +21,6 @@ bool positive(const QVariant& v)
 
 } // namespace
 
-QStringList TDM_frm::basketCopyStatements(int code)
-{
-    return data::forBook(data::kToBasket, code);
-}
-
 void TDM_frm::runStatements(const QStringList& statements)
 {
     // Under one savepoint: a statement failing midway undoes the ones before
@@ -75,7 +70,7 @@ void TDM_frm::tBooksBeforeDelete(dbkit::Dataset& books)
     // it was, so the librarian can simply try again.
     m_deleteOperation = std::make_unique<dbkit::Operation>(*C_TR);
     try {
-        runStatements(basketCopyStatements(code));
+        runStatements(data::forBook(data::kToBasket, code));
     } catch (...) {
         m_deleteOperation.reset();
         throw;
@@ -95,19 +90,12 @@ void TDM_frm::tBooksDeleteError(dbkit::Dataset&)
     m_deleteOperation.reset();
 }
 
-namespace {
-
-// True when `path` lies inside `dir` (both resolved, links followed).
-bool insideDirectory(const QString& path, const QString& dir)
+bool TDM_frm::inBasa(const QString& path) const
 {
-    const QString base = QFileInfo(dir).canonicalFilePath();
+    const QString base = QFileInfo(basaDir()).canonicalFilePath();
     const QString file = QFileInfo(path).canonicalFilePath();
-    if (base.isEmpty() || file.isEmpty())
-        return false;
-    return file.startsWith(base + QLatin1Char('/'));
+    return !base.isEmpty() && !file.isEmpty() && file.startsWith(base + QLatin1Char('/'));
 }
-
-} // namespace
 
 void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
 {
@@ -117,7 +105,7 @@ void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
     // A database row is shared input: only a copy in the program's own Basa
     // directory is ever deleted, and only while no catalogue or archive record
     // still names it.
-    if (!insideDirectory(path, basaDir()))
+    if (!inBasa(path))
         return;
     try {
         // The basket row itself still names the file.
