@@ -192,8 +192,7 @@ void TDM_frm::createReferenceQueries()
         q->setUpdateSql(u);
         if (r.keyLabel)
             declare(q, {r.key, r.keyLabel});
-        dbkit::Field* f = declare(q, {r.valueField, r.label, 0, r.size, false, r.required});
-        Q_UNUSED(f);
+        declare(q, {r.valueField, r.label, 0, r.size, false, r.required});
         *r.query = q;
         *r.update = u;
         *r.source = source(q, r.autoEdit);
