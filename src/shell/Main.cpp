@@ -4,6 +4,7 @@
 #include "data/DM.h"
 #include "shell/About.h"
 #include "shell/Add.h"
+#include "shell/ServiceMenu.h"
 #include "shell/setup.h"
 #include "uikit/Application.h"
 
@@ -94,6 +95,11 @@ void TMainForm::createMenu()
     NbAddHeading = item(N8, "NbAddHeading", "Рубрика", "", &TMainForm::NbAddHeadingClick);
     NbAddSeries = item(N8, "NbAddSeries", "Серия", "", &TMainForm::NbAddSeriesClick);
     NbPredmet = item(N8, "NbPredmet", "Предмет", "", &TMainForm::NbPredmetClick);
+
+    Service1 = submenu("Service1", "Сервис", "");
+    addServiceCommands(this, Service1);
+    // Until a feature adds its commands the item would open an empty menu.
+    Service1->menuAction()->setVisible(!Service1->isEmpty());
 
     Help1 = submenu("Help1", "Помо&щь", "");
     HelpAboutItem = item(Help1, "HelpAboutItem", "&О программе", "", &TMainForm::HelpAbout1Execute);

@@ -41,6 +41,8 @@ public:
     QAction* NbAddHeading;
     QAction* NbAddSeries;
     QAction* NbPredmet;
+    // Commands beyond the designed program (see ServiceMenu.h).
+    QMenu* Service1;
     QMenu* Help1;
     QAction* HelpAboutItem;
 

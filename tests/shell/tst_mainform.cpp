@@ -19,6 +19,9 @@ namespace {
 void walk(const QList<QAction*>& actions, const QString& path, QStringList& out)
 {
     for (QAction* a : actions) {
+        // "Сервис" holds the added commands; its own test checks where it sits.
+        if (a->objectName() == QLatin1String("Service1"))
+            continue;
         const QString caption = a->isSeparator() ? QStringLiteral("-") : a->text();
         out << QStringLiteral("%1%2 | %3 | %4")
                    .arg(path, caption, a->shortcut().toString(QKeySequence::PortableText), a->objectName());
@@ -72,6 +75,10 @@ void MainFormTest::menu()
         "Помо&щь > &О программе |  | HelpAboutItem",
     };
     QCOMPARE(items, expected);
+    // The one added item stands between the reference lists and the help.
+    const QList<QAction*> top = main.MainMenu1->actions();
+    QCOMPARE(top.indexOf(main.Service1->menuAction()), top.indexOf(main.N8->menuAction()) + 1);
+    QCOMPARE(main.Service1->title(), QStringLiteral("Сервис"));
 }
 
 void MainFormTest::itemsWithoutAWindowDoNothing()

@@ -2,6 +2,7 @@
 // synthetic data. Every failure is one line on stderr and a non-zero exit.
 
 #include "admin/Catalogue.h"
+#include "admin/Command.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
 
@@ -31,11 +32,7 @@ const char* usage =
     "DATABASE is a file path (embedded) or host:path (server). The password may also\n"
     "come from the environment variable ISC_PASSWORD.\n";
 
-[[noreturn]] void fail(const QString& message)
-{
-    std::fprintf(stderr, "shelfwise-admin: %s\n", message.simplified().toLocal8Bit().constData());
-    std::exit(1);
-}
+using admin::fail;
 
 Options parse(const QStringList& args)
 {
@@ -98,6 +95,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
+            for (const admin::Command& c : admin::commands())
+                std::printf("%s\n", c.usage);
             return 0;
         }
     }
@@ -114,7 +113,17 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", dir);
     }
     QGuiApplication app(argc, argv);
-    const Options o = parse(app.arguments());
+    const QStringList args = app.arguments();
+    if (args.size() >= 2) {
+        if (const admin::Command* command = admin::findCommand(args[1])) {
+            try {
+                return command->run(args.mid(2));
+            } catch (const dbkit::Error& e) {
+                fail(e.message());
+            }
+        }
+    }
+    const Options o = parse(args);
     try {
         if (o.command == QLatin1String("create")) {
             data::createCatalogue(o.database, o.connect);
