@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QStringList kSeed = {
@@ -316,6 +318,14 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
         file.close();
         file.setPermissions(QFileDevice::ReadOwner);
     }
+    // Links in Basa to files elsewhere: the purge removes Basa's names only.
+    const QString outside = f.catalogue.dir.filePath(QStringLiteral("outside.pdf"));
+    QFile::copy(foreign, outside);
+    QFile(outside).setPermissions(QFileDevice::ReadOwner);
+    const QString symbolic = f.programDir + QStringLiteral("Basa/903.pdf");
+    const QString hard = f.programDir + QStringLiteral("Basa/904.pdf");
+    QCOMPARE(::symlink(QFile::encodeName(outside), QFile::encodeName(symbolic)), 0);
+    QCOMPARE(::link(QFile::encodeName(foreign), QFile::encodeName(hard)), 0);
     {
         QSqlDatabase db = f.catalogue.db();
         QSqlQuery q(db);
@@ -328,6 +338,8 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
         basket(900, ours);
         basket(901, shared);
         basket(902, foreign);
+        basket(903, symbolic);
+        basket(904, hard);
         q.prepare("update T_BOOKS_ARXIV set NAME_DIR = ? where CODE_BOOK = 500");
         q.addBindValue(shared);
         QVERIFY(q.exec());
@@ -341,6 +353,11 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
     QVERIFY(!QFile::exists(ours));     // read-only, ours, unused: gone
     QVERIFY(QFile::exists(shared));    // the archive still names it
     QVERIFY(QFile::exists(foreign));   // not in Basa: never touched
+    QVERIFY(!QFileInfo(symbolic).isSymLink() && !QFile::exists(hard));
+    for (const QString& kept : {outside, foreign}) {
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(int(QFile(kept).permissions() & 0x7077), int(QFileDevice::ReadOwner));
+    }
 }
 
 namespace {
