@@ -1,5 +1,6 @@
 #include "reports/TfQuickRepRegister.h"
 
+#include "dbkit/Dataset.h"
 #include "reportkit/PreviewWindow.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ void TfQuickRepRegister::setDatasets(dbkit::Dataset* rows, dbkit::Dataset* autho
 {
     m_rows.setDataset(rows);
     m_authors.setDataset(authors);
+    // The walk keeps the authors following each row; other details stay still.
+    m_rows.setLiveDetails(authors ? QStringList{authors->objectName()} : QStringList{});
 }
 
 reportkit::PreparedReport TfQuickRepRegister::prepare()
