@@ -3,6 +3,7 @@
 
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "data/Statements.h"
 #include "forms/Add.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
@@ -29,10 +30,6 @@ std::function<bool(const QUrl&)> TfCatalog::openDocument = [](const QUrl& url) {
 };
 
 namespace {
-
-// The book list as the card restores it.
-const QString kAllBooksByName = QStringLiteral("SELECT * FROM t_books ORDER BY name_book");
-const QString kAllBooks = QStringLiteral("SELECT * FROM t_books ");
 
 using uikit::on;
 
@@ -145,14 +142,7 @@ void TfCatalog::closeEvent(QCloseEvent* event)
 
 void TfCatalog::Find()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    const QString pattern = EditFind->text();
-    found->close();
-    if (pattern.isEmpty())
-        return;
-    found->setParam(QStringLiteral("fin"), upperPattern(pattern));
-    found->setParam(QStringLiteral("crit"), BoxFind->currentIndex());
-    found->open();
+    DM_frm->quickFind(BoxFind->currentIndex(), EditFind->text());
 }
 
 void TfCatalog::EditFindChange()
@@ -168,12 +158,8 @@ void TfCatalog::bFindClick()
 
 void TfCatalog::GridFindCellClick()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    if (!found->active() || found->isEmpty())
-        return;
     // A book the current filter left out is not there: nothing moves.
-    DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), found->field(QStringLiteral("Q_CODE_BOOK"))->value(),
-                           dbkit::Dataset::PartialKey);
+    DM_frm->locateFound();
 }
 
 void TfCatalog::TabSheet2Show()
@@ -185,17 +171,7 @@ void TfCatalog::TabSheet2Show()
 
 void TfCatalog::EditFiltChange()
 {
-    dbkit::Query* books = DM_frm->tBooks;
-    const QString pattern = EditFilt->text();
-    books->close();
-    if (pattern.isEmpty()) {
-        books->setSql(kAllBooksByName);
-    } else {
-        DM_frm->Filtra(BoxFind->currentIndex(), upperPattern(pattern), false);
-        books->setSql(DM_frm->FilterStatement);
-        books->setParam(QStringLiteral("fin"), DM_frm->FilterPattern);
-    }
-    books->open();
+    DM_frm->filterBookList(BoxFind->currentIndex(), EditFilt->text(), false, data::kBooksByName);
 }
 
 void TfCatalog::focusMoved(QWidget* from, QWidget* to)
@@ -208,10 +184,7 @@ void TfCatalog::focusMoved(QWidget* from, QWidget* to)
 
 void TfCatalog::TabSheet3Exit()
 {
-    dbkit::Query* books = DM_frm->tBooks;
-    books->close();
-    books->setSql(kAllBooks);
-    books->open();
+    DM_frm->replaceBookList(DM_frm->tBooks, data::kBooksUnordered);
     // A pattern that was there gives way to the whole list by name (its
     // change handler runs); an empty one leaves the list unordered.
     EditFilt->clear();

@@ -3,6 +3,7 @@
 // by layouts.
 
 #include "catalog/Catalog.h"
+#include "data/Criteria.h"
 #include "data/DM.h"
 #include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
@@ -144,10 +145,7 @@ void TfCatalog::createStrip()
     BoxFind->setEditable(false);
     BoxFind->setMaxVisibleItems(14);
     BoxFind->setToolTip(tr8("Критерий"));
-    for (const char* item : {"название", "издательство", "издание", "год издания", "автор", "штрих-код",
-                             "инвентарный номер ", "рубрика", "серия", "авторский знак", "клас.индекс основной",
-                             "клас.индекс дополнительный", "примечание", "Аннотация"})
-        BoxFind->addItem(tr8(item));
+    BoxFind->addItems(data::cardCriterionItems());
     BoxFind->resize(170, 21);
     placeBoxFind();
 }
