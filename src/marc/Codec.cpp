@@ -135,7 +135,7 @@ std::optional<Record> readMarcXmlRecord(QXmlStreamReader& xml, QString* error)
         } else if (name == QLatin1String("controlfield")) {
             const QString tag = a.value(QLatin1String("tag")).toString();
             field = nullptr;
-            r.addControl(tag, xml.readElementText());
+            r.addControl(tag, xml.readElementText().normalized(QString::NormalizationForm_C));
         } else if (name == QLatin1String("datafield")) {
             const QString i1 = a.value(QLatin1String("ind1")).toString();
             const QString i2 = a.value(QLatin1String("ind2")).toString();
@@ -143,7 +143,9 @@ std::optional<Record> readMarcXmlRecord(QXmlStreamReader& xml, QString* error)
                                i2.isEmpty() ? QLatin1Char(' ') : i2.at(0));
         } else if (name == QLatin1String("subfield")) {
             const QString code = a.value(QLatin1String("code")).toString();
-            const QString value = xml.readElementText();
+            // MARC-8 and many UTF-8 records carry letters as base plus
+            // combining mark; the catalogue compares composed text.
+            const QString value = xml.readElementText().normalized(QString::NormalizationForm_C);
             if (!field || code.isEmpty()) {
                 *error = QStringLiteral("подполе вне поля или без кода (строка %1)").arg(xml.lineNumber());
                 return std::nullopt;

@@ -386,12 +386,11 @@ BookDescription fromRusmarc(const Record& r)
 void addUnimarcPerson(Record& r, const QString& tag, const Person& p, const Role* role)
 {
     Field& f = r.addData(tag, QLatin1Char(' '), QLatin1Char('1'));
-    const int blank = p.name.indexOf(QLatin1Char(' '));
+    // "Иванов И. И." is entry element and initials; a name written with a
+    // comma ("Müller, Jürgen") stays whole, so it reads back as it was.
+    const int blank = p.name.contains(QLatin1Char(',')) ? -1 : p.name.indexOf(QLatin1Char(' '));
     if (blank > 0) {
-        QString surname = p.name.left(blank);
-        if (surname.endsWith(QLatin1Char(',')))
-            surname.chop(1);
-        f.subfields << Subfield{QLatin1Char('a'), surname} << Subfield{QLatin1Char('b'), p.name.mid(blank + 1)};
+        f.subfields << Subfield{QLatin1Char('a'), p.name.left(blank)} << Subfield{QLatin1Char('b'), p.name.mid(blank + 1)};
     } else {
         f.subfields << Subfield{QLatin1Char('a'), p.name};
     }

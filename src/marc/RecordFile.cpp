@@ -96,12 +96,13 @@ bool RecordReader::fill(qsizetype n)
 
 bool RecordReader::nextIso(ReadItem& item)
 {
-    // Line breaks and DOS end-of-file marks some programs put between records.
+    // Line breaks, DOS end-of-file marks, stray terminators and NUL padding
+    // some programs put between records or after the last one.
     for (;;) {
         if (!fill(1))
             return false;
         const char c = m_buffer.at(m_pos);
-        if (c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '\x1a')
+        if (c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != '\x1a' && c != '\x1d' && c != '\0')
             break;
         ++m_pos;
     }
