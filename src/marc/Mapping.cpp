@@ -143,10 +143,28 @@ struct Part {
     std::function<void(const BookDescription&, Record&)> write;
 };
 
+// Lists the catalogue keeps in no particular order compare as sets.
+template <typename T>
+bool same(const QList<T>& a, const QList<T>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const T& x : a)
+        if (!b.contains(x))
+            return false;
+    return true;
+}
+
+template <typename T>
+bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+
 template <typename... M>
 auto sameMembers(M... members)
 {
-    return [=](const BookDescription& a, const BookDescription& b) { return ((a.*members == b.*members) && ...); };
+    return [=](const BookDescription& a, const BookDescription& b) { return (same(a.*members, b.*members) && ...); };
 }
 
 // --- MARC 21
