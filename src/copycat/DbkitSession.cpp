@@ -41,10 +41,14 @@ QList<QVariantList> DbkitSession::select(const QString& sql, const QVariantList&
     q.setDatabase(&m_database);
     prepare(q, sql, params);
     q.open();
-    q.fetchAll();
+    // The output of INSERT ... RETURNING comes as a row the driver repeats
+    // for ever: such statements give their first row only.
+    const bool singleton = !sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+    if (!singleton)
+        q.fetchAll();
     const QList<dbkit::Field*> fields = q.fields();
     QList<QVariantList> rows;
-    for (int r = 0; r < q.fetchedRowCount(); ++r) {
+    for (int r = 0; r < (singleton ? std::min(1, q.fetchedRowCount()) : q.fetchedRowCount()); ++r) {
         QVariantList row;
         for (const dbkit::Field* f : fields)
             row << q.value(r, f);
