@@ -2,6 +2,7 @@
 
 #include "data/Criteria.h"
 #include "data/DM.h"
+#include "data/Statements.h"
 #include "reports/TfQvickRep.h"
 #include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
@@ -23,8 +24,6 @@
 
 TfArxiv* fArxiv = nullptr;
 
-const QString TfArxiv::kAllArchive = QStringLiteral("SELECT * FROM T_BOOKS_ARXIV");
-const QString TfArxiv::kAllArchivePlain = QStringLiteral("SELECT * FROM t_books_arxiv ");
 const QString TfArxiv::kPrintTitle = QStringLiteral("Книги в архиве");
 
 using uikit::Controls;
@@ -260,7 +259,7 @@ void TfArxiv::closeEvent(QCloseEvent* event)
 
 void TfArxiv::FormCreate()
 {
-    DM_frm->replaceBookList(DM_frm->tBooksArxiv, kAllArchive);
+    DM_frm->replaceBookList(DM_frm->tBooksArxiv, data::kArchiveBooks);
     rbFind1->setChecked(true);
     const QSignalBlocker quiet(BoxFind);
     BoxFind->setCurrentIndex(0);
@@ -279,7 +278,7 @@ void TfArxiv::FormClose()
 
 void TfArxiv::TabSheet2Show()
 {
-    DM_frm->replaceBookList(DM_frm->tBooksArxiv, kAllArchive);
+    DM_frm->replaceBookList(DM_frm->tBooksArxiv, data::kArchiveBooks);
 }
 
 void TfArxiv::Find()
@@ -305,7 +304,7 @@ void TfArxiv::GridFindCellClick()
 
 void TfArxiv::EditFiltChange()
 {
-    DM_frm->filterBookList(BoxFind->currentIndex(), EditFilt->text(), true, kAllArchivePlain);
+    DM_frm->filterBookList(BoxFind->currentIndex(), EditFilt->text(), true, data::kArchiveBooksUnordered);
 }
 
 void TfArxiv::BoxFindChange()

@@ -79,8 +79,6 @@ public:
     void BoxFindChange();
     void PrintClick();
 
-    static const QString kAllArchive;       // creation and the search page
-    static const QString kAllArchivePlain;  // an emptied filter
     static const QString kPrintTitle;
 
 protected:

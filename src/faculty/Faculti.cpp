@@ -216,6 +216,8 @@ void TfFaculti::createBottomStrip()
 void TfFaculti::connectHandlers()
 {
     using uikit::on;
+    connect(DM_frm->tSubFaculti, &dbkit::Dataset::aboutToPost, this, [this] { m_subPosted = true; });
+    connect(DM_frm->tSpethial, &dbkit::Dataset::aboutToPost, this, [this] { m_spethialPosted = true; });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == TabSheet1)
             uikit::guarded([this] { TabSheet1Show(); });
@@ -296,8 +298,11 @@ void TfFaculti::DBGrid6CellClick()
     dbkit::Dataset* sub = DM_frm->tSubFaculti;
     dbkit::Dataset* spethial = DM_frm->tSpethial;
     dbkit::Dataset* betw = DM_frm->tBetw;
-    const bool subPending = sub->editing();
-    const bool spethialPending = spethial->editing();
+    // A click on another row has already posted the row it left: that
+    // counts as pending too, or its look-ups below would stay stale.
+    const bool subPending = sub->editing() || m_subPosted;
+    const bool spethialPending = spethial->editing() || m_spethialPosted;
+    m_subPosted = m_spethialPosted = false;
     if (subPending)
         sub->post();
     if ((subPending || spethialPending) && spethial->editing())

@@ -72,6 +72,10 @@ private:
     void createBooks();
     void createBottomStrip();
     void connectHandlers();
+
+    // A department or speciality was posted since the last cell click.
+    bool m_subPosted = false;
+    bool m_spethialPosted = false;
 };
 
 // The most recently created faculty window; cleared when it goes.
