@@ -217,7 +217,7 @@ void TfArxiv::createDetails()
     for (uikit::DbEdit* e : {eAccentCode, eAmountCopies, eAmountVolumes, eIndex, ePaddingIndex})
         e->setReadOnly(true);
     grInvNumber = Controls::grid(TabSheet8, DM_frm->tBETW_INV_NUMBERArxiv_, kReadOnlyGrid,
-                                 {{QStringLiteral("INV_NUMBER"), 200}}, QStringLiteral("Список инвентарных номеров"),
+                                 {{QStringLiteral("INV_NUMBER"), 200, QStringLiteral("Инвентарный номер")}}, QStringLiteral("Список инвентарных номеров"),
                                  QRect(484, 2, 220, 112));
     grInvNumber->setObjectName(QStringLiteral("grInvNumber"));
 
@@ -250,6 +250,13 @@ void TfArxiv::connectHandlers()
     on(EditFilt, &QLineEdit::textChanged, this, &TfArxiv::EditFiltChange);
     on(BoxFind, &QComboBox::currentIndexChanged, this, &TfArxiv::BoxFindChange);
     on(Print, &QPushButton::clicked, this, &TfArxiv::PrintClick);
+}
+
+void TfArxiv::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The pages have their place only once the page control is shown.
+    placeBoxFind();
 }
 
 void TfArxiv::closeEvent(QCloseEvent* event)
