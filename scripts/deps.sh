@@ -12,6 +12,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
   poppler-utils
+  libzint-dev zbar-tools
   xvfb xauth fonts-dejavu-core fonts-liberation2
 )
 if [ "${1:-}" = "--server" ]; then
