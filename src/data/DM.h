@@ -177,5 +177,20 @@ private:
 extern TDM_frm* DM_frm;
 
 // Upper-cases a pattern the way the workstation does before it goes to the
-// server as `fin`.
+// server as `fin`: each character as the server's UPPER maps it (ß stays ß,
+// where Qt's own upper-casing would write SS and never be found), runs of
+// "%" merged, and no longer than kPatternCapacity characters (see there).
 QString upperPattern(const QString& text);
+
+// Characters a bound pattern holds: the searches' parameter size. No value
+// the searches compare is longer than 199 characters, so a longer pattern
+// (once "%" runs are merged) with more than 199 other characters matches
+// nothing and is sent as a pattern that matches nothing either.
+inline constexpr int kPatternCapacity = 250;
+
+// The pattern parameter as the statements name it: text of that capacity
+// whatever column it is compared with.
+QString patternParameter();
+// An integer column as the text a pattern is matched with: compared as it
+// is, its text would be ASCII, and a Cyrillic letter in the pattern an error.
+QString integerAsText(const QString& column);
