@@ -1,5 +1,6 @@
 #include "data/DM.h"
 #include "data/ConfigFile.h"
+#include "data/Statements.h"
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
 #include "dbkit/Field.h"
@@ -584,7 +585,7 @@ void TDM_frm::DataModuleCreate()
 
     // 4. The book list.
     tBooks->close();
-    tBooks->setSql(QStringLiteral(" SELECT * FROM T_BOOKS ORDER BY name_book"));
+    tBooks->setSql(data::kBooksAtStart);
     tBooks->open();
 
     // 5. Every reference list in full.

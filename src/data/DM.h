@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -59,9 +60,46 @@ public:
     // inserted, book first; stops at the first failure (it propagates).
     void Post();
 
-    // Prepares FilterStatement and FilterPattern for a criterion 0..13; any
-    // other criterion leaves them unchanged.
+    // Prepares FilterStatement (data::filterStatement) and FilterPattern for
+    // a criterion 0..13; any other criterion leaves them unchanged.
     void Filtra(int criterion, const QString& pattern, bool archive);
+
+    // --- the book lists: tBooks, and tBooksArxiv for the archive. Windows
+    // change what a list shows only through these (DMBookList.cpp).
+    // Gives `list` a new statement: first posts what is being edited in it
+    // and in its detail lists (a failing post throws and the list stays as it
+    // was, edit included), then closes it, replaces the statement, binds
+    // `params` and opens it.
+    void replaceBookList(dbkit::Query* list, const QString& statement, const QVariantMap& params = {});
+    // Narrows tBooks (tBooksArxiv with `archive`) to the books whose value
+    // under `criterion` contains `text` (upper-cased here) through Filtra; an
+    // empty text gives the list `whenEmpty` instead, the window's own base.
+    void filterBookList(int criterion, const QString& text, bool archive, const QString& whenEmpty);
+    // tBooks with its start-up statement (data::kBooksAtStart) again.
+    void restoreBookList();
+    // Reopens `list` with the statement it has, posting first: books added
+    // since are listed, a filter in force stays.
+    void reopenBookList(dbkit::Query* list);
+    // Quick find through FIND_BOOKS into qBooks_Find (FIND_BOOKS_ARXIV into
+    // qBooks_Find_Arxiv with `archive`); an empty text only closes the list.
+    void quickFind(int criterion, const QString& text, bool archive = false);
+    // Moves tBooks (tBooksArxiv) to the found book that is current; false,
+    // and nothing moves, when the list does not hold it.
+    bool locateFound(bool archive = false);
+
+    // --- counts asked of GET_COUNT for one book
+    enum class Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
+    int count(Count what, int code);
+
+    // --- entering a book into the registers, copying it into the archive
+    enum class RegisterCheck { Ready, NoCopies, CopiesMismatch, AlreadyEntered };
+    // The checks before a register entry, in their order, asking the server
+    // only as far as needed.
+    RegisterCheck checkRegisterEntry(int code, int copies);
+    // The registration-book row or the inventory-book rows (five-copies rule).
+    void enterIntoRegisters(int code, int copies);
+    bool inArchive(int code);
+    void copyToArchive(int code);
 
     // Record rules.
     void tBooksAfterInsert(dbkit::Dataset& dataset);
@@ -157,6 +195,8 @@ public:
     QList<dbkit::Query*> referenceQueries() const;
 
 private:
+    // Posts `list` and its detail lists where they are being edited.
+    void postBookList(dbkit::Query* list);
     void createBookDatasets();
     void createLinkTables();
     void createReferenceQueries();

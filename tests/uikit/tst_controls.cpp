@@ -14,6 +14,7 @@
 #include "uikit/ScriptedDialogs.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QToolButton>
@@ -329,8 +330,10 @@ private slots:
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->currentText(), QStringLiteral("Наука"));
 
+        QSignalSpy picked(box, &uikit::DbLookupComboBox::picked);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(picked.size(), autoEdit ? 1 : 0);
         if (!autoEdit) {
             QCOMPARE(box->currentText(), QStringLiteral("Наука"));
             QCOMPARE(f.tBooks.state(), DatasetState::Browse);
@@ -338,8 +341,10 @@ private slots:
         }
         QCOMPARE(box->currentText(), QStringLiteral("Мир"));
         QCOMPARE(f.tBooks.fieldValue(QStringLiteral("Publishing")).toString(), QStringLiteral("Мир"));
+        QCOMPARE(picked[0][0].toInt(), 2);
         f.tBooks.next();
         QCOMPARE(box->currentText(), QStringLiteral("Мир"));   // book 2 has "Мир" too
+        QCOMPARE(picked.size(), 1);   // following the data is not a choice
         QCOMPARE(f.scalar(QStringLiteral("SELECT CODE_PUBLISHING FROM T_BOOKS WHERE CODE_BOOK = 1")).toInt(), 2);
 
         // A new entry of the list appears in the box.
