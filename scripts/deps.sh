@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils
   libzint-dev zbar-tools
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples
 )
 if [ "${1:-}" = "--server" ]; then
   PACKAGES+=(firebird3.0-server procps)
