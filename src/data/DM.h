@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dbkit {
 class Operation;
@@ -36,8 +37,9 @@ struct TDuplicateValues {
     QVariant AMOUNT_COPIES;
 };
 
-// What the most recently created summary book window offers for a computed
-// totals row. The window registers itself; the module only reads.
+// What the summary book window that is counting offers for a computed
+// totals row. It registers itself just before each insert and unregisters
+// when it goes away; the module only reads.
 class TSumSource {
 public:
     virtual ~TSumSource() = default;
@@ -130,6 +132,27 @@ public:
     // from the database is shared input: only such a file is ever deleted.
     bool inBasa(const QString& path) const;
 
+    // --- summary book statistics (the window that counts drives them)
+    // Runs `body` as one unit under a savepoint: all its writes stay, or,
+    // when it throws, none. On failure `refresh` drops its pending row and
+    // reads the table again, so no row of the failed unit stays in view;
+    // the error goes on to the caller.
+    void runAsOne(const std::function<void()>& body, dbkit::Dataset* refresh = nullptr);
+    // The 34 period sums of SUMMA for crit 0 (receipts) or 1 (withdrawals)
+    // over the period texts, through qSum; a null reads as 0.
+    std::array<int, 34> Summa(int crit, const QString& start, const QString& end);
+    // The counted columns of the latest record of tSumBook, as filtered,
+    // whose STATISTIKA begins with `label`, provided that record's label is
+    // exactly `label`; nothing otherwise. A recount appends later records of
+    // the same label, and the latest is the one that holds.
+    std::optional<std::array<int, 34>> SumState(const QString& label);
+    // Appends one computed totals row: registers `source` (the window that
+    // counts), sets SumInsert and appends; the after-insert rule fills the
+    // row from the source and posts it.
+    void SumAppend(TSumSource* source);
+    // A window that goes away unregisters itself; another window's
+    // registration stays.
+    void releaseSumSource(const TSumSource* source);
     void setSumSource(TSumSource* source) { m_sumSource = source; }
     TSumSource* sumSource() const { return m_sumSource; }
 
