@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "search/Search.h"
 #include "shell/About.h"
 #include "shell/Add.h"
 #include "shell/ServiceMenu.h"
@@ -129,7 +130,10 @@ void TMainForm::CatalogClick()
     new TfCatalog(m_frame);
 }
 
-void TMainForm::FindClick() {}
+void TMainForm::FindClick()
+{
+    new TfSearch(m_frame);
+}
 
 void TMainForm::N5Click() {}
 

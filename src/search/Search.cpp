@@ -1,0 +1,230 @@
+// The search window: creation, quick find and the lower strip (the catalogue
+// card and the printed list). The filter page is SearchFilters.cpp, the
+// controls and their places SearchLayout.cpp.
+
+#include "search/Search.h"
+#include "catalog/Catalog.h"
+#include "data/DM.h"
+#include "reports/TfQvickRep.h"
+#include "uikit/DbGrid.h"
+#include "uikit/Application.h"
+#include "uikit/DbLookupComboBox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <memory>
+
+TfSearch* fSearch = nullptr;
+
+TfSearch::TfSearch(QMdiArea* frame) : m_frame(frame)
+{
+    fSearch = this;
+    setObjectName(QStringLiteral("fSearch"));
+    setWindowTitle(QStringLiteral("Поиск"));
+    QFont look(QStringLiteral("MS Sans Serif"));
+    look.setPointSize(8);
+    setFont(look);
+    setFixedSize(709, 476);
+
+    PageControl1 = new QTabWidget(this);
+    createQuickFindPage();
+    createFilterPage();
+    createBookList();
+    createLowerStrip();
+    connectHandlers();
+    FormCreate();
+    placeInFrame(frame);
+}
+
+TfSearch::~TfSearch()
+{
+    if (fSearch == this)
+        fSearch = nullptr;
+}
+
+void TfSearch::FormCreate()
+{
+    for (QComboBox* mode : {cbAutoFiltP, cbAutoFiltI, cbAutoFiltH, cbAutoFiltS, cbAutoFiltA, cbAutoFiltAS}) {
+        const QSignalBlocker quiet(mode);
+        mode->setCurrentIndex(data::kModeNone);
+    }
+    {
+        const QSignalBlocker quiet1(cbLogLeft), quiet2(cbLog), quiet3(cbLogRicht), quiet4(cbFind);
+        cbLogLeft->setCurrentIndex(int(data::YearOperator::GreaterOrEqual));
+        cbLog->setCurrentIndex(int(data::YearConnective::And));
+        cbLogRicht->setCurrentIndex(int(data::YearOperator::LessOrEqual));
+        cbFind->setCurrentIndex(0);
+    }
+    rbSampleYear->setChecked(true);
+    rbFind1->setChecked(true);
+    // A look-up run in an earlier search window is still there to show.
+    for (Reference& r : m_references)
+        showActiveCount(r);
+}
+
+// --- quick find
+
+void TfSearch::Find()
+{
+    dbkit::Query* found = DM_frm->qBooks_Find;
+    const QString pattern = EditFind->text();
+    // An empty pattern finds nothing, as on the catalogue card: the list of
+    // an earlier pattern (or criterion) would answer a question nobody asks.
+    found->close();
+    if (pattern.isEmpty())
+        return;
+    found->setParam(QStringLiteral("fin"), upperPattern(pattern));
+    found->setParam(QStringLiteral("crit"), cbFind->currentIndex());
+    found->open();
+}
+
+void TfSearch::EditFindChange()
+{
+    if (rbFind1->isChecked())
+        Find();
+}
+
+void TfSearch::bFindClick()
+{
+    Find();
+}
+
+void TfSearch::cbFindChange()
+{
+    EditFind->clear();
+}
+
+void TfSearch::GridFindCellClick()
+{
+    dbkit::Query* found = DM_frm->qBooks_Find;
+    if (!found->active() || found->isEmpty())
+        return;
+    // The key is an integer, matched whole: 12 never lands on 123. A book
+    // the filters left out is not there, and nothing moves.
+    DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), QVariant(found->field(QStringLiteral("Q_CODE_BOOK"))->asInt()),
+                           dbkit::Dataset::PartialKey);
+}
+
+// --- the lower strip
+
+void TfSearch::bCatalogClick()
+{
+    auto* card = new TfCatalog(m_frame);
+    if (!m_frame)
+        card->show();
+}
+
+void TfSearch::PrintClick()
+{
+    auto form = std::make_unique<reports::TfQvickRep>();
+    form->setTitle(QStringLiteral("Найденные книги"));
+    form->setDataset(DM_frm->tBooks);
+    form->preview();
+}
+
+// --- wiring
+
+namespace {
+
+// Handlers catch no database errors: what escapes one is shown by the
+// program's error handler and the window goes on.
+template <typename Sender, typename Signal>
+void on(Sender* sender, Signal signal, TfSearch* window, void (TfSearch::*handler)())
+{
+    QObject::connect(sender, signal, window, [window, handler] { uikit::guarded([&] { (window->*handler)(); }); });
+}
+
+} // namespace
+
+void TfSearch::connectHandlers()
+{
+    on(EditFind, &QLineEdit::textChanged, this, &TfSearch::EditFindChange);
+    on(bFind, &QPushButton::clicked, this, &TfSearch::bFindClick);
+    on(cbFind, &QComboBox::currentIndexChanged, this, &TfSearch::cbFindChange);
+    on(GridFind, &uikit::DbGrid::cellClicked, this, &TfSearch::GridFindCellClick);
+
+    using Handler = void (TfSearch::*)();
+    struct ReferenceHandlers {
+        Handler pattern, condition, mouseUp;
+    };
+    const ReferenceHandlers handlers[6] = {
+        {&TfSearch::ePublishingChange, &TfSearch::cbAutoFiltPChange, &TfSearch::grPublishingMouseUp},
+        {&TfSearch::eIssueChange, &TfSearch::cbAutoFiltIChange, &TfSearch::grIssueMouseUp},
+        {&TfSearch::eHEADINGChange, &TfSearch::cbAutoFiltHChange, &TfSearch::grHeadingMouseUp},
+        {&TfSearch::eSERIESChange, &TfSearch::cbAutoFiltSChange, &TfSearch::grSeriesMouseUp},
+        {&TfSearch::eAutorChange, &TfSearch::cbAutoFiltAChange, &TfSearch::grAutorMouseUp},
+        {&TfSearch::eAutSingChange, &TfSearch::cbAutoFiltASChange, &TfSearch::grAutSingMouseUp},
+    };
+    for (size_t i = 0; i < m_references.size(); ++i) {
+        Reference& r = m_references[i];
+        on(r.pattern, &QLineEdit::textChanged, this, handlers[i].pattern);
+        on(r.mode, &QComboBox::currentIndexChanged, this, handlers[i].condition);
+        on(r.list, &QComboBox::activated, this, handlers[i].condition);
+        on(r.grid, &uikit::DbGrid::mouseReleased, this, handlers[i].mouseUp);
+        // The look-up is shared: a run in another search window shows here too.
+        connect(r.lookup, &dbkit::Dataset::stateChanged, this, [this, &r] { showActiveCount(r); });
+    }
+    on(ePublishing1, &QLineEdit::textChanged, this, &TfSearch::ePublishing1Change);
+    on(eHeading1, &QLineEdit::textChanged, this, &TfSearch::eHeading1Change);
+    on(eSeries1, &QLineEdit::textChanged, this, &TfSearch::eSeries1Change);
+
+    on(eYear, &QLineEdit::textChanged, this, &TfSearch::eYearChange);
+    on(eYear1, &QLineEdit::textChanged, this, &TfSearch::eYear1Change);
+    on(cbYear, &QComboBox::activated, this, &TfSearch::cbYearClick);
+    connect(rbSampleYear, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            uikit::guarded([this] { eYearChange(); });
+    });
+    connect(rbDiapozonYear, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            uikit::guarded([this] { eYearLeftChange(); });
+    });
+    on(eYearLeft, &QLineEdit::textChanged, this, &TfSearch::eYearLeftChange);
+    on(eYearRicht, &QLineEdit::textChanged, this, &TfSearch::eYearLeftChange);
+    // The left operator takes effect at once as well: a librarian who turns
+    // ">=" into ">" expects the range to follow.
+    on(cbLogLeft, &QComboBox::currentIndexChanged, this, &TfSearch::eYearLeftChange);
+    on(cbLog, &QComboBox::currentIndexChanged, this, &TfSearch::eYearLeftChange);
+    on(cbLogRicht, &QComboBox::currentIndexChanged, this, &TfSearch::eYearLeftChange);
+
+    on(eInvNumber, &QLineEdit::textChanged, this, &TfSearch::eInvNumberChange);
+    on(eIndex, &QLineEdit::textChanged, this, &TfSearch::eIndexChange);
+    on(ePIndex, &QLineEdit::textChanged, this, &TfSearch::ePIndexChange);
+    on(eAccent_code, &QLineEdit::textChanged, this, &TfSearch::eAccent_codeChange);
+    on(eNote, &QLineEdit::textChanged, this, &TfSearch::eNoteChange);
+    on(eSummary, &QLineEdit::textChanged, this, &TfSearch::eSummaryChange);
+    on(eName, &QLineEdit::textChanged, this, &TfSearch::eNameChange);
+    on(eName1, &QLineEdit::textChanged, this, &TfSearch::eName1Change);
+
+    on(bSetFilt, &QPushButton::clicked, this, &TfSearch::bSetFiltClick);
+    on(bDelFilt, &QPushButton::clicked, this, &TfSearch::bDelFiltClick);
+    on(bClearFilt, &QPushButton::clicked, this, &TfSearch::bClearFiltClick);
+
+    on(bCatalog, &QPushButton::clicked, this, &TfSearch::bCatalogClick);
+    on(Print, &QPushButton::clicked, this, &TfSearch::PrintClick);
+}
+
+void TfSearch::placeInFrame(QMdiArea* frame)
+{
+    // Until the shared MDI-child helper lands.
+    if (!frame) {
+        setAttribute(Qt::WA_DeleteOnClose);
+        return;
+    }
+    QMdiSubWindow* sub = frame->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                                                        | Qt::WindowCloseButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->adjustSize();
+    sub->setFixedSize(sub->size());
+    const QRect area = frame->viewport()->rect();
+    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
+    sub->show();
+}
