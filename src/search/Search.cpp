@@ -38,6 +38,7 @@ TfSearch::TfSearch(QMdiArea* frame) : m_frame(frame)
     createFilterPage();
     createBookList();
     createLowerStrip();
+    nameControls();
     connectHandlers();
     FormCreate();
     placeInFrame(frame);
@@ -65,8 +66,10 @@ void TfSearch::FormCreate()
     rbSampleYear->setChecked(true);
     rbFind1->setChecked(true);
     // A look-up run in an earlier search window is still there to show.
-    for (Reference& r : m_references)
+    for (Reference& r : m_references) {
+        r.selectedCount->setText(QStringLiteral("0"));
         showActiveCount(r);
+    }
 }
 
 // --- quick find

@@ -183,6 +183,7 @@ private:
     void createBookList();
     void createLowerStrip();
     void connectHandlers();
+    void nameControls();
     void placeInFrame(QMdiArea* frame);
 
     void referencePatternChanged(Reference& r);

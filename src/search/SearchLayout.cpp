@@ -380,3 +380,34 @@ void TfSearch::createLowerStrip()
     bCatalog = button(this, "Карточка", "Более подробная информация по книги", QRect(586, 384, 110, 30));
     Print = button(this, "Печать", "Распечатка выбранного списка книг", QRect(586, 428, 110, 30));
 }
+
+void TfSearch::nameControls()
+{
+#define SW_NAME(control) {control, #control}
+    const std::pair<QObject*, const char*> names[] = {
+        SW_NAME(PageControl1), SW_NAME(TabSheet2), SW_NAME(TabSheet3), SW_NAME(Label1), SW_NAME(Label2),
+        SW_NAME(Label3), SW_NAME(EditFind), SW_NAME(cbFind), SW_NAME(bFind), SW_NAME(Bevel1), SW_NAME(rbFind1),
+        SW_NAME(rbFind2), SW_NAME(GridFind), SW_NAME(cb), SW_NAME(TabSheet4), SW_NAME(TabSheet5), SW_NAME(TabSheet6),
+        SW_NAME(TabSheet7), SW_NAME(TabSheet8), SW_NAME(TabSheet9), SW_NAME(TabSheet10), SW_NAME(TabSheet11),
+        SW_NAME(TabSheet12), SW_NAME(TabSheet13), SW_NAME(TabSheet14), SW_NAME(TabSheet1), SW_NAME(TabSheet19),
+        SW_NAME(TabSheet18), SW_NAME(ePublishing), SW_NAME(eIssue), SW_NAME(eAutor), SW_NAME(eHEADING),
+        SW_NAME(eSERIES), SW_NAME(eAutSing), SW_NAME(lcbPublishing), SW_NAME(lcbIssue), SW_NAME(lcbAutor),
+        SW_NAME(lcbHEADING), SW_NAME(lcbSERIES), SW_NAME(lcbAutSing), SW_NAME(cbAutoFiltP), SW_NAME(cbAutoFiltI),
+        SW_NAME(cbAutoFiltA), SW_NAME(cbAutoFiltH), SW_NAME(cbAutoFiltS), SW_NAME(cbAutoFiltAS),
+        SW_NAME(grPublishing), SW_NAME(grIssue), SW_NAME(grAutor), SW_NAME(grHeading), SW_NAME(grSeries),
+        SW_NAME(grAutSing), SW_NAME(eSelectP), SW_NAME(eAllP), SW_NAME(eSelectI), SW_NAME(Edit7), SW_NAME(eSelectA),
+        SW_NAME(eAllA), SW_NAME(eSelectH), SW_NAME(eAllH), SW_NAME(eSelectS), SW_NAME(eAllS), SW_NAME(eSelectAS),
+        SW_NAME(eAllAS), SW_NAME(rbSampleYear), SW_NAME(rbDiapozonYear), SW_NAME(eYear), SW_NAME(eYearLeft),
+        SW_NAME(eYearRicht), SW_NAME(cbYear), SW_NAME(cbLogLeft), SW_NAME(cbLog), SW_NAME(cbLogRicht),
+        SW_NAME(eAccent_code), SW_NAME(eInvNumber), SW_NAME(eIndex), SW_NAME(ePIndex), SW_NAME(eName),
+        SW_NAME(eSummary), SW_NAME(eNote), SW_NAME(bSetFilt), SW_NAME(bDelFilt), SW_NAME(bClearFilt),
+        SW_NAME(eName1), SW_NAME(ePublishing1), SW_NAME(eHeading1), SW_NAME(eSeries1), SW_NAME(eYear1),
+        SW_NAME(DBGrid1), SW_NAME(PageControl2), SW_NAME(TabSheet15), SW_NAME(TabSheet16), SW_NAME(TabSheet17),
+        SW_NAME(DBGrid8), SW_NAME(DBGrid2), SW_NAME(DBGrid3), SW_NAME(DBImage3), SW_NAME(Label40), SW_NAME(Label42),
+        SW_NAME(Label41), SW_NAME(Label37), SW_NAME(Panel1), SW_NAME(DBEdit7), SW_NAME(DBEdit8), SW_NAME(DBEdit10),
+        SW_NAME(bCatalog), SW_NAME(Print),
+    };
+#undef SW_NAME
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+}
