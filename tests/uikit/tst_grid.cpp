@@ -342,6 +342,38 @@ private slots:
         shown.click(3, 0, Qt::ControlModifier);
         QCOMPARE(shown.grid.selectedRows(), (QList<int>{0, 2, 3}));
         QCOMPARE(f.tBooks.currentRow(), 3);
+
+        // The cursor moved by the dataset (another control) leaves the selection.
+        f.tBooks.first();
+        f.tBooks.next();
+        QCOMPARE(shown.grid.currentIndex().row(), 1);
+        QCOMPARE(shown.grid.selectedRows(), (QList<int>{0, 2, 3}));
+        // Reopened rows are new rows: nothing is selected, not even the current one.
+        f.tBooks.close();
+        f.tBooks.open();
+        QVERIFY(shown.grid.selectedRows().isEmpty());
+        shown.click(1, 0);
+        QCOMPARE(shown.grid.selectedRows(), (QList<int>{1}));
+    }
+
+    void edit_rows_only_never_adds_a_row()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::EditRowsOnly);
+        QVERIFY(shown.ready());
+        shown.click(3, 0);
+        shown.key(Qt::Key_Insert);
+        shown.key(Qt::Key_Down);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(shown.grid.model()->rowCount(), 4);
+        QCOMPARE(f.tBooks.currentRow(), 3);
+        // Its rows are still edited in place.
+        shown.type(QStringLiteral("Теория"));
+        shown.key(Qt::Key_Up);
+        QCOMPARE(bookCount(f), 4);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 4")).toString(),
+                 QStringLiteral("Теория"));
     }
 
     void clicks_are_signalled_for_windows()
