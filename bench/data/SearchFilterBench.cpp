@@ -74,13 +74,9 @@ Timing run(TDM_frm& dm, const data::BoundStatement& s, int runs)
     for (int r = 0; r < runs; ++r) {
         dbkit::Query* q = dm.tBooks;
         q->close();
-        q->clearParams();
-        q->setSql(s.sql);
-        for (const auto& [name, value] : s.params)
-            q->setParam(name, value);
         QElapsedTimer timer;
         timer.start();
-        q->open();
+        dm.replaceBookList(q, s.sql, s.params);
         first.push_back(timer.nsecsElapsed() / 1e6);
         q->last();
         rows = q->recordCount();

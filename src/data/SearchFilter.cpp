@@ -136,12 +136,12 @@ public:
                            .arg(column(BookColumn(t.m_criterion)), text(t.m_values.first()));
             return;
         case SearchTerm::Kind::CodeContains:
-            m_where << QStringLiteral("CAST(B.CODE_BOOK AS VARCHAR(11)) LIKE '%' || %1 || '%'")
-                           .arg(text(t.m_values.first()));
+            m_where << QStringLiteral("%1 LIKE '%' || %2 || '%'")
+                           .arg(integerAsText(QStringLiteral("B.CODE_BOOK")), text(t.m_values.first()));
             return;
         case SearchTerm::Kind::YearContains:
-            years(QStringLiteral("CAST(Y.\"YEAR\" AS VARCHAR(11)) LIKE '%' || %1 || '%'")
-                      .arg(text(t.m_values.first())));
+            years(QStringLiteral("%1 LIKE '%' || %2 || '%'")
+                      .arg(integerAsText(QStringLiteral("Y.\"YEAR\"")), text(t.m_values.first())));
             return;
         case SearchTerm::Kind::YearEquals:
             years(QStringLiteral("Y.\"YEAR\" = %1").arg(bind(t.m_year)));
@@ -167,14 +167,14 @@ private:
     QString bind(const QVariant& value)
     {
         const QString name = QStringLiteral("P%1").arg(m_params.size() + 1);
-        m_params.append({name, value});
+        m_params.insert(name, value);
         return QLatin1Char(':') + name;
     }
     // A pattern is text, whatever it is compared with, and upper-cased as the
     // workstation does.
     QString text(const QString& value)
     {
-        return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(bind(upperPattern(value))).arg(kPatternChars);
+        return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(bind(upperPattern(value))).arg(kPatternCapacity);
     }
     QString findBooks(int criterion, const QString& value)
     {
@@ -253,13 +253,10 @@ private:
         return QStringLiteral("B.SUMMARY");
     }
 
-    // The longest pattern the server searches takes (FIND_BOOKS's input).
-    static constexpr int kPatternChars = 250;
-
     FoundForm m_form;
     QStringList m_joins;
     QStringList m_where;
-    QList<std::pair<QString, QVariant>> m_params;
+    QVariantMap m_params;
 };
 
 BoundStatement searchStatement(const QString& title, const QList<SearchTerm>& terms, FoundForm form)

@@ -9,16 +9,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
-#include <utility>
 
 namespace data {
 
 // A statement text with the values of its parameters, by name.
 struct BoundStatement {
     QString sql;
-    QList<std::pair<QString, QVariant>> params;
+    QVariantMap params;
 };
 
 // Criterion numbers of the reference filters (the quick-find criteria of the

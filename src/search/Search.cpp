@@ -8,12 +8,14 @@
 #include "reports/TfQvickRep.h"
 #include "uikit/DbGrid.h"
 #include "uikit/Application.h"
+#include "uikit/Handler.h"
+#include "uikit/MdiChild.h"
 #include "uikit/DbLookupComboBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QCloseEvent>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -23,7 +25,7 @@
 
 TfSearch* fSearch = nullptr;
 
-TfSearch::TfSearch(QMdiArea* frame) : m_frame(frame)
+TfSearch::TfSearch(QMdiArea* frame)
 {
     fSearch = this;
     setObjectName(QStringLiteral("fSearch"));
@@ -41,7 +43,7 @@ TfSearch::TfSearch(QMdiArea* frame) : m_frame(frame)
     nameControls();
     connectHandlers();
     FormCreate();
-    placeInFrame(frame);
+    uikit::MdiChild::show(this, frame);
 }
 
 TfSearch::~TfSearch()
@@ -76,16 +78,9 @@ void TfSearch::FormCreate()
 
 void TfSearch::Find()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    const QString pattern = EditFind->text();
-    // An empty pattern finds nothing, as on the catalogue card: the list of
-    // an earlier pattern (or criterion) would answer a question nobody asks.
-    found->close();
-    if (pattern.isEmpty())
-        return;
-    found->setParam(QStringLiteral("fin"), upperPattern(pattern));
-    found->setParam(QStringLiteral("crit"), cbFind->currentIndex());
-    found->open();
+    // An empty pattern empties the found list, as on the catalogue card: the
+    // list of an earlier pattern (or criterion) answers a question nobody asks.
+    DM_frm->quickFind(cbFind->currentIndex(), EditFind->text());
 }
 
 void TfSearch::EditFindChange()
@@ -106,22 +101,22 @@ void TfSearch::cbFindChange()
 
 void TfSearch::GridFindCellClick()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    if (!found->active() || found->isEmpty())
-        return;
-    // The key is an integer, matched whole: 12 never lands on 123. A book
-    // the filters left out is not there, and nothing moves.
-    DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), QVariant(found->field(QStringLiteral("Q_CODE_BOOK"))->asInt()),
-                           dbkit::Dataset::PartialKey);
+    // A book the filters left out is not in the list: nothing moves, and
+    // nothing is said.
+    DM_frm->locateFound();
 }
 
 // --- the lower strip
 
 void TfSearch::bCatalogClick()
 {
-    auto* card = new TfCatalog(m_frame);
-    if (!m_frame)
-        card->show();
+    new TfCatalog(uikit::MdiChild::frameOf(this));
+}
+
+void TfSearch::closeEvent(QCloseEvent* event)
+{
+    // An edit begun in the book list is posted, or the window stays with it.
+    uikit::MdiChild::closeAfter(event, [] { DM_frm->Post(); });
 }
 
 void TfSearch::PrintClick()
@@ -134,17 +129,7 @@ void TfSearch::PrintClick()
 
 // --- wiring
 
-namespace {
-
-// Handlers catch no database errors: what escapes one is shown by the
-// program's error handler and the window goes on.
-template <typename Sender, typename Signal>
-void on(Sender* sender, Signal signal, TfSearch* window, void (TfSearch::*handler)())
-{
-    QObject::connect(sender, signal, window, [window, handler] { uikit::guarded([&] { (window->*handler)(); }); });
-}
-
-} // namespace
+using uikit::on;
 
 void TfSearch::connectHandlers()
 {
@@ -169,7 +154,7 @@ void TfSearch::connectHandlers()
         Reference& r = m_references[i];
         on(r.pattern, &QLineEdit::textChanged, this, handlers[i].pattern);
         on(r.mode, &QComboBox::currentIndexChanged, this, handlers[i].condition);
-        on(r.list, &QComboBox::activated, this, handlers[i].condition);
+        on(r.list, &uikit::DbLookupComboBox::picked, this, handlers[i].condition);
         on(r.grid, &uikit::DbGrid::mouseReleased, this, handlers[i].mouseUp);
         // The look-up is shared: a run in another search window shows here too.
         connect(r.lookup, &dbkit::Dataset::stateChanged, this, [this, &r] { showActiveCount(r); });
@@ -180,13 +165,14 @@ void TfSearch::connectHandlers()
 
     on(eYear, &QLineEdit::textChanged, this, &TfSearch::eYearChange);
     on(eYear1, &QLineEdit::textChanged, this, &TfSearch::eYear1Change);
-    on(cbYear, &QComboBox::activated, this, &TfSearch::cbYearClick);
-    connect(rbSampleYear, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
+    on(cbYear, &uikit::DbLookupComboBox::picked, this, &TfSearch::cbYearClick);
+    // Switched on, a radio button runs its year handler.
+    connect(rbSampleYear, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
             uikit::guarded([this] { eYearChange(); });
     });
-    connect(rbDiapozonYear, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
+    connect(rbDiapozonYear, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
             uikit::guarded([this] { eYearLeftChange(); });
     });
     on(eYearLeft, &QLineEdit::textChanged, this, &TfSearch::eYearLeftChange);
@@ -212,22 +198,4 @@ void TfSearch::connectHandlers()
 
     on(bCatalog, &QPushButton::clicked, this, &TfSearch::bCatalogClick);
     on(Print, &QPushButton::clicked, this, &TfSearch::PrintClick);
-}
-
-void TfSearch::placeInFrame(QMdiArea* frame)
-{
-    // Until the shared MDI-child helper lands.
-    if (!frame) {
-        setAttribute(Qt::WA_DeleteOnClose);
-        return;
-    }
-    QMdiSubWindow* sub = frame->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                                        | Qt::WindowCloseButtonHint);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->adjustSize();
-    sub->setFixedSize(sub->size());
-    const QRect area = frame->viewport()->rect();
-    sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
-    sub->show();
 }

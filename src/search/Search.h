@@ -8,11 +8,11 @@
 
 #include "data/SearchFilter.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -157,6 +157,9 @@ public slots:
     void bCatalogClick();
     void PrintClick();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     // One reference filter's tab: its controls, look-up, list and condition.
     struct Reference {
@@ -184,7 +187,6 @@ private:
     void createLowerStrip();
     void connectHandlers();
     void nameControls();
-    void placeInFrame(QMdiArea* frame);
 
     void referencePatternChanged(Reference& r);
     void referenceConditionChanged(Reference& r);
@@ -193,7 +195,6 @@ private:
     // Puts `text` into the twin box unless it already shows it.
     static void copyInto(QLineEdit* twin, const QString& text);
 
-    QPointer<QMdiArea> m_frame;
     std::array<Reference, 6> m_references;  // publishers, editions, headings, series, authors, signs
     std::array<data::SearchTerm, ConditionCount> m_conditions;
 };

@@ -178,23 +178,10 @@ void TfSearch::eName1Change() { copyInto(eName, Check(eName1->text())); }
 
 // --- assembly and the buttons
 
-// TEMPORARY until the data module's book-list operation lands.
-static void runBookList(const data::BoundStatement& s)
-{
-    DM_frm->Post();
-    dbkit::Query* q = DM_frm->tBooks;
-    q->close();
-    q->clearParams();
-    q->setSql(s.sql);
-    for (const auto& [name, value] : s.params)
-        q->setParam(name, value);
-    q->open();
-}
-
 void TfSearch::Filtt(bool withFilters)
 {
     if (!withFilters) {
-        runBookList({data::allBooksStatement(), {}});
+        DM_frm->replaceBookList(DM_frm->tBooks, data::allBooksStatement());
         return;
     }
     // A year is a number: a range side that is not one gets a word of its
@@ -205,7 +192,8 @@ void TfSearch::Filtt(bool withFilters)
             QStringLiteral("Границы диапазона лет должны быть целыми числами, а введено «%1».").arg(*bad));
         return;
     }
-    runBookList(data::searchStatement(eName1->text(), {m_conditions.begin(), m_conditions.end()}));
+    const data::BoundStatement s = data::searchStatement(eName1->text(), {m_conditions.begin(), m_conditions.end()});
+    DM_frm->replaceBookList(DM_frm->tBooks, s.sql, s.params);
 }
 
 void TfSearch::bSetFiltClick() { Filtt(true); }

@@ -3,6 +3,8 @@
 
 #include "search/Search.h"
 #include "data/DM.h"
+#include "data/Criteria.h"
+#include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
@@ -18,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+using uikit::Controls;
 using uikit::DbGrid;
 
 namespace {
@@ -26,10 +29,7 @@ QString tr8(const char* text) { return QString::fromUtf8(text); }
 
 QLabel* label(QWidget* parent, const char* text, int x, int y)
 {
-    auto* l = new QLabel(tr8(text), parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
+    return Controls::label(parent, tr8(text), {x, y});
 }
 
 // A box where a pattern is typed.
@@ -64,12 +64,8 @@ QComboBox* listBox(QWidget* parent, const QStringList& items, QRect geometry)
 
 QPushButton* button(QWidget* parent, const char* text, const char* hint, QRect geometry)
 {
-    auto* b = new QPushButton(tr8(text), parent);
-    if (hint)
-        b->setToolTip(tr8(hint));
-    b->setGeometry(geometry);
-    b->setAutoDefault(true);
-    uikit::Look::applyHandCursor(b);
+    QPushButton* b = Controls::button(parent, tr8(text), hint ? tr8(hint) : QString(), geometry);
+    b->setAutoDefault(true);  // Enter presses the focused button
     return b;
 }
 
@@ -93,14 +89,7 @@ void TfSearch::createQuickFindPage()
     Label1 = label(p, "Образец", 8, 8);
     EditFind = patternBox(p, QRect(8, 24, 250, 21));
     Label2 = label(p, "Критерий поиска", 8, 52);
-    cbFind = listBox(p,
-                     {QStringLiteral("название"), QStringLiteral("издательство"), QStringLiteral("издание"),
-                      QStringLiteral("год издания"), QStringLiteral("автор"), QStringLiteral("штрих-код"),
-                      QStringLiteral("инвентарный номер "), QStringLiteral("рубрика"), QStringLiteral("серия"),
-                      QStringLiteral("авторский знак"), QStringLiteral("клас.индекс основной"),
-                      QStringLiteral("клас.индекс дополнительный"), QStringLiteral("примечание"),
-                      QStringLiteral("аннотация")},
-                     QRect(8, 68, 166, 21));
+    cbFind = listBox(p, data::criterionItems(), QRect(8, 68, 166, 21));
     bFind = button(p, "Найти", nullptr, QRect(180, 66, 78, 25));
     Bevel1 = new QFrame(p);
     Bevel1->setFrameShape(QFrame::Panel);
@@ -113,12 +102,8 @@ void TfSearch::createQuickFindPage()
     rbFind2 = new QRadioButton(tr8("После нажатия кнопки \"Найти\""), p);
     rbFind2->setGeometry(16, 152, 236, 20);
     rbFind2->setChecked(true);  // the stored design; FormCreate turns quick find on
-    GridFind = new DbGrid(p);
-    GridFind->setDataSource(DM_frm->qBooks_Find_);
-    GridFind->setOptions(DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines);
-    GridFind->setColumns({{QStringLiteral("Q_NAME_BOOK"), 400}});
-    GridFind->setToolTip(tr8("Найденные книги"));
-    GridFind->setGeometry(266, 6, 430, 178);
+    GridFind = Controls::grid(p, DM_frm->qBooks_Find_, DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
+                              {{QStringLiteral("Q_NAME_BOOK"), 400}}, tr8("Найденные книги"), QRect(266, 6, 430, 178));
 }
 
 void TfSearch::createReferenceTab(QWidget* page, Reference& r, int modeItems)
@@ -126,19 +111,16 @@ void TfSearch::createReferenceTab(QWidget* page, Reference& r, int modeItems)
     label(page, "Образец", 6, 6);
     r.pattern = patternBox(page, QRect(80, 3, 150, 21));
     label(page, "Список", 6, 31);
-    r.list = new uikit::DbLookupComboBox(page);
-    r.list->setGeometry(80, 28, 150, 21);
-    uikit::Look::applyComboBox(r.list);
+    r.list = Controls::lookupBox(page, nullptr, QString(), {}, QString(), QRect(80, 28, 150, 21));
     label(page, "Автофильтр", 6, 56);
     QStringList items = kModes;
     while (items.size() < modeItems)
         items << QStringLiteral(" ");
     r.mode = listBox(page, items, QRect(80, 53, 150, 21));
-    r.grid = new DbGrid(page);
-    r.grid->setOptions(DbGrid::RowIndicator | DbGrid::MultiSelect | DbGrid::ColumnResize | DbGrid::GridLines);
-    r.grid->setColumns({{QStringLiteral("NABOR"), 180}});
-    r.grid->setToolTip(tr8("Издательства"));
-    r.grid->setGeometry(236, 3, 214, 72);
+    r.grid = Controls::grid(page, nullptr,
+                            DbGrid::RowIndicator | DbGrid::MultiSelect | DbGrid::EditRowsOnly | DbGrid::ColumnResize
+                                | DbGrid::GridLines,
+                            {{QStringLiteral("NABOR"), 180}}, tr8("Издательства"), QRect(236, 3, 214, 72));
     auto* frame = new QFrame(page);
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Raised);
@@ -162,12 +144,8 @@ void TfSearch::createYearTab()
     rbSampleYear = new QRadioButton(tr8("Образец"), frame);
     rbSampleYear->setGeometry(8, 22, 90, 20);
     eYear = patternBox(frame, QRect(104, 22, 90, 21));
-    cbYear = new uikit::DbLookupComboBox(frame);
-    cbYear->setListSource(DM_frm->tYear_);
-    cbYear->setKeyField(QStringLiteral("CODE_YEAR"));
-    cbYear->setListField(QStringLiteral("YEAR"));
-    cbYear->setGeometry(200, 22, 90, 21);
-    uikit::Look::applyComboBox(cbYear);
+    cbYear = Controls::lookupBox(frame, nullptr, QString(), {DM_frm->tYear_, QStringLiteral("CODE_YEAR"), QStringLiteral("YEAR")},
+                                 QString(), QRect(200, 22, 90, 21));
     rbDiapozonYear = new QRadioButton(tr8("Диапозон"), frame);
     rbDiapozonYear->setGeometry(8, 48, 90, 20);
     eYearLeft = patternBox(frame, QRect(104, 48, 60, 21));
@@ -304,10 +282,10 @@ void TfSearch::createFilterPage()
 void TfSearch::createBookList()
 {
     PageControl1->setGeometry(0, 0, 709, 220);
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setDataSource(DM_frm->tBooks_);
-    DBGrid1->setOptions(DbGrid::defaultOptions());
-    DBGrid1->setColumns({{QStringLiteral("NAME_BOOK"), 223},
+    // Titles and the like edit in place; a new book is begun on the card,
+    // never by a key pressed on the last row here.
+    DBGrid1 = Controls::grid(this, DM_frm->tBooks_, DbGrid::defaultOptions() | DbGrid::EditRowsOnly,
+                        {{QStringLiteral("NAME_BOOK"), 223},
                          {QStringLiteral("Publishing"), 142},
                          {QStringLiteral("Issue"), 177},
                          {QStringLiteral("Year")},
@@ -318,9 +296,8 @@ void TfSearch::createBookList()
                          {QStringLiteral("NOTE")},
                          {QStringLiteral("AMOUNT_VOLUMES")},
                          {QStringLiteral("INDE_")},
-                         {QStringLiteral("PADDING_INDEX")}});
-    DBGrid1->setToolTip(tr8("Список книг"));
-    DBGrid1->setGeometry(0, 222, 709, 146);
+                         {QStringLiteral("PADDING_INDEX")}},
+                        tr8("Список книг"), QRect(0, 222, 709, 146));
 }
 
 void TfSearch::createLowerStrip()
@@ -332,13 +309,8 @@ void TfSearch::createLowerStrip()
                       const char* hint) {
         sheet = new QWidget;
         PageControl2->addTab(sheet, tr8(caption));
-        auto* g = new DbGrid(sheet);
-        g->setDataSource(source);
-        g->setOptions(readOnly);
-        g->setColumns({{QString::fromLatin1(field), 190}});
-        g->setToolTip(tr8(hint));
-        g->setGeometry(0, 0, 232, 76);
-        return g;
+        return Controls::grid(sheet, source, readOnly, {{QString::fromLatin1(field), 190}}, tr8(hint),
+                              QRect(0, 0, 232, 76));
     };
     DBGrid8 = detail(TabSheet15, "Автор", DM_frm->tAutorsBook_, "Autors", "Список авторов книги");
     DBGrid2 = detail(TabSheet16, "Рубрика", DM_frm->tBETW_HEADING_, "VHeading",
@@ -346,22 +318,14 @@ void TfSearch::createLowerStrip()
     DBGrid3 = detail(TabSheet17, "Серия", DM_frm->tBETW_SERIES_, "Vseries", "список серий,которым относится книга");
     PageControl2->setCurrentWidget(TabSheet15);
 
-    DBImage3 = new uikit::DbImage(this);
-    DBImage3->setDataSource(DM_frm->tBooks_);
-    DBImage3->setFieldName(QStringLiteral("PHOTO"));
+    DBImage3 = Controls::picture(this, DM_frm->tBooks_, QStringLiteral("PHOTO"), tr8("Внешний вид книги"),
+                                 QRect(246, 373, 82, 100));
     DBImage3->setReadOnly(true);
-    DBImage3->setStretch(true);
     DBImage3->setFrameShape(QFrame::StyledPanel);
-    DBImage3->setToolTip(tr8("Внешний вид книги"));
-    DBImage3->setGeometry(246, 373, 82, 100);
 
-    auto edit = [this](QWidget* parent, const char* field, const char* hint, QRect geometry) {
-        auto* e = new uikit::DbEdit(parent);
-        e->setDataSource(DM_frm->tBooks_);
-        e->setFieldName(QString::fromLatin1(field));
+    auto edit = [](QWidget* parent, const char* field, const char* hint, QRect geometry) {
+        uikit::DbEdit* e = Controls::edit(parent, DM_frm->tBooks_, QString::fromLatin1(field), tr8(hint), geometry);
         e->setReadOnly(true);
-        e->setToolTip(tr8(hint));
-        e->setGeometry(geometry);
         return e;
     };
     Label40 = label(this, "Классификационный индекс:", 336, 373);

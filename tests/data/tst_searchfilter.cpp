@@ -22,12 +22,7 @@ namespace {
 QList<int> codesOf(TDM_frm& dm, const data::BoundStatement& s)
 {
     dbkit::Query* q = dm.tBooks;
-    q->close();
-    q->clearParams();
-    q->setSql(s.sql);
-    for (const auto& [name, value] : s.params)
-        q->setParam(name, value);
-    q->open();
+    dm.replaceBookList(q, s.sql, s.params);
     QList<int> codes;
     for (q->first(); !q->eof(); q->next())
         codes << q->field(QStringLiteral("CODE_BOOK"))->asInt();
@@ -208,7 +203,7 @@ void SearchFilterTest::terms()
     const data::BoundStatement joined = data::searchStatement(title, terms);
     // Values never reach the text.
     const QString text = QString(joined.sql).remove(QRegularExpression(QStringLiteral(":P[0-9]+")));
-    for (const auto& [name, value] : joined.params)
+    for (const QVariant& value : joined.params)
         if (value.typeId() == QMetaType::QString && value.toString().size() > 1)
             QVERIFY2(!text.contains(value.toString(), Qt::CaseInsensitive), qPrintable(joined.sql));
     QCOMPARE(codesOf(*m_dm, joined), expected);
