@@ -5,6 +5,7 @@
 #include "dbkit/FilterExpression.h"
 #include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
+#include "dbkit/WalkScope.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -98,6 +99,7 @@ Dataset::Dataset(QObject* parent) : QObject(parent)
     connect(this, &Dataset::rowInserted, this, invalidate);
     connect(this, &Dataset::rowRemoved, this, invalidate);
     connect(this, &Dataset::stateChanged, this, invalidate);
+    m_cache.setAcceptor([this](const RowValues& values) { return acceptsRow(values); });
 }
 
 Dataset::~Dataset()
@@ -105,7 +107,6 @@ Dataset::~Dataset()
     for (const auto& c : std::as_const(m_watchConnections))
         disconnect(c);
     disconnect(m_transactionConnection);
-    m_cursor.reset();
 }
 
 void Dataset::setDatabase(Database* database)
@@ -302,11 +303,11 @@ QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) c
 
 const Dataset::RowValues* Dataset::rowValues(int row) const
 {
-    if (row < 0 || row >= int(m_visible.size()))
+    if (row < 0 || row >= m_cache.visibleCount())
         return nullptr;
     if (editing() && row == m_current)
         return &m_buffer;
-    return &m_visible[size_t(row)]->values;
+    return &m_cache.visible(row);
 }
 
 const Dataset::RowValues* Dataset::currentValues() const
@@ -380,7 +381,7 @@ int Dataset::findRow(const QStringList& fieldNames, const QVariantList& key) con
     if (wanted.isNull() || !active())
         return -1;
     // Fetching invalidates indexes, so it comes before looking one up.
-    if (!m_allFetched)
+    if (!m_cache.allFetched())
         const_cast<Dataset*>(this)->fetchAll();
     QStringList upper;
     for (const QString& name : fieldNames)
@@ -395,8 +396,8 @@ int Dataset::findRow(const QStringList& fieldNames, const QVariantList& key) con
         QList<const Field*> keyFields;
         for (const QString& name : fieldNames)
             keyFields << findField(name);
-        for (int r = 0; r < int(m_visible.size()); ++r) {
-            const RowValues& values = m_visible[size_t(r)]->values;
+        for (int r = 0; r < m_cache.visibleCount(); ++r) {
+            const RowValues& values = m_cache.visible(r);
             QVariantList rowKey;
             for (const Field* f : keyFields)
                 rowKey << fieldValueInRow(f, values);
@@ -440,41 +441,14 @@ void Dataset::watchLists()
 
 // ------------------------------------------------------------- fetching
 
-bool Dataset::fetchOne()
-{
-    if (m_allFetched || !m_cursor)
-        return false;
-    if (!m_cursor->next()) {
-        const QSqlError error = m_cursor->lastError();
-        m_allFetched = true;
-        m_cursor.reset();
-        if (error.isValid() && error.type() != QSqlError::NoError)
-            throw Error(sqlexec::errorText(error));
-        return false;
-    }
-    auto row = std::make_unique<Row>();
-    row->values = sqlexec::readRow(*m_cursor, m_record);
-    Row* raw = row.get();
-    m_rows.push_back(std::move(row));
-    if (acceptsRow(raw->values))
-        m_visible.push_back(raw);
-    return true;
-}
-
 // Fetches until `wanted` visible rows exist or `maxRows` rows were read
 // (negative: no limit); announces the new rows. Returns the rows added.
 int Dataset::fetchVisible(int wanted, int maxRows)
 {
-    const int before = int(m_visible.size());
-    int read = 0;
-    while ((wanted < 0 || int(m_visible.size()) < wanted) && (maxRows < 0 || read < maxRows)) {
-        if (!fetchOne())
-            break;
-        ++read;
-    }
-    const int added = int(m_visible.size()) - before;
+    const int before = m_cache.visibleCount();
+    const int added = m_cache.fetch(wanted, maxRows);
     if (added > 0 && m_notifyFetch)
-        emit rowsFetched(before, int(m_visible.size()) - 1);
+        emit rowsFetched(before, m_cache.visibleCount() - 1);
     return added;
 }
 
@@ -482,9 +456,9 @@ bool Dataset::ensureRow(int row)
 {
     if (row < 0)
         return false;
-    if (row >= int(m_visible.size()))
+    if (row >= m_cache.visibleCount())
         fetchVisible(row + 1, -1);
-    return row < int(m_visible.size());
+    return row < m_cache.visibleCount();
 }
 
 int Dataset::fetchMore(int n)
@@ -498,12 +472,6 @@ void Dataset::fetchAll()
 {
     if (active())
         fetchVisible(-1, -1);
-}
-
-void Dataset::releaseCursor()
-{
-    m_cursor.reset();
-    m_allFetched = true;
 }
 
 // --------------------------------------------------------------- filter
@@ -551,11 +519,7 @@ void Dataset::setFiltered(bool on)
 
 void Dataset::rebuildVisible()
 {
-    Row* current = m_current >= 0 ? m_visible[size_t(m_current)] : nullptr;
-    m_visible.clear();
-    for (const auto& row : m_rows)
-        if (acceptsRow(row->values))
-            m_visible.push_back(row.get());
+    const int kept = m_cache.rebuildVisible(m_current);
     m_notifyFetch = false;
     try {
         ensureRow(0);
@@ -564,10 +528,9 @@ void Dataset::rebuildVisible()
         throw;
     }
     m_notifyFetch = true;
-    auto it = std::find(m_visible.begin(), m_visible.end(), current);
-    m_current = m_visible.empty() ? -1 : (it == m_visible.end() ? 0 : int(it - m_visible.begin()));
+    m_current = m_cache.visibleCount() == 0 ? -1 : qMax(kept, 0);
     m_bof = m_current <= 0;
-    m_eof = m_visible.empty();
+    m_eof = m_cache.visibleCount() == 0;
     emit rowsReset();
     emit currentRowChanged(m_current);
 }
@@ -591,31 +554,25 @@ void Dataset::open()
     openCursor(*query);
     if (!query->isSelect())
         throw Error(QStringLiteral("Оператор не возвращает строк"));
-    m_record = query->record();
-    bindFields(m_record);
+    bindFields(query->record());
     fieldsBound();
     if (m_filtered && m_filter)
         checkFilterFields(*m_filter);
-    m_cursor = std::move(query);
-    m_allFetched = false;
-    m_rows.clear();
-    m_visible.clear();
+    m_cache.reset(std::move(query));
     m_notifyFetch = false;
     try {
         ensureRow(0);
     } catch (...) {
         m_notifyFetch = true;
-        releaseCursor();
-        m_rows.clear();
-        m_visible.clear();
+        m_cache.clear();
         throw;
     }
     m_notifyFetch = true;
     m_state = State::Browse;
     m_modified = false;
-    m_current = m_visible.empty() ? -1 : 0;
+    m_current = m_cache.visibleCount() == 0 ? -1 : 0;
     m_bof = true;
-    m_eof = m_visible.empty();
+    m_eof = m_cache.visibleCount() == 0;
     watchLists();
     if (Transaction* tr = transaction())
         m_transactionConnection = connect(tr, &Transaction::aboutToEnd, this, [this] { forceClose(); });
@@ -647,9 +604,7 @@ void Dataset::forceClose()
     m_modified = false;
     m_buffer.clear();
     m_oldValues.clear();
-    releaseCursor();
-    m_visible.clear();
-    m_rows.clear();
+    m_cache.clear();
     m_current = -1;
     m_bof = m_eof = true;
     emit rowsReset();
@@ -669,11 +624,7 @@ void Dataset::reexecute(int keepRow)
         m_state = State::Browse;
         emit stateChanged();
     }
-    m_cursor = std::move(query);
-    m_record = m_cursor->record();
-    m_allFetched = false;
-    m_visible.clear();
-    m_rows.clear();
+    m_cache.reset(std::move(query));
     m_notifyFetch = false;
     try {
         ensureRow(qMax(keepRow, 0));
@@ -684,9 +635,9 @@ void Dataset::reexecute(int keepRow)
         throw;
     }
     m_notifyFetch = true;
-    m_current = m_visible.empty() ? -1 : qMin(qMax(keepRow, 0), int(m_visible.size()) - 1);
+    m_current = m_cache.visibleCount() == 0 ? -1 : qMin(qMax(keepRow, 0), m_cache.visibleCount() - 1);
     m_bof = m_current <= 0;
-    m_eof = m_visible.empty();
+    m_eof = m_cache.visibleCount() == 0;
     emit rowsReset();
     emit currentRowChanged(m_current);
 }
@@ -732,6 +683,23 @@ void Dataset::checkDetails()
             detail->post();
 }
 
+bool Dataset::detailFollows(const Dataset* detail) const
+{
+    for (const WalkScope* walk : m_walks)
+        if (!walk->keepsLive(detail))
+            return false;
+    return true;
+}
+
+void Dataset::detailsCatchUp()
+{
+    m_details.removeAll(nullptr);
+    const QList<QPointer<Dataset>> details = m_details;
+    for (const QPointer<Dataset>& detail : details)
+        if (detail && detailFollows(detail))
+            detail->followMaster();
+}
+
 void Dataset::edit()
 {
     checkActiveState();
@@ -743,7 +711,7 @@ void Dataset::edit()
         return;
     }
     fire(beforeEdit, *this);
-    m_oldValues = m_visible[size_t(m_current)]->values;
+    m_oldValues = m_cache.visible(m_current);
     m_buffer = m_oldValues;
     m_modified = false;
     m_state = State::Edit;
@@ -763,22 +731,12 @@ void Dataset::beginInsert(bool atEnd)
     fire(beforeInsert, *this);
     if (atEnd)
         fetchAll();
-    const int pos = atEnd ? int(m_visible.size()) : qMax(m_current, 0);
-    auto row = std::make_unique<Row>();
-    row->values = RowValues(m_columns.size());
-    Row* raw = row.get();
-    if (pos < int(m_visible.size())) {
-        auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                               [&](const std::unique_ptr<Row>& r) { return r.get() == m_visible[size_t(pos)]; });
-        m_rows.insert(at, std::move(row));
-    } else {
-        m_rows.push_back(std::move(row));
-    }
-    m_visible.insert(m_visible.begin() + pos, raw);
+    const int pos = atEnd ? m_cache.visibleCount() : qMax(m_current, 0);
+    const RowValues& fresh = m_cache.insertVisible(pos, int(m_columns.size()));
     m_insertFrom = m_current;
     m_current = pos;
-    m_buffer = raw->values;
-    m_oldValues = raw->values;
+    m_buffer = fresh;
+    m_oldValues = fresh;
     m_state = State::Insert;
     m_bof = m_eof = false;
     emit rowInserted(pos);
@@ -812,7 +770,7 @@ void Dataset::post()
         applyInsert(values);
     else
         applyModify(m_oldValues, values);
-    m_visible[size_t(m_current)]->values = values;
+    m_cache.visible(m_current) = values;
     m_buffer.clear();
     m_oldValues.clear();
     m_modified = false;
@@ -837,17 +795,15 @@ void Dataset::cancel()
     m_state = State::Browse;
     if (inserting) {
         const int pos = m_current;
-        Row* raw = m_visible[size_t(pos)];
-        m_visible.erase(m_visible.begin() + pos);
-        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
-                                  [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+        m_cache.removeVisible(pos);
         emit rowRemoved(pos);
+        const int count = m_cache.visibleCount();
         int back = m_insertFrom;
-        if (back < 0 || back >= int(m_visible.size()))
-            back = m_visible.empty() ? -1 : qMin(pos, int(m_visible.size()) - 1);
+        if (back < 0 || back >= count)
+            back = count == 0 ? -1 : qMin(pos, count - 1);
         m_current = back;
         m_bof = m_current <= 0;
-        m_eof = m_visible.empty();
+        m_eof = count == 0;
         emit stateChanged();
         emit currentRowChanged(m_current);
     } else {
@@ -870,9 +826,8 @@ void Dataset::remove()
     checkDetails();
     fire(beforeDelete, *this);
     const int pos = m_current;
-    Row* raw = m_visible[size_t(pos)];
     try {
-        applyDelete(m_state == State::Edit ? m_oldValues : raw->values);
+        applyDelete(m_state == State::Edit ? m_oldValues : m_cache.visible(pos));
     } catch (...) {
         // The row stays; whoever prepared the deletion may undo that now.
         if (deleteError) {
@@ -890,16 +845,14 @@ void Dataset::remove()
         m_state = State::Browse;
         emit stateChanged();
     }
-    m_visible.erase(m_visible.begin() + pos);
-    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
-                              [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+    m_cache.removeVisible(pos);
     emit rowRemoved(pos);
     if (Transaction* tr = transaction())
         tr->writeCompleted();
     ensureRow(pos);
-    m_current = m_visible.empty() ? -1 : qMin(pos, int(m_visible.size()) - 1);
+    m_current = m_cache.visibleCount() == 0 ? -1 : qMin(pos, m_cache.visibleCount() - 1);
     m_bof = m_current <= 0;
-    m_eof = m_visible.empty();
+    m_eof = m_cache.visibleCount() == 0;
     emit currentRowChanged(m_current);
     fire(afterDelete, *this);
 }
@@ -930,7 +883,7 @@ void Dataset::first()
     if (ensureRow(0))
         moveTo(0, true, false);
     m_bof = true;
-    m_eof = m_visible.empty();
+    m_eof = (m_cache.visibleCount() == 0);
 }
 
 void Dataset::next()
@@ -942,7 +895,7 @@ void Dataset::next()
         moveTo(m_current + 1, false, false);
     } else {
         m_eof = true;
-        m_bof = m_bof || m_visible.empty();
+        m_bof = m_bof || (m_cache.visibleCount() == 0);
     }
 }
 
@@ -964,10 +917,10 @@ void Dataset::last()
     checkBrowseMode();
     checkDetails();
     fetchAll();
-    if (!m_visible.empty())
-        moveTo(int(m_visible.size()) - 1, false, true);
+    if (!(m_cache.visibleCount() == 0))
+        moveTo(m_cache.visibleCount() - 1, false, true);
     m_eof = true;
-    m_bof = m_visible.empty();
+    m_bof = (m_cache.visibleCount() == 0);
 }
 
 void Dataset::setCurrentRow(int row)
@@ -977,7 +930,7 @@ void Dataset::setCurrentRow(int row)
     checkDetails();
     row = qMax(row, 0);
     if (!ensureRow(row))
-        row = int(m_visible.size()) - 1;
+        row = m_cache.visibleCount() - 1;
     if (row < 0)
         return;
     moveTo(row, false, false);
@@ -988,7 +941,7 @@ int Dataset::recordCount()
     if (!active())
         return 0;
     fetchAll();
-    return int(m_visible.size());
+    return m_cache.visibleCount();
 }
 
 bool Dataset::isEmpty()
@@ -1007,7 +960,7 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
     const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wantedKey = keyPart(value);
     for (int r = 0; ensureRow(r); ++r) {
-        const QVariant v = fieldValueInRow(f, m_visible[size_t(r)]->values);
+        const QVariant v = fieldValueInRow(f, m_cache.visible(r));
         if (isNull(v))
             continue;
         bool match;

@@ -9,6 +9,7 @@
 // fetched so far; recNo() is the 1-based form of the current row.
 
 #include "dbkit/Field.h"
+#include "dbkit/RowCache.h"
 
 #include <QList>
 #include <QObject>
@@ -27,6 +28,7 @@ namespace dbkit {
 class Database;
 class FilterExpression;
 class Transaction;
+class WalkScope;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -139,8 +141,8 @@ public:
     }
 
     // --- row-indexed access for grids (does not move the cursor)
-    int fetchedRowCount() const { return int(m_visible.size()); }
-    bool allFetched() const { return m_allFetched; }
+    int fetchedRowCount() const { return m_cache.visibleCount(); }
+    bool allFetched() const { return m_cache.allFetched(); }
     // Reads up to n more rows from the cursor; returns the number of visible
     // rows added (rowsFetched() tells which).
     int fetchMore(int n);
@@ -166,6 +168,10 @@ public:
     // hash index rebuilt after any change of this dataset); -1 if none.
     // Fetches every row on first use.
     int findRow(const QStringList& fieldNames, const QVariantList& key) const;
+
+    // --- walks (see WalkScope): whether `detail` follows this dataset's
+    // cursor now; false while a walk over this dataset suspends it.
+    bool detailFollows(const Dataset* detail) const;
 
     // --- events
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -197,7 +203,7 @@ signals:
     void aboutToPost();
 
 protected:
-    using RowValues = QList<QVariant>;
+    using RowValues = RowCache::Values;
 
     // Prepares, binds and executes the select statement on `query`
     // (forward-only already); throws Error on failure.
@@ -219,6 +225,9 @@ protected:
     const QString& columnName(int column) const { return m_columns[column]; }
     Field* columnField(int column) const { return m_columnFields[column]; }
     int columnIndex(const QString& name) const;
+    // A detail reads the rows of its master's current row again if they
+    // are not the ones it shows (when a walk over the master ends).
+    virtual void followMaster() {}
     // The master asks its details to post before it moves.
     void addDetail(Dataset* detail);
     void removeDetail(Dataset* detail);
@@ -229,17 +238,12 @@ protected:
 private:
     friend class Field;
     friend class Table;  // registers itself as a detail of its master
-    struct Row {
-        RowValues values;
-    };
-
+    friend class WalkScope;
     QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
     const RowValues* rowValues(int row) const;
     const RowValues* currentValues() const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QSqlRecord& record);
-    void releaseCursor();
-    bool fetchOne();
     bool ensureRow(int row);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
@@ -253,6 +257,7 @@ private:
     void openLookupLists();
     void watchLists();
     void forceClose();
+    void detailsCatchUp();
     void reexecute(int keepRow);
     void checkFilterFields(const FilterExpression& filter) const;
     int fetchVisible(int wanted, int maxRows);
@@ -265,12 +270,9 @@ private:
     bool m_eof = true;
     int m_current = -1;
 
-    std::unique_ptr<QSqlQuery> m_cursor;
-    bool m_allFetched = true;
     QStringList m_columns;
     QList<Field*> m_columnFields;
-    std::vector<std::unique_ptr<Row>> m_rows;  // every fetched row, in order
-    std::vector<Row*> m_visible;               // rows passing the filter
+    RowCache m_cache;
     RowValues m_buffer;                        // edit buffer of the current row
     RowValues m_oldValues;
 
@@ -284,10 +286,10 @@ private:
     struct Index;
     mutable std::vector<std::unique_ptr<Index>> m_indexes;
     QList<QPointer<Dataset>> m_details;
+    QList<WalkScope*> m_walks;  // open walks over this dataset, oldest first
     QList<QPointer<Dataset>> m_listsWatched;
     QList<QMetaObject::Connection> m_watchConnections;
     QMetaObject::Connection m_transactionConnection;
-    QSqlRecord m_record;
     int m_insertFrom = -1;    // current row before an insert, for cancel()
     bool m_notifyFetch = true;
     bool m_opening = false;

@@ -213,6 +213,8 @@ void Table::masterChanged()
 {
     if (!active() || !m_masterSource || m_detailFields.isEmpty())
         return;
+    if (m_masterDataset && !m_masterDataset->detailFollows(this))
+        return;
     const QVariantList key = masterKey();
     if (m_openedKeyValid && key == m_openedKey)
         return;

@@ -54,6 +54,7 @@ protected:
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;
     void initNewRow() override;
+    void followMaster() override { masterChanged(); }
 
 private:
     struct Column {

@@ -2,6 +2,7 @@
 
 #include "dbkit/Dataset.h"
 #include "dbkit/Field.h"
+#include "dbkit/WalkScope.h"
 
 namespace reportkit {
 
@@ -29,6 +30,15 @@ void DatasetRecordSource::next()
     if (!eof())
         m_dataset->next();
 }
+
+void DatasetRecordSource::beginWalk()
+{
+    m_walk.reset();
+    if (m_dataset)
+        m_walk = std::make_unique<dbkit::WalkScope>(m_dataset, m_liveDetails);
+}
+
+void DatasetRecordSource::endWalk() { m_walk.reset(); }
 
 QString DatasetRecordSource::text(const QString& field) const
 {

@@ -19,6 +19,13 @@ public:
     // Display text of the field at the cursor; empty when the source has no
     // such field or stands at eof, so a missing column prints as a blank cell.
     virtual QString text(const QString& field) const = 0;
+
+    // Bracket one walk from first() to eof() (a report's preparation), so a
+    // source can make the walk cheap (a database dataset stops its detail
+    // tables from following) and undo that afterwards. endWalk() also runs
+    // when the walk stops with an error.
+    virtual void beginWalk() {}
+    virtual void endWalk() {}
 };
 
 } // namespace reportkit

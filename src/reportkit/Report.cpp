@@ -62,6 +62,19 @@ PreparedReport Report::prepare() const
     context.title = m_title;
     context.printedAt = out.printedAt;
 
+    struct Walk {
+        RecordSource* source;
+        explicit Walk(RecordSource* s) : source(s)
+        {
+            if (source)
+                source->beginWalk();
+        }
+        ~Walk()
+        {
+            if (source)
+                source->endWalk();
+        }
+    } walk(m_source);
     if (m_source)
         m_source->first();
 

@@ -25,6 +25,9 @@ public:
     void setDataset(dbkit::Dataset* dataset);
     dbkit::Dataset* dataset() const { return m_source.dataset(); }
     void setTitle(const QString& title) { m_list.setTitle(title); }
+    // Details of the dataset that keep following it while the report walks
+    // it (by objectName); the others stand still until the walk ends.
+    void setLiveDetails(const QStringList& names) { m_source.setLiveDetails(names); }
     // Shows the preview of QuickRep; returns when it is closed.
     void preview();
 

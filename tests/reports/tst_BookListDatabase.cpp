@@ -3,14 +3,17 @@
 #include "reportkit/CsvExporter.h"
 #include "reports/TfQvickRep.h"
 
+#include "dbkit/DataSource.h"
 #include "dbkit/Database.h"
 #include "dbkit/Query.h"
+#include "dbkit/Table.h"
 #include "dbkit/Transaction.h"
 
 #include <QTest>
 
 // The book list over a real dataset: its order, its record filter, a
-// look-up field and a field it lacks.
+// look-up field and a field it lacks; the dataset's detail tables during
+// the walk.
 class TstBookListDatabase : public QObject {
     Q_OBJECT
 private slots:
@@ -18,6 +21,8 @@ private slots:
     void cleanupTestCase();
     void printsTheDatasetAsItStands();
     void closedDatasetPrintsAnEmptyList();
+    void detailsStandStillWhileTheReportWalks_data();
+    void detailsStandStillWhileTheReportWalks();
 
 private:
     QString m_name;
@@ -31,6 +36,9 @@ void TstBookListDatabase::initTestCase()
 CREATE TABLE T_PUBLISHING (CODE_PUBLISHING INTEGER NOT NULL PRIMARY KEY, PUBLISHING VARCHAR(60));
 CREATE TABLE T_BOOKS (CODE_BOOK INTEGER NOT NULL PRIMARY KEY, NAME_BOOK VARCHAR(199),
   CODE_PUBLISHING INTEGER, INDE_ VARCHAR(30), PADDING_INDEX VARCHAR(30));
+CREATE TABLE T_COPIES (CODE_BOOK INTEGER, INV VARCHAR(10));
+INSERT INTO T_COPIES VALUES (1, 'А-1');
+INSERT INTO T_COPIES VALUES (3, 'В-1');
 INSERT INTO T_PUBLISHING VALUES (1, 'Наука');
 INSERT INTO T_PUBLISHING VALUES (2, 'Мир, и К');
 INSERT INTO T_BOOKS VALUES (1, 'Физика твердого тела', 1, '22.37', NULL);
@@ -85,6 +93,53 @@ void TstBookListDatabase::closedDatasetPrintsAnEmptyList()
     const reportkit::PreparedReport r = form.QuickRep->prepare();
     QCOMPARE(r.details.size(), 0);
     QCOMPARE(r.pageCount(), 1);
+}
+
+void TstBookListDatabase::detailsStandStillWhileTheReportWalks_data()
+{
+    QTest::addColumn<QStringList>("live");
+    QTest::addColumn<int>("reads");
+    // Standing still: one read when the walk ends, for the last book. Live:
+    // one per book after the first (the walk starts where the list stands).
+    QTest::newRow("by default") << QStringList{} << 1;
+    QTest::newRow("named live") << QStringList{QStringLiteral("tCopies")} << 3;
+}
+
+void TstBookListDatabase::detailsStandStillWhileTheReportWalks()
+{
+    QFETCH(QStringList, live);
+    QFETCH(int, reads);
+    dbkit::Query books;
+    books.setDatabase(&m_db);
+    books.setSql("SELECT * FROM T_BOOKS ORDER BY CODE_BOOK");
+    dbkit::DataSource booksSource(&books);
+    dbkit::Table copies;
+    copies.setObjectName(QStringLiteral("tCopies"));
+    copies.setDatabase(&m_db);
+    copies.setTableName(QStringLiteral("T_COPIES"));
+    copies.setMasterSource(&booksSource);
+    copies.setMasterFields({QStringLiteral("CODE_BOOK")});
+    copies.setDetailFields({QStringLiteral("CODE_BOOK")});
+    books.open();
+    copies.open();
+    int read = 0;
+    QStringList seen;
+    connect(&copies, &dbkit::Dataset::rowsReset, this, [&] { ++read; });
+    connect(&books, &dbkit::Dataset::currentRowChanged, this, [&] {
+        seen << (copies.isEmpty() ? QString() : copies.fieldValue("INV").toString());
+    });
+
+    reports::TfQvickRep form;
+    form.setDataset(&books);
+    form.setLiveDetails(live);
+    QCOMPARE(form.QuickRep->prepare().details.size(), 4);
+    QCOMPARE(read, reads);
+    // What a live detail showed at each step of the walk.
+    if (!live.isEmpty())
+        QCOMPARE(seen, (QStringList{QString(), QStringLiteral("В-1"), QString()}));
+    QVERIFY(books.eof());
+    QCOMPARE(books.fieldValue("CODE_BOOK").toInt(), 4);
+    QVERIFY(copies.isEmpty());
 }
 
 QTEST_MAIN(TstBookListDatabase)

@@ -1,0 +1,101 @@
+#include "dbkit/RowCache.h"
+
+#include "dbkit/Error.h"
+#include "dbkit/SqlExec.h"
+
+#include <QSqlError>
+
+#include <algorithm>
+
+namespace dbkit {
+
+void RowCache::reset(std::unique_ptr<QSqlQuery> cursor)
+{
+    clear();
+    m_record = cursor->record();
+    m_cursor = std::move(cursor);
+    m_allFetched = false;
+}
+
+void RowCache::clear()
+{
+    releaseCursor();
+    m_visible.clear();
+    m_rows.clear();
+}
+
+void RowCache::releaseCursor()
+{
+    m_cursor.reset();
+    m_allFetched = true;
+}
+
+bool RowCache::fetchOne()
+{
+    if (m_allFetched || !m_cursor)
+        return false;
+    if (!m_cursor->next()) {
+        const QSqlError error = m_cursor->lastError();
+        releaseCursor();
+        if (error.isValid() && error.type() != QSqlError::NoError)
+            throw Error(sqlexec::errorText(error));
+        return false;
+    }
+    auto row = std::make_unique<Row>();
+    row->values = sqlexec::readRow(*m_cursor, m_record);
+    Row* raw = row.get();
+    m_rows.push_back(std::move(row));
+    if (accepts(raw->values))
+        m_visible.push_back(raw);
+    return true;
+}
+
+int RowCache::fetch(int wanted, int maxRows)
+{
+    const int before = visibleCount();
+    int read = 0;
+    while ((wanted < 0 || visibleCount() < wanted) && (maxRows < 0 || read < maxRows)) {
+        if (!fetchOne())
+            break;
+        ++read;
+    }
+    return visibleCount() - before;
+}
+
+int RowCache::rebuildVisible(int keep)
+{
+    Row* kept = keep >= 0 && keep < visibleCount() ? m_visible[size_t(keep)] : nullptr;
+    m_visible.clear();
+    for (const auto& row : m_rows)
+        if (accepts(row->values))
+            m_visible.push_back(row.get());
+    auto it = std::find(m_visible.begin(), m_visible.end(), kept);
+    return kept && it != m_visible.end() ? int(it - m_visible.begin()) : -1;
+}
+
+RowCache::Values& RowCache::insertVisible(int pos, int columns)
+{
+    auto row = std::make_unique<Row>();
+    row->values = Values(columns);
+    Row* raw = row.get();
+    if (pos < visibleCount()) {
+        Row* before = m_visible[size_t(pos)];
+        auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                               [&](const std::unique_ptr<Row>& r) { return r.get() == before; });
+        m_rows.insert(at, std::move(row));
+    } else {
+        m_rows.push_back(std::move(row));
+    }
+    m_visible.insert(m_visible.begin() + pos, raw);
+    return raw->values;
+}
+
+void RowCache::removeVisible(int pos)
+{
+    Row* raw = m_visible[size_t(pos)];
+    m_visible.erase(m_visible.begin() + pos);
+    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
+                              [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+}
+
+} // namespace dbkit
