@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
   poppler-utils
+  libzint-dev zbar-tools
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2
   libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples
