@@ -11,6 +11,7 @@
 #include "uikit/MdiChild.h"
 
 #include <QCheckBox>
+#include <QMdiSubWindow>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -36,6 +37,7 @@ TfBackup::TfBackup(QMdiArea* frame)
     lDatabase->setTextInteractionFlags(Qt::TextSelectableByMouse);
     eFile = new QLineEdit(suggestedFile(programDir), this);
     bBrowse = uikit::Controls::dots(this, QStringLiteral("Выбрать файл копии"));
+    bBrowse->setFixedSize(21, 21);
     auto* file = new QHBoxLayout;
     file->addWidget(eFile, 1);
     file->addWidget(bBrowse);
@@ -43,10 +45,10 @@ TfBackup::TfBackup(QMdiArea* frame)
     form->addRow(QStringLiteral("База данных:"), lDatabase);
     form->addRow(QStringLiteral("Файл копии:"), file);
 
-    cbDaily = new QCheckBox(QStringLiteral("Ежедневная копия при выходе из программы (папка backup, хранятся "
-                                           "последние %1)")
-                                .arg(backup::DailyBackup::kKeep),
-                            this);
+    cbDaily = new QCheckBox(QStringLiteral("Ежедневная копия при выходе из программы"), this);
+    cbDaily->setToolTip(QStringLiteral("Раз в день при выходе: копия в папку backup рядом с программой, "
+                                       "хранятся последние %1")
+                            .arg(backup::DailyBackup::kKeep));
     cbDaily->setChecked(backup::DailyBackup(programDir).enabled());
     pbProgress = new QProgressBar(this);
     pbProgress->setRange(0, 100);
@@ -72,7 +74,7 @@ TfBackup::TfBackup(QMdiArea* frame)
     uikit::on(bBrowse, &QPushButton::clicked, this, &TfBackup::bBrowseClick);
     uikit::on(bBackup, &QPushButton::clicked, this, &TfBackup::bBackupClick);
     uikit::on(cbDaily, &QCheckBox::clicked, this, &TfBackup::cbDailyClick);
-    uikit::on(bClose, &QPushButton::clicked, this, [this] { close(); });
+    uikit::on(bClose, &QPushButton::clicked, this, &TfBackup::bCloseClick);
     setFixedSize(QSize(560, sizeHint().height() + 20));
     uikit::MdiChild::show(this, frame, uikit::MdiChild::Centred);
 }
@@ -149,4 +151,14 @@ void TfBackup::bBackupClick()
                          .arg(made.manifest.tables.size())
                          .arg(made.manifest.rowCount())
                          .arg(QLocale().toString(clock.elapsed() / 1000.0, 'f', 1)));
+}
+
+void TfBackup::bCloseClick()
+{
+    // In the frame the window is the frame's child window: close that one,
+    // or an empty frame would stay behind.
+    if (QMdiSubWindow* sub = uikit::MdiChild::subWindowOf(this))
+        sub->close();
+    else
+        close();
 }

@@ -33,4 +33,5 @@ public:
     void bBrowseClick();
     void bBackupClick();
     void cbDailyClick();
+    void bCloseClick();
 };

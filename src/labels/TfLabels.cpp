@@ -11,6 +11,7 @@
 #include "uikit/MdiChild.h"
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,7 +78,7 @@ TfLabels::TfLabels(QMdiArea* frame)
     layout->addLayout(buttons);
 
     uikit::on(bPreview, &QPushButton::clicked, this, &TfLabels::bPreviewClick);
-    uikit::on(bClose, &QPushButton::clicked, this, [this] { close(); });
+    uikit::on(bClose, &QPushButton::clicked, this, &TfLabels::bCloseClick);
     uikit::on(cbLayout, &QComboBox::currentIndexChanged, this, &TfLabels::cbLayoutChange);
     for (QRadioButton* rb : {rbCurrent, rbList, rbRange})
         uikit::on(rb, &QRadioButton::toggled, this, &TfLabels::rbChange);
@@ -152,4 +153,14 @@ void TfLabels::bPreviewClick()
     m_preview = new reportkit::PreviewWindow(labels::prepareLabels(r), this);
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     m_preview->show();
+}
+
+void TfLabels::bCloseClick()
+{
+    // In the frame the window is the frame's child window: close that one,
+    // or an empty frame would stay behind.
+    if (QMdiSubWindow* sub = uikit::MdiChild::subWindowOf(this))
+        sub->close();
+    else
+        close();
 }

@@ -40,6 +40,7 @@ public:
     labels::LabelRun run() const;
 
     void bPreviewClick();
+    void bCloseClick();
     void cbLayoutChange();
     void rbChange();
 

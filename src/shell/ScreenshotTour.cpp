@@ -1,13 +1,18 @@
 #include "catalog/Catalog.h"
 #include "shell/ScreenshotTour.h"
 
+#include "backup/TfBackup.h"
+#include "labels/TfLabels.h"
 #include "shell/About.h"
 #include "forms/Add.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
 #include "uikit/LoginDialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -60,7 +65,7 @@ void ScreenshotTour::walk()
     settle(800);
     shoot(QStringLiteral("main"), main);
 
-    for (QMenu* menu : {main->File1, main->N8, main->Help1}) {
+    for (QMenu* menu : {main->File1, main->N8, main->Service1, main->Help1}) {
         main->MainMenu1->setActiveAction(menu->menuAction());
         settle(400);
         shoot(QStringLiteral("menu-") + menu->objectName(), menu);
@@ -98,6 +103,35 @@ void ScreenshotTour::walk()
         }
         card->close();
         settle(200);
+    }
+
+    // The added commands of "Сервис": labels (with their preview) and backup.
+    if (auto* labels = main->Service1->findChild<QAction*>(QStringLiteral("ServiceLabels"))) {
+        labels->trigger();
+        settle(500);
+        if (auto* window = main->findChild<TfLabels*>()) {
+            shoot(QStringLiteral("service-labels"), window);
+            window->rbList->setChecked(true);
+            window->bPreview->click();
+            settle(800);
+            shoot(QStringLiteral("service-labels-preview"), window->preview());
+            if (window->preview())
+                window->preview()->close();
+            window->bCloseClick();
+            settle(200);
+        }
+    }
+    if (auto* backup = main->Service1->findChild<QAction*>(QStringLiteral("ServiceBackup"))) {
+        backup->trigger();
+        settle(500);
+        if (auto* window = main->findChild<TfBackup*>()) {
+            shoot(QStringLiteral("service-backup"), window);
+            window->bBackup->click();
+            settle(300);
+            shoot(QStringLiteral("service-backup-done"), window);
+            window->bCloseClick();
+            settle(200);
+        }
     }
 
     main->N7->trigger();
