@@ -8,8 +8,6 @@
 #include "dbkit/WalkScope.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlField>
 
 #include <algorithm>
 
@@ -55,32 +53,6 @@ QString keyString(const QVariantList& key)
         text += QChar(0x1f);
     }
     return text;
-}
-
-FieldType typeOf(const QSqlField& f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        return FieldType::BigInt;
-    case QMetaType::Double: case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QString:
-        return FieldType::String;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QByteArray:
-        return sqlexec::isTextBlob(f) ? FieldType::Memo : FieldType::Blob;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    default:
-        return FieldType::Unknown;
-    }
 }
 
 Error notEditing()
@@ -203,20 +175,20 @@ Field* Dataset::addLookupField(const QString& name, Dataset* list, const QString
     return f;
 }
 
-void Dataset::bindFields(const QSqlRecord& record)
+void Dataset::bindFields(const QList<fb::ColumnInfo>& columns)
 {
     m_columns.clear();
     m_columnFields.clear();
     for (const auto& f : m_fields)
         f->m_column = -1;
     QList<Field*> dataOrder;
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField column = record.field(i);
-        QString name = column.name();
+    for (int i = 0; i < columns.size(); ++i) {
+        const fb::ColumnInfo& column = columns[i];
+        QString name = column.name;
         // A repeated column name (a join) gets a suffix, as no field may be
         // two columns at once.
         for (int n = 1; m_columns.contains(name, Qt::CaseInsensitive); ++n)
-            name = column.name() + QLatin1Char('_') + QString::number(n);
+            name = column.name + QLatin1Char('_') + QString::number(n);
         Field* f = findField(name);
         if (f && f->isLookup())
             throw Error(QStringLiteral("Поле подстановки '%1' совпадает с колонкой запроса").arg(name));
@@ -225,11 +197,9 @@ void Dataset::bindFields(const QSqlRecord& record)
             f = m_fields.back().get();
         }
         f->m_column = i;
-        f->m_type = typeOf(column);
-        if (!f->m_declared || f->m_size <= 0) {
-            // Text lengths come in bytes of the UTF8 connection.
-            f->m_size = f->m_type == FieldType::String ? qMax(1, column.length() / 4) : 0;
-        }
+        f->m_type = column.type;
+        if (!f->m_declared || f->m_size <= 0)
+            f->m_size = f->m_type == FieldType::String ? qMax(1, column.size) : 0;
         m_columns << name;
         m_columnFields << f;
         dataOrder << f;
@@ -549,12 +519,10 @@ void Dataset::open()
 
     fire(beforeOpen, *this);
     openLookupLists();
-    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
-    query->setForwardOnly(true);
-    openCursor(*query);
+    std::unique_ptr<sqlexec::Result> query = openCursor();
     if (!query->isSelect())
         throw Error(QStringLiteral("Оператор не возвращает строк"));
-    bindFields(query->record());
+    bindFields(query->columns());
     fieldsBound();
     if (m_filtered && m_filter)
         checkFilterFields(*m_filter);
@@ -614,9 +582,7 @@ void Dataset::forceClose()
 
 void Dataset::reexecute(int keepRow)
 {
-    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
-    query->setForwardOnly(true);
-    openCursor(*query);
+    std::unique_ptr<sqlexec::Result> query = openCursor();
     if (editing()) {
         m_buffer.clear();
         m_oldValues.clear();

@@ -14,8 +14,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -205,9 +203,9 @@ signals:
 protected:
     using RowValues = RowCache::Values;
 
-    // Prepares, binds and executes the select statement on `query`
-    // (forward-only already); throws Error on failure.
-    virtual void openCursor(QSqlQuery& query) = 0;
+    // Prepares, binds and executes the select statement; throws Error on
+    // failure.
+    virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;
     // Write one row; `values` may be replaced by what the server stored.
     virtual void applyInsert(RowValues& values) = 0;
     virtual void applyModify(const RowValues& oldValues, RowValues& values) = 0;
@@ -243,7 +241,7 @@ private:
     const RowValues* rowValues(int row) const;
     const RowValues* currentValues() const;
     void setFieldValue(Field* field, const QVariant& value);
-    void bindFields(const QSqlRecord& record);
+    void bindFields(const QList<fb::ColumnInfo>& columns);
     bool ensureRow(int row);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();

@@ -7,7 +7,6 @@
 #include "dbkit/UpdateSql.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 namespace dbkit {
 namespace {
@@ -75,23 +74,21 @@ QVariant Query::param(const QString& name) const
     return m_params.value(name.toUpper());
 }
 
-void Query::openCursor(QSqlQuery& query)
+std::unique_ptr<sqlexec::Result> Query::openCursor()
 {
     const ParsedSql parsed(withoutTerminator(m_sql));
     QList<QVariant> values;
     for (const QString& name : parsed.bindOrder())
         values << param(name);
-    sqlexec::run(query, parsed.positional(), values);
+    return sqlexec::run(database(), parsed.positional(), values);
 }
 
 int Query::execSql()
 {
     checkInactive("выполнить оператор");
-    QSqlQuery query = sqlexec::newQuery(database());
-    openCursor(query);
-    const bool rows = query.isSelect();
-    const int affected = rows ? -1 : query.numRowsAffected();
-    query.finish();
+    const auto result = openCursor();
+    const bool rows = result->isSelect();
+    const int affected = result->rowsAffected();
     if (!rows)
         transaction()->writeCompleted();
     return affected;
@@ -120,13 +117,11 @@ void Query::runUpdate(const QString& sql, const char* what, const RowValues& old
     QList<QVariant> bound;
     for (const QString& name : parsed.bindOrder())
         bound << rowParam(name, oldValues, values);
-    QSqlQuery query = sqlexec::newQuery(database());
-    sqlexec::run(query, parsed.positional(), bound);
-    if (query.isSelect() && query.next()) {
-        const QSqlRecord record = query.record();
-        const QList<QVariant> row = sqlexec::readRow(query, record);
-        for (int i = 0; i < record.count(); ++i) {
-            const int column = columnIndex(record.fieldName(i));
+    const auto result = sqlexec::run(database(), parsed.positional(), bound);
+    if (result->next()) {
+        const QList<QVariant>& row = result->row();
+        for (int i = 0; i < result->columns().size(); ++i) {
+            const int column = columnIndex(result->columns()[i].name);
             if (column >= 0)
                 values[column] = row[i];
         }

@@ -48,7 +48,7 @@ public:
     int execSql();
 
 protected:
-    void openCursor(QSqlQuery& query) override;
+    std::unique_ptr<sqlexec::Result> openCursor() override;
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;

@@ -42,7 +42,7 @@ private slots:
         QCOMPARE(scalar(f.db, "SELECT COUNT(*) FROM T_BOOKS").toInt(), 2);
 
         // A row someone else deleted cannot be updated silently.
-        QSqlQuery(f.db.connection()).exec(QStringLiteral("DELETE FROM T_BOOKS WHERE CODE_BOOK = 2"));
+        execute(f.db, QStringLiteral("DELETE FROM T_BOOKS WHERE CODE_BOOK = 2"));
         t.first();
         QCOMPARE(t.field("CODE_BOOK")->asInt(), 2);
         t.edit();
