@@ -649,6 +649,17 @@ void Dataset::checkDetails()
             detail->post();
 }
 
+bool Dataset::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    const int ta = a.metaType().id();
+    const int tb = b.metaType().id();
+    if (ta == QMetaType::QByteArray || tb == QMetaType::QByteArray)
+        return ta == tb && a.toByteArray() == b.toByteArray();
+    return keyPart(a) == keyPart(b);
+}
+
 bool Dataset::detailFollows(const Dataset* detail) const
 {
     for (const WalkScope* walk : m_walks)
@@ -732,10 +743,14 @@ void Dataset::post()
     fire(beforePost, *this);
     checkRequired();
     RowValues values = m_buffer;
-    if (m_state == State::Insert)
-        applyInsert(values);
-    else
-        applyModify(m_oldValues, values);
+    try {
+        if (m_state == State::Insert)
+            applyInsert(values);
+        else
+            applyModify(m_oldValues, values);
+    } catch (const RowChangedElsewhere& changed) {
+        refuseStale(changed);
+    }
     m_cache.visible(m_current) = values;
     m_buffer.clear();
     m_oldValues.clear();
@@ -746,6 +761,43 @@ void Dataset::post()
     if (Transaction* tr = transaction())
         tr->writeCompleted();
     fire(afterPost, *this);
+}
+
+// The row changed under this workstation's feet: drop the edit, show the
+// row as it stands now (or no more), and refuse. A row the check locked is
+// released by ending the write.
+void Dataset::refuseStale(const RowChangedElsewhere& changed)
+{
+    const bool wasEditing = editing();
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    m_state = State::Browse;
+    const int pos = m_current;
+    if (changed.gone) {
+        m_cache.removeVisible(pos);
+        emit rowRemoved(pos);
+        ensureRow(pos);
+        const int count = m_cache.visibleCount();
+        m_current = count == 0 ? -1 : qMin(pos, count - 1);
+        m_bof = m_current <= 0;
+        m_eof = count == 0;
+        if (wasEditing)
+            emit stateChanged();
+        emit currentRowChanged(m_current);
+    } else {
+        m_cache.visible(pos) = changed.current;
+        emit rowChanged(pos);
+        if (wasEditing)
+            emit stateChanged();
+    }
+    if (Transaction* tr = transaction()) {
+        try {
+            tr->writeCompleted();
+        } catch (...) {
+        }
+    }
+    throw Error(changed.message);
 }
 
 void Dataset::cancel()
@@ -792,9 +844,7 @@ void Dataset::remove()
     checkDetails();
     fire(beforeDelete, *this);
     const int pos = m_current;
-    try {
-        applyDelete(m_state == State::Edit ? m_oldValues : m_cache.visible(pos));
-    } catch (...) {
+    auto undoPreparation = [this] {
         // The row stays; whoever prepared the deletion may undo that now.
         if (deleteError) {
             try {
@@ -802,6 +852,14 @@ void Dataset::remove()
             } catch (...) {
             }
         }
+    };
+    try {
+        applyDelete(m_state == State::Edit ? m_oldValues : m_cache.visible(pos));
+    } catch (const RowChangedElsewhere& changed) {
+        undoPreparation();
+        refuseStale(changed);
+    } catch (...) {
+        undoPreparation();
         throw;
     }
     if (m_state == State::Edit) {

@@ -2,14 +2,21 @@
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
 #include "dbkit/Transaction.h"
 
 namespace dbkit::sqlexec {
 
 bool Result::next()
 {
-    if (m_cursor)
-        return m_cursor->fetch(m_row);
+    if (m_cursor) {
+        // Rows are locked (WITH LOCK) and checked as they are fetched.
+        try {
+            return m_cursor->fetch(m_row);
+        } catch (const Error& e) {
+            throw explained(e);
+        }
+    }
     if (m_outputRead) {
         m_row.clear();
         return false;
@@ -28,16 +35,20 @@ std::unique_ptr<Result> run(Database* database, const QString& sql, const QList<
         throw Error(QStringLiteral("У базы данных нет транзакции"));
     transaction->checkActive();
     auto tra = transaction->handle();
-    std::shared_ptr<fb::Statement> statement = database->attachment()->prepare(tra, sql);
-    auto result = std::make_unique<Result>();
-    result->m_columns = statement->columns();
-    if (statement->hasCursor()) {
-        result->m_cursor = statement->open(tra, values);
-    } else {
-        result->m_affected = statement->execute(tra, values, &result->m_output);
-        result->m_outputRead = result->m_output.isEmpty();
+    try {
+        std::shared_ptr<fb::Statement> statement = database->attachment()->prepare(tra, sql);
+        auto result = std::make_unique<Result>();
+        result->m_columns = statement->columns();
+        if (statement->hasCursor()) {
+            result->m_cursor = statement->open(tra, values);
+        } else {
+            result->m_affected = statement->execute(tra, values, &result->m_output);
+            result->m_outputRead = result->m_output.isEmpty();
+        }
+        return result;
+    } catch (const Error& e) {
+        throw explained(e);
     }
-    return result;
 }
 
 } // namespace dbkit::sqlexec

@@ -2,6 +2,7 @@
 
 #include "dbkit/DataSource.h"
 #include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
 #include "dbkit/SqlExec.h"
 
 
@@ -15,10 +16,6 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + copy + QLatin1Char('"');
 }
 
-Error recordGone()
-{
-    return Error(QStringLiteral("Запись не найдена: возможно, она изменена или удалена другим пользователем"));
-}
 
 } // namespace
 
@@ -308,18 +305,59 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
     }
     if (assignments.isEmpty())
         return;
+    checkUnchanged(oldValues);
     const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
                         + assignments.join(QStringLiteral(", ")) + whereOldValues(oldValues, bound);
     if (sqlexec::run(database(), sql, bound)->rowsAffected() == 0)
-        throw recordGone();
+        throw RowChangedElsewhere{{}, true, kChangedElsewhere};
     refreshByKey(values);
 }
 
 void Table::applyDelete(const RowValues& oldValues)
 {
     QList<QVariant> bound;
+    checkUnchanged(oldValues);
     const QString sql = QStringLiteral("DELETE FROM ") + quotedTable() + whereOldValues(oldValues, bound);
-    sqlexec::run(database(), sql, bound);
+    if (sqlexec::run(database(), sql, bound)->rowsAffected() == 0)
+        throw RowChangedElsewhere{{}, true, m_primaryKey.isEmpty() ? kChangedElsewhere : kDeletedElsewhere};
+}
+
+// Another workstation may have changed or deleted the row since it was read;
+// a write by key alone would overwrite its change unseen. The row is locked
+// first, so nobody changes it between the comparison and the write. A
+// keyless row is written by all its old values, which is the check itself.
+void Table::checkUnchanged(const RowValues& oldValues)
+{
+    if (m_primaryKey.isEmpty())
+        return;
+    QStringList names, conditions;
+    QList<QVariant> bound;
+    for (const Column& c : std::as_const(m_metaColumns))
+        names << quoted(c.name);
+    for (const QString& k : std::as_const(m_primaryKey)) {
+        conditions << quoted(k) + QStringLiteral(" = ?");
+        bound << oldValues.value(columnIndex(k));
+    }
+    const auto result = sqlexec::run(database(),
+                 QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                     + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+                     + QStringLiteral(" WITH LOCK"),
+                 bound);
+    if (!result->next())
+        throw RowChangedElsewhere{{}, true, kDeletedElsewhere};
+    RowValues current = oldValues;
+    bool same = true;
+    for (int i = 0; i < result->columns().size(); ++i) {
+        const int c = columnIndex(result->columns()[i].name);
+        if (c < 0)
+            continue;
+        const Column* meta = column(result->columns()[i].name);
+        if (meta && !meta->computed && !sameValue(oldValues.value(c), result->row()[i]))
+            same = false;
+        current[c] = result->row()[i];
+    }
+    if (!same)
+        throw RowChangedElsewhere{current, false, kChangedElsewhere};
 }
 
 void Table::refreshByKey(RowValues& values)

@@ -71,6 +71,7 @@ private:
     void refreshByKey(RowValues& values);
     void mergeReturned(sqlexec::Result& result, RowValues& values) const;
     QString whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const;
+    void checkUnchanged(const RowValues& oldValues);
 
     QString m_tableName;
     QStringList m_orderFields;
