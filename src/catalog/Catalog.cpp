@@ -3,11 +3,13 @@
 
 #include "catalog/Catalog.h"
 #include "data/DM.h"
-#include "shell/Add.h"
-#include "uikit/Application.h"
+#include "data/Statements.h"
+#include "forms/Add.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
 #include "uikit/DbNavigator.h"
+#include "uikit/Handler.h"
+#include "uikit/MdiChild.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,7 +17,6 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -30,17 +31,7 @@ std::function<bool(const QUrl&)> TfCatalog::openDocument = [](const QUrl& url) {
 
 namespace {
 
-// The book list as the card restores it.
-const QString kAllBooksByName = QStringLiteral("SELECT * FROM t_books ORDER BY name_book");
-const QString kAllBooks = QStringLiteral("SELECT * FROM t_books ");
-
-// Handlers catch no database errors: what escapes one is shown by the
-// program's error handler and the window goes on.
-template <typename Sender, typename Signal>
-void on(Sender* sender, Signal signal, TfCatalog* window, void (TfCatalog::*handler)())
-{
-    QObject::connect(sender, signal, window, [window, handler] { uikit::guarded([&] { (window->*handler)(); }); });
-}
+using uikit::on;
 
 } // namespace
 
@@ -62,23 +53,10 @@ TfCatalog::TfCatalog(QMdiArea* frame)
     connectHandlers();
     FormCreate();
 
-    if (frame) {
-        // Fixed border: system menu and minimize only; the window frees
-        // itself when closed.
-        QMdiSubWindow* sub = frame->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                            | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                                            | Qt::WindowCloseButtonHint);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // The frame's window takes the card's fixed size: the user cannot
-        // drag its border.
-        sub->adjustSize();
-        sub->setFixedSize(sub->size());
-        const QRect area = frame->viewport()->rect();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2), std::max(0, (area.height() - sub->height()) / 2));
-        sub->show();
-    } else {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
+    if (frame)
+        uikit::MdiChild::show(this, frame);
+    else
+        uikit::MdiChild::add(this, nullptr);
 }
 
 TfCatalog::~TfCatalog()
@@ -157,25 +135,14 @@ void TfCatalog::FormClose()
 void TfCatalog::closeEvent(QCloseEvent* event)
 {
     // Nothing typed is lost: the window stays while posting fails.
-    if (!uikit::guarded([this] { FormClose(); })) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    uikit::MdiChild::closeAfter(event, [this] { FormClose(); });
 }
 
 // --- search page
 
 void TfCatalog::Find()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    const QString pattern = EditFind->text();
-    found->close();
-    if (pattern.isEmpty())
-        return;
-    found->setParam(QStringLiteral("fin"), upperPattern(pattern));
-    found->setParam(QStringLiteral("crit"), BoxFind->currentIndex());
-    found->open();
+    DM_frm->quickFind(BoxFind->currentIndex(), EditFind->text());
 }
 
 void TfCatalog::EditFindChange()
@@ -191,12 +158,8 @@ void TfCatalog::bFindClick()
 
 void TfCatalog::GridFindCellClick()
 {
-    dbkit::Query* found = DM_frm->qBooks_Find;
-    if (!found->active() || found->isEmpty())
-        return;
     // A book the current filter left out is not there: nothing moves.
-    DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), found->field(QStringLiteral("Q_CODE_BOOK"))->value(),
-                           dbkit::Dataset::PartialKey);
+    DM_frm->locateFound();
 }
 
 void TfCatalog::TabSheet2Show()
@@ -208,17 +171,7 @@ void TfCatalog::TabSheet2Show()
 
 void TfCatalog::EditFiltChange()
 {
-    dbkit::Query* books = DM_frm->tBooks;
-    const QString pattern = EditFilt->text();
-    books->close();
-    if (pattern.isEmpty()) {
-        books->setSql(kAllBooksByName);
-    } else {
-        DM_frm->Filtra(BoxFind->currentIndex(), upperPattern(pattern), false);
-        books->setSql(DM_frm->FilterStatement);
-        books->setParam(QStringLiteral("fin"), DM_frm->FilterPattern);
-    }
-    books->open();
+    DM_frm->filterBookList(BoxFind->currentIndex(), EditFilt->text(), false, data::kBooksByName);
 }
 
 void TfCatalog::focusMoved(QWidget* from, QWidget* to)
@@ -231,10 +184,7 @@ void TfCatalog::focusMoved(QWidget* from, QWidget* to)
 
 void TfCatalog::TabSheet3Exit()
 {
-    dbkit::Query* books = DM_frm->tBooks;
-    books->close();
-    books->setSql(kAllBooks);
-    books->open();
+    DM_frm->replaceBookList(DM_frm->tBooks, data::kBooksUnordered);
     // A pattern that was there gives way to the whole list by name (its
     // change handler runs); an empty one leaves the list unordered.
     EditFilt->clear();
@@ -260,27 +210,17 @@ void TfCatalog::grAllCartsMouseUp()
 
 // --- reference lists: the main menu's commands, in the card's frame
 
-namespace {
+using uikit::MdiChild;
 
-QMdiArea* frameOf(const QWidget* window)
-{
-    for (QWidget* w = window->parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QMdiArea*>(w))
-            return area;
-    return nullptr;
-}
-
-} // namespace
-
-void TfCatalog::bAddPublishingClick() { TfAdd::open(TfAdd::PublishingHouse, frameOf(this)); }
-void TfCatalog::bAddIssueClick() { TfAdd::open(TfAdd::Issue, frameOf(this)); }
-void TfCatalog::bAddYearClick() { TfAdd::open(TfAdd::Year, frameOf(this)); }
-void TfCatalog::bNewAutorClick() { TfAdd::open(TfAdd::Autors, frameOf(this)); }
-void TfCatalog::BitBtn1Click() { TfAdd::open(TfAdd::Category, frameOf(this)); }
-void TfCatalog::bAddAutorSingClick() { TfAdd::open(TfAdd::AutorsSign, frameOf(this)); }
-void TfCatalog::bAddHeadingClick() { TfAdd::open(TfAdd::Heading, frameOf(this)); }
-void TfCatalog::bAddSeriesClick() { TfAdd::open(TfAdd::Series, frameOf(this)); }
-void TfCatalog::bPredmetClick() { TfAdd::open(TfAdd::Predmet, frameOf(this)); }
+void TfCatalog::bAddPublishingClick() { TfAdd::open(TfAdd::PublishingHouse, MdiChild::frameOf(this)); }
+void TfCatalog::bAddIssueClick() { TfAdd::open(TfAdd::Issue, MdiChild::frameOf(this)); }
+void TfCatalog::bAddYearClick() { TfAdd::open(TfAdd::Year, MdiChild::frameOf(this)); }
+void TfCatalog::bNewAutorClick() { TfAdd::open(TfAdd::Autors, MdiChild::frameOf(this)); }
+void TfCatalog::BitBtn1Click() { TfAdd::open(TfAdd::Category, MdiChild::frameOf(this)); }
+void TfCatalog::bAddAutorSingClick() { TfAdd::open(TfAdd::AutorsSign, MdiChild::frameOf(this)); }
+void TfCatalog::bAddHeadingClick() { TfAdd::open(TfAdd::Heading, MdiChild::frameOf(this)); }
+void TfCatalog::bAddSeriesClick() { TfAdd::open(TfAdd::Series, MdiChild::frameOf(this)); }
+void TfCatalog::bPredmetClick() { TfAdd::open(TfAdd::Predmet, MdiChild::frameOf(this)); }
 
 // --- card and basket
 

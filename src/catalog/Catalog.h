@@ -197,8 +197,6 @@ private:
     void placeBoxFind();
     void focusMoved(QWidget* from, QWidget* to);
 
-    // Asks GET_COUNT for the current book.
-    static int count(int crit, int code);
     void showError(const QString& caption, const QString& text);
 };
 

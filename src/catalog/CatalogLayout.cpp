@@ -3,7 +3,9 @@
 // by layouts.
 
 #include "catalog/Catalog.h"
+#include "data/Criteria.h"
 #include "data/DM.h"
+#include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
@@ -23,95 +25,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+using uikit::Controls;
 using uikit::DbGrid;
 using uikit::DbNavigator;
 
 namespace {
 
 QString tr8(const char* text) { return QString::fromUtf8(text); }
-
-QLabel* label(QWidget* parent, const char* text, int x, int y)
-{
-    auto* l = new QLabel(tr8(text), parent);
-    l->move(x, y);
-    l->adjustSize();
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* text, const char* hint, QRect geometry)
-{
-    auto* b = new QPushButton(tr8(text), parent);
-    if (hint)
-        b->setToolTip(tr8(hint));
-    b->setGeometry(geometry);
-    return b;
-}
-
-QPushButton* dots(QWidget* parent, const char* hint, int x, int y)
-{
-    return button(parent, "...", hint, QRect(x, y, 21, 21));
-}
-
-uikit::DbEdit* edit(QWidget* parent, dbkit::DataSource* source, const char* field, const char* hint, QRect geometry)
-{
-    auto* e = new uikit::DbEdit(parent);
-    e->setDataSource(source);
-    e->setFieldName(QString::fromLatin1(field));
-    if (hint)
-        e->setToolTip(tr8(hint));
-    e->setGeometry(geometry);
-    return e;
-}
-
-uikit::DbMemo* memo(QWidget* parent, const char* field, const char* hint, QRect geometry)
-{
-    auto* m = new uikit::DbMemo(parent);
-    m->setDataSource(DM_frm->tBooks_);
-    m->setFieldName(QString::fromLatin1(field));
-    m->setToolTip(tr8(hint));
-    m->setGeometry(geometry);
-    return m;
-}
-
-uikit::DbLookupComboBox* lookupBox(QWidget* parent, dbkit::DataSource* source, const char* field,
-                                   dbkit::DataSource* list, const char* key, const char* shown, const char* hint,
-                                   QRect geometry)
-{
-    auto* box = new uikit::DbLookupComboBox(parent);
-    box->setDataSource(source);
-    box->setFieldName(QString::fromLatin1(field));
-    box->setListSource(list);
-    box->setKeyField(QString::fromLatin1(key));
-    box->setListField(QString::fromLatin1(shown));
-    box->setToolTip(tr8(hint));
-    box->setGeometry(geometry);
-    return box;
-}
-
-uikit::DbImage* picture(QWidget* parent, QRect geometry)
-{
-    auto* image = new uikit::DbImage(parent);
-    image->setDataSource(DM_frm->tBooks_);
-    image->setFieldName(QStringLiteral("PHOTO"));
-    image->setStretch(true);
-    image->setToolTip(tr8("Фото книги"));
-    image->setFrameShape(QFrame::StyledPanel);
-    image->setGeometry(geometry);
-    return image;
-}
-
-DbGrid* grid(QWidget* parent, dbkit::DataSource* source, DbGrid::Options options,
-             const QList<uikit::DbGridColumn>& columns, const char* hint, QRect geometry)
-{
-    auto* g = new DbGrid(parent);
-    g->setDataSource(source);
-    g->setOptions(options);
-    g->setColumns(columns);
-    if (hint)
-        g->setToolTip(tr8(hint));
-    g->setGeometry(geometry);
-    return g;
-}
 
 // The options of the card's list grids: editing with the editor always
 // shown, tabs between cells, delete confirmed, an untouched new row dropped.
@@ -125,13 +45,15 @@ DbGrid::Options listOptions()
 DbNavigator* insertDelete(QWidget* parent, dbkit::DataSource* source, const char* insertHint,
                           const char* deleteHint, int x, int y)
 {
-    auto* n = new DbNavigator(parent);
-    n->setDataSource(source);
-    n->setVisibleButtons(DbNavigator::Insert | DbNavigator::Delete);
-    n->setHint(DbNavigator::Insert, tr8(insertHint));
-    n->setHint(DbNavigator::Delete, tr8(deleteHint));
-    n->setGeometry(x, y, 50, 22);
-    return n;
+    return Controls::navigator(parent, source, DbNavigator::Insert | DbNavigator::Delete,
+                               {{DbNavigator::Insert, tr8(insertHint)}, {DbNavigator::Delete, tr8(deleteHint)}},
+                               QRect(x, y, 50, 22));
+}
+
+// The card's pictures show the book's photo.
+uikit::DbImage* picture(QWidget* parent, QRect geometry)
+{
+    return Controls::picture(parent, DM_frm->tBooks_, QStringLiteral("PHOTO"), tr8("Фото книги"), geometry);
 }
 
 // One row of controls side by side in a fixed rectangle: labels take what
@@ -193,40 +115,37 @@ void TfCatalog::createStrip()
 
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet2, tr8("Поиск"));
-    Label1 = label(TabSheet2, "Образец", 8, 4);
+    Label1 = Controls::label(TabSheet2, "Образец", {8, 4});
     EditFind = new QLineEdit(TabSheet2);
     EditFind->setToolTip(tr8("Образец для поиска"));
     EditFind->setGeometry(8, 20, 160, 21);
-    Label2 = label(TabSheet2, "Критерий поиска", 176, 4);
-    bFind = button(TabSheet2, "Найти", nullptr, QRect(354, 18, 64, 25));
+    Label2 = Controls::label(TabSheet2, "Критерий поиска", {176, 4});
+    bFind = Controls::button(TabSheet2, "Найти", {}, QRect(354, 18, 64, 25));
     Bevel1 = raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
     Bevel1->setToolTip(tr8("Настройка поиска"));
-    Label3 = label(TabSheet2, "Начинать поиск", 16, 58);
+    Label3 = Controls::label(TabSheet2, "Начинать поиск", {16, 58});
     rbFind1 = new QRadioButton(tr8("После нажатия любой клавиши"), TabSheet2);
     rbFind1->setGeometry(118, 48, 290, 18);
     rbFind2 = new QRadioButton(tr8("После нажатия кнопки \"Найти\""), TabSheet2);
     rbFind2->setGeometry(118, 66, 290, 18);
     rbFind2->setChecked(true);
-    GridFind = grid(TabSheet2, DM_frm->qBooks_Find_, DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
+    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_, DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
                     {{QStringLiteral("Q_NAME_BOOK"), 250}}, "Найденные книги", QRect(426, 4, 278, 82));
 
     TabSheet3 = new QWidget;
     PageControl1->addTab(TabSheet3, tr8("Фильтр"));
-    Label6 = label(TabSheet3, "Образец", 8, 4);
+    Label6 = Controls::label(TabSheet3, "Образец", {8, 4});
     EditFilt = new QLineEdit(TabSheet3);
     EditFilt->setToolTip(tr8("Образец для фильтра"));
     EditFilt->setGeometry(8, 20, 160, 21);
-    Label7 = label(TabSheet3, "Критерий фильтра", 176, 4);
+    Label7 = Controls::label(TabSheet3, "Критерий фильтра", {176, 4});
 
     // The criterion box lies over the page control and serves both pages.
     BoxFind = new QComboBox(this);
     BoxFind->setEditable(false);
     BoxFind->setMaxVisibleItems(14);
     BoxFind->setToolTip(tr8("Критерий"));
-    for (const char* item : {"название", "издательство", "издание", "год издания", "автор", "штрих-код",
-                             "инвентарный номер ", "рубрика", "серия", "авторский знак", "клас.индекс основной",
-                             "клас.индекс дополнительный", "примечание", "Аннотация"})
-        BoxFind->addItem(tr8(item));
+    BoxFind->addItems(data::cardCriterionItems());
     BoxFind->resize(170, 21);
     placeBoxFind();
 }
@@ -253,7 +172,7 @@ void TfCatalog::createAllAndOnePage()
     dbkit::DataSource* books = DM_frm->tBooks_;
     TabSheet6 = new QWidget;
     PageControl->addTab(TabSheet6, tr8("Одна + все карточки"));
-    grAllCat = grid(TabSheet6, books, DbGrid::defaultOptions(),
+    grAllCat = Controls::grid(TabSheet6, books, DbGrid::defaultOptions(),
                     {{QStringLiteral("NAME_BOOK"), 211},
                      {QStringLiteral("Publishing")},
                      {QStringLiteral("Issue")},
@@ -266,36 +185,35 @@ void TfCatalog::createAllAndOnePage()
                      {QStringLiteral("AMOUNT_VOLUMES")},
                      {QStringLiteral("AMOUNT_COPIES")},
                      {QStringLiteral("Autor_sign")}},
-                    nullptr, QRect(4, 4, 698, 70));
+                    {}, QRect(4, 4, 698, 70));
 
-    Label33 = label(TabSheet6, "Заголовок", 0, 0);
-    eName1 = edit(TabSheet6, books, "NAME_BOOK", nullptr, QRect());
-    Label38 = label(TabSheet6, "Количество страниц", 0, 0);
-    eAmountPages1 = edit(TabSheet6, books, "AMOUNT_PAGES", nullptr, QRect());
+    Label33 = Controls::label(TabSheet6, "Заголовок");
+    eName1 = Controls::edit(TabSheet6, books, "NAME_BOOK", {});
+    Label38 = Controls::label(TabSheet6, "Количество страниц");
+    eAmountPages1 = Controls::edit(TabSheet6, books, "AMOUNT_PAGES", {});
     row(TabSheet6, QRect(4, 72, 588, 23), {{Label33}, {eName1, 1}, {nullptr, 0, 8}, {Label38}, {eAmountPages1, 0, 56}});
 
-    Label34 = label(TabSheet6, "Издательство", 0, 0);
-    lcbPublishing1 = lookupBox(TabSheet6, books, "CODE_PUBLISHING", DM_frm->tPublishingHouse_, "CODE_PUBLISHING",
-                               "PUBLISHING_HOUSE", "Издательство", QRect());
-    BitBtn9 = dots(TabSheet6, "Добавить новое издательство", 0, 0);
-    Label50 = label(TabSheet6, "Издание", 0, 0);
-    lcbIssue1 = lookupBox(TabSheet6, books, "CODE_ISSUE", DM_frm->tIssue_, "CODE_ISSUE", "ISSUE", "Издание", QRect());
-    BitBtn10 = dots(TabSheet6, "Добавить новое издание", 0, 0);
-    Label35 = label(TabSheet6, "Год издания", 0, 0);
-    lcbYear1 = lookupBox(TabSheet6, books, "CODE_YEAR", DM_frm->tYear_, "CODE_YEAR", "YEAR", "Год издания", QRect());
-    BitBtn11 = dots(TabSheet6, "Добавить новый год", 0, 0);
+    Label34 = Controls::label(TabSheet6, "Издательство");
+    lcbPublishing1 = Controls::lookupBox(TabSheet6, books, "CODE_PUBLISHING", {DM_frm->tPublishingHouse_, "CODE_PUBLISHING", "PUBLISHING_HOUSE"}, "Издательство");
+    BitBtn9 = Controls::dots(TabSheet6, "Добавить новое издательство");
+    Label50 = Controls::label(TabSheet6, "Издание");
+    lcbIssue1 = Controls::lookupBox(TabSheet6, books, "CODE_ISSUE", {DM_frm->tIssue_, "CODE_ISSUE", "ISSUE"}, "Издание");
+    BitBtn10 = Controls::dots(TabSheet6, "Добавить новое издание");
+    Label35 = Controls::label(TabSheet6, "Год издания");
+    lcbYear1 = Controls::lookupBox(TabSheet6, books, "CODE_YEAR", {DM_frm->tYear_, "CODE_YEAR", "YEAR"}, "Год издания");
+    BitBtn11 = Controls::dots(TabSheet6, "Добавить новый год");
     row(TabSheet6, QRect(4, 97, 588, 23),
         {{Label34}, {lcbPublishing1, 5}, {BitBtn9, 0, 22}, {nullptr, 0, 6}, {Label50}, {lcbIssue1, 4}, {BitBtn10, 0, 22},
          {nullptr, 0, 6}, {Label35}, {lcbYear1, 0, 64}, {BitBtn11, 0, 22}});
 
-    Label36 = label(TabSheet6, "Примечание", 0, 0);
-    mNote1 = memo(TabSheet6, "NOTE", "Примечание", QRect());
-    Label37 = label(TabSheet6, "Аннотация", 0, 0);
-    mSummary1 = memo(TabSheet6, "SUMMARY", "Аннотация", QRect());
+    Label36 = Controls::label(TabSheet6, "Примечание");
+    mNote1 = Controls::memo(TabSheet6, books, "NOTE", "Примечание");
+    Label37 = Controls::label(TabSheet6, "Аннотация");
+    mSummary1 = Controls::memo(TabSheet6, books, "SUMMARY", "Аннотация");
     row(TabSheet6, QRect(4, 123, 588, 64), {{Label36}, {mNote1, 1}, {nullptr, 0, 8}, {Label37}, {mSummary1, 1}}, true);
 
     DBImage3 = picture(TabSheet6, QRect(598, 72, 104, 88));
-    BitBtn12 = button(TabSheet6, "Изображение...", "Вставить изображение", QRect(598, 163, 104, 24));
+    BitBtn12 = Controls::button(TabSheet6, "Изображение...", "Вставить изображение", QRect(598, 163, 104, 24));
 }
 
 void TfCatalog::createOnePage()
@@ -304,17 +222,16 @@ void TfCatalog::createOnePage()
     TabSheet1 = new QWidget;
     PageControl->addTab(TabSheet1, tr8("Одна карточка"));
     QGridLayout* grid1 = form(TabSheet1, QRect(4, 4, 588, 184));
-    Label12 = label(TabSheet1, "Заголовок", 0, 0);
-    eName = edit(TabSheet1, books, "NAME_BOOK", "Название книги", QRect());
+    Label12 = Controls::label(TabSheet1, "Заголовок");
+    eName = Controls::edit(TabSheet1, books, "NAME_BOOK", "Название книги");
     grid1->addWidget(Label12, 0, 0);
     grid1->addWidget(eName, 0, 1, 1, 4);
 
-    Label16 = label(TabSheet1, "Издательство", 0, 0);
-    lcbPublishing = lookupBox(TabSheet1, books, "CODE_PUBLISHING", DM_frm->tPublishingHouse_, "CODE_PUBLISHING",
-                              "PUBLISHING_HOUSE", "Издательство", QRect());
-    bAddPublishing = dots(TabSheet1, "Добавить новое издательство", 0, 0);
-    Label17 = label(TabSheet1, "Количество страниц", 0, 0);
-    DBEdit1 = edit(TabSheet1, books, "AMOUNT_PAGES", nullptr, QRect());
+    Label16 = Controls::label(TabSheet1, "Издательство");
+    lcbPublishing = Controls::lookupBox(TabSheet1, books, "CODE_PUBLISHING", {DM_frm->tPublishingHouse_, "CODE_PUBLISHING", "PUBLISHING_HOUSE"}, "Издательство");
+    bAddPublishing = Controls::dots(TabSheet1, "Добавить новое издательство");
+    Label17 = Controls::label(TabSheet1, "Количество страниц");
+    DBEdit1 = Controls::edit(TabSheet1, books, "AMOUNT_PAGES", {});
     DBEdit1->setFixedWidth(70);
     grid1->addWidget(Label16, 1, 0);
     grid1->addWidget(lcbPublishing, 1, 1);
@@ -322,24 +239,24 @@ void TfCatalog::createOnePage()
     grid1->addWidget(Label17, 1, 3, Qt::AlignRight);
     grid1->addWidget(DBEdit1, 1, 4, Qt::AlignLeft);
 
-    Label18 = label(TabSheet1, "Издание", 0, 0);
-    lcbIssue = lookupBox(TabSheet1, books, "CODE_ISSUE", DM_frm->tIssue_, "CODE_ISSUE", "ISSUE", "Издание", QRect());
-    bAddIssue = dots(TabSheet1, "Добавить новое издание", 0, 0);
+    Label18 = Controls::label(TabSheet1, "Издание");
+    lcbIssue = Controls::lookupBox(TabSheet1, books, "CODE_ISSUE", {DM_frm->tIssue_, "CODE_ISSUE", "ISSUE"}, "Издание");
+    bAddIssue = Controls::dots(TabSheet1, "Добавить новое издание");
     grid1->addWidget(Label18, 2, 0);
     grid1->addWidget(lcbIssue, 2, 1);
     grid1->addWidget(bAddIssue, 2, 2);
 
-    Label19 = label(TabSheet1, "Год издания", 0, 0);
-    lcbYear = lookupBox(TabSheet1, books, "CODE_YEAR", DM_frm->tYear_, "CODE_YEAR", "YEAR", "Год издания", QRect());
-    bAddYear = dots(TabSheet1, "Добавить новый год", 0, 0);
+    Label19 = Controls::label(TabSheet1, "Год издания");
+    lcbYear = Controls::lookupBox(TabSheet1, books, "CODE_YEAR", {DM_frm->tYear_, "CODE_YEAR", "YEAR"}, "Год издания");
+    bAddYear = Controls::dots(TabSheet1, "Добавить новый год");
     grid1->addWidget(Label19, 3, 0);
     grid1->addWidget(lcbYear, 3, 1);
     grid1->addWidget(bAddYear, 3, 2);
 
-    Label14 = label(TabSheet1, "Примечание", 0, 0);
-    mNote = memo(TabSheet1, "NOTE", "Примечание", QRect());
-    Label15 = label(TabSheet1, "Аннотация", 0, 0);
-    mSummary = memo(TabSheet1, "SUMMARY", "Аннотация", QRect());
+    Label14 = Controls::label(TabSheet1, "Примечание");
+    mNote = Controls::memo(TabSheet1, books, "NOTE", "Примечание");
+    Label15 = Controls::label(TabSheet1, "Аннотация");
+    mSummary = Controls::memo(TabSheet1, books, "SUMMARY", "Аннотация");
     grid1->addWidget(Label14, 4, 0, Qt::AlignTop);
     grid1->addWidget(mNote, 4, 1, 1, 2);
     grid1->addWidget(Label15, 4, 3, Qt::AlignTop | Qt::AlignRight);
@@ -351,14 +268,14 @@ void TfCatalog::createOnePage()
         b->setFixedSize(22, 22);
 
     iPhoto = picture(TabSheet1, QRect(598, 4, 104, 155));
-    bInsertImage = button(TabSheet1, "Изображение...", "Вставить изображение", QRect(598, 163, 104, 24));
+    bInsertImage = Controls::button(TabSheet1, "Изображение...", "Вставить изображение", QRect(598, 163, 104, 24));
 }
 
 void TfCatalog::createAllCardsPage()
 {
     AllCart = new QWidget;
     PageControl->addTab(AllCart, tr8("Все карточки"));
-    grAllCarts = grid(AllCart, DM_frm->tBooks_, listOptions(),
+    grAllCarts = Controls::grid(AllCart, DM_frm->tBooks_, listOptions(),
                       {{QStringLiteral("DATA"), 94},
                        {QStringLiteral("NAME_BOOK"), 279},
                        {QStringLiteral("Publishing")},
@@ -382,17 +299,15 @@ void TfCatalog::createDetailPages()
 
     TabSheet7 = new QWidget;
     PageControl3->addTab(TabSheet7, tr8("Автор"));
-    grAutors = grid(TabSheet7, DM_frm->tAutorsBook_, listOptions(),
+    grAutors = Controls::grid(TabSheet7, DM_frm->tAutorsBook_, listOptions(),
                     {{QStringLiteral("Autors"), 174}, {QString::fromUtf8("Категория"), 174}},
                     "Список авторв и их категорий", QRect(4, 4, 390, 98));
-    Label4 = label(TabSheet7, "Автор", 404, 4);
-    DBLookupComboBox1 = lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_AUTOR", DM_frm->tAutors_, "CODE_AUTOR",
-                                  "AUTOR", "Автор", QRect(404, 18, 270, 21));
-    bAutors = dots(TabSheet7, "Добавить нового автора", 678, 18);
-    Label8 = label(TabSheet7, "Категория", 404, 43);
-    DBLookupComboBox2 = lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_CATEGORY_AUT", DM_frm->tCategory_,
-                                  "CODE_CATEGORY_AUT", "CATEGORY_AUT", "Категория", QRect(404, 57, 270, 21));
-    BitBtn1 = dots(TabSheet7, "Добавить новою категорию", 678, 57);
+    Label4 = Controls::label(TabSheet7, "Автор", {404, 4});
+    DBLookupComboBox1 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_AUTOR", {DM_frm->tAutors_, "CODE_AUTOR", "AUTOR"}, "Автор", QRect(404, 18, 270, 21));
+    bAutors = Controls::dots(TabSheet7, "Добавить нового автора", {678, 18});
+    Label8 = Controls::label(TabSheet7, "Категория", {404, 43});
+    DBLookupComboBox2 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_CATEGORY_AUT", {DM_frm->tCategory_, "CODE_CATEGORY_AUT", "CATEGORY_AUT"}, "Категория", QRect(404, 57, 270, 21));
+    BitBtn1 = Controls::dots(TabSheet7, "Добавить новою категорию", {678, 57});
     DBNavigator2 = insertDelete(TabSheet7, DM_frm->tAutorsBook_, "Вставить автора", "Удалить автора", 404, 81);
 
     struct Detail {
@@ -428,11 +343,11 @@ void TfCatalog::createDetailPages()
     for (const Detail& d : details) {
         QWidget* page = *d.page = new QWidget;
         PageControl3->addTab(page, tr8(d.caption));
-        *d.grid = grid(page, d.source, listOptions(), {{QString::fromLatin1(d.column), d.width}}, nullptr,
+        *d.grid = Controls::grid(page, d.source, listOptions(), {{QString::fromLatin1(d.column), d.width}}, {},
                        QRect(4, 4, 440, 98));
-        *d.label = label(page, d.caption, 454, 4);
-        *d.box = lookupBox(page, d.source, d.field, d.list, d.field, d.shown, d.hint, QRect(454, 18, 220, 21));
-        *d.dots = dots(page, d.dotsHint, 678, 18);
+        *d.label = Controls::label(page, tr8(d.caption), {454, 4});
+        *d.box = Controls::lookupBox(page, d.source, d.field, {d.list, d.field, d.shown}, d.hint, QRect(454, 18, 220, 21));
+        *d.dots = Controls::dots(page, d.dotsHint, {678, 18});
         *d.navigator = insertDelete(page, d.source, d.insertHint, d.deleteHint, 454, 44);
     }
     createFundPage();
@@ -445,29 +360,28 @@ void TfCatalog::createFundPage()
     TabSheet8 = new QWidget;
     PageControl3->addTab(TabSheet8, tr8("Фонд"));
     QGridLayout* holdings = form(TabSheet8, QRect(4, 3, 244, 72));
-    Label29 = label(TabSheet8, "Авторский знак", 0, 0);
-    lcbAutorSign = lookupBox(TabSheet8, books, "CODE_AUTOR_SIGN", DM_frm->tAutorsSign_, "CODE_AUTORS_SIGN",
-                             "AUTORS_SIGN", "Авторский знак книги", QRect());
-    BitBtn6 = dots(TabSheet8, "Добавить новый авторский знак", 0, 0);
+    Label29 = Controls::label(TabSheet8, "Авторский знак");
+    lcbAutorSign = Controls::lookupBox(TabSheet8, books, "CODE_AUTOR_SIGN", {DM_frm->tAutorsSign_, "CODE_AUTORS_SIGN", "AUTORS_SIGN"}, "Авторский знак книги");
+    BitBtn6 = Controls::dots(TabSheet8, "Добавить новый авторский знак");
     BitBtn6->setFixedSize(22, 22);
     holdings->addWidget(Label29, 0, 0);
     holdings->addWidget(lcbAutorSign, 0, 1);
     holdings->addWidget(BitBtn6, 0, 2);
-    Label11 = label(TabSheet8, "Штрих-код", 0, 0);
-    eAccentCode = edit(TabSheet8, books, "CODE_BOOK", "Штрих-код книги", QRect());
+    Label11 = Controls::label(TabSheet8, "Штрих-код");
+    eAccentCode = Controls::edit(TabSheet8, books, "CODE_BOOK", "Штрих-код книги");
     // The book code is the bar code: it is never typed over.
     eAccentCode->setReadOnly(true);
     holdings->addWidget(Label11, 1, 0);
     holdings->addWidget(eAccentCode, 1, 1, 1, 2);
-    Label28 = label(TabSheet8, "Копии", 0, 0);
-    DBEdit2 = edit(TabSheet8, books, "AMOUNT_COPIES", nullptr, QRect());
-    Label27 = label(TabSheet8, "Тома", 0, 0);
-    eAmountVolumes = edit(TabSheet8, books, "AMOUNT_VOLUMES", "Нумерация томов с указанием числа страниц", QRect());
+    Label28 = Controls::label(TabSheet8, "Копии");
+    DBEdit2 = Controls::edit(TabSheet8, books, "AMOUNT_COPIES", {});
+    Label27 = Controls::label(TabSheet8, "Тома");
+    eAmountVolumes = Controls::edit(TabSheet8, books, "AMOUNT_VOLUMES", "Нумерация томов с указанием числа страниц");
     holdings->addWidget(Label28, 2, 0);
     holdings->addWidget(row(TabSheet8, QRect(), {{DBEdit2, 0, 40}, {Label27}, {eAmountVolumes, 1}}), 2, 1, 1, 2);
     holdings->setColumnStretch(1, 1);
 
-    Label24 = label(TabSheet8, "Классификационный индекс:", 254, 2);
+    Label24 = Controls::label(TabSheet8, "Классификационный индекс:", {254, 2});
     Panel1 = new QFrame(TabSheet8);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(254, 18, 200, 56);
@@ -475,49 +389,41 @@ void TfCatalog::createFundPage()
     indexes->setContentsMargins(4, 3, 4, 3);
     indexes->setHorizontalSpacing(4);
     indexes->setVerticalSpacing(3);
-    Label30 = label(Panel1, "основной", 0, 0);
-    DBEdit7 = edit(Panel1, books, "INDE_", "Классификационный индекс основной", QRect());
-    Label23 = label(Panel1, "дополнительный", 0, 0);
-    DBEdit8 = edit(Panel1, books, "PADDING_INDEX", "Классификационный индекс дополнительный", QRect());
+    Label30 = Controls::label(Panel1, "основной");
+    DBEdit7 = Controls::edit(Panel1, books, "INDE_", "Классификационный индекс основной");
+    Label23 = Controls::label(Panel1, "дополнительный");
+    DBEdit8 = Controls::edit(Panel1, books, "PADDING_INDEX", "Классификационный индекс дополнительный");
     indexes->addWidget(Label30, 0, 0);
     indexes->addWidget(DBEdit7, 0, 1);
     indexes->addWidget(Label23, 1, 0);
     indexes->addWidget(DBEdit8, 1, 1);
 
-    DBGrid3 = grid(TabSheet8, DM_frm->tBETW_INV_NUMBER_, DbGrid::defaultOptions(),
+    DBGrid3 = Controls::grid(TabSheet8, DM_frm->tBETW_INV_NUMBER_, DbGrid::defaultOptions(),
                    {{QStringLiteral("INV_NUMBER"), 225}}, "Список инвентарнтарных номеров", QRect(460, 4, 244, 72));
     DBNavigator3 = insertDelete(TabSheet8, DM_frm->tBETW_INV_NUMBER_, "Вставить инвентарный номер",
                                 "Удалить  инвентарный номер", 460, 78);
 
     Bevel2 = raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
-    Label20 = label(TabSheet8, "Электронная копия книги :", 12, 83);
-    bAdd = button(TabSheet8, "Документ", nullptr, QRect(200, 79, 90, 22));
-    bProsmotr = button(TabSheet8, "Просмотр", nullptr, QRect(296, 79, 90, 22));
+    Label20 = Controls::label(TabSheet8, "Электронная копия книги :", {12, 83});
+    bAdd = Controls::button(TabSheet8, "Документ", {}, QRect(200, 79, 90, 22));
+    bProsmotr = Controls::button(TabSheet8, "Просмотр", {}, QRect(296, 79, 90, 22));
 }
 
 void TfCatalog::createBottomRow()
 {
-    nBooks = new DbNavigator(this);
-    nBooks->setDataSource(DM_frm->tBooks_);
-    nBooks->setVisibleButtons(DbNavigator::First | DbNavigator::Prior | DbNavigator::Next | DbNavigator::Last
-                              | DbNavigator::Insert | DbNavigator::Delete | DbNavigator::Edit);
-    const std::pair<DbNavigator::Button, const char*> hints[] = {
-        {DbNavigator::First, "Первая запись"},     {DbNavigator::Prior, "Предыдущая запись "},
-        {DbNavigator::Next, "Следующая запись"},   {DbNavigator::Last, "Последняя запись"},
-        {DbNavigator::Insert, "Добавить запись"},  {DbNavigator::Delete, "Удалить запись"},
-        {DbNavigator::Edit, "Редактировать запись"},
-    };
-    for (const auto& [b, hint] : hints)
-        nBooks->setHint(b, tr8(hint));
-    nBooks->setGeometry(4, 470, 161, 25);
+    // The card's hint for "prior" ends with a blank; the others are the defaults.
+    nBooks = Controls::navigator(this, DM_frm->tBooks_,
+                                 DbNavigator::First | DbNavigator::Prior | DbNavigator::Next | DbNavigator::Last
+                                     | DbNavigator::Insert | DbNavigator::Delete | DbNavigator::Edit,
+                                 {{DbNavigator::Prior, tr8("Предыдущая запись ")}}, QRect(4, 470, 161, 25));
 
-    Print = button(this, "Редактор печати", "Печать карточки", QRect(170, 470, 108, 25));
-    BitBtn2 = button(this, "Печать", nullptr, QRect(282, 470, 58, 25));
-    bAddInvBook = button(this, "Внести в книгу", "Занести в инвентарную или регистрационную книгу",
+    Print = Controls::button(this, "Редактор печати", "Печать карточки", QRect(170, 470, 108, 25));
+    BitBtn2 = Controls::button(this, "Печать", {}, QRect(282, 470, 58, 25));
+    bAddInvBook = Controls::button(this, "Внести в книгу", "Занести в инвентарную или регистрационную книгу",
                          QRect(344, 470, 100, 25));
-    bArxiv = button(this, "Внести в архив", "Внести в архив", QRect(448, 470, 100, 25));
-    bDuplicate = button(this, "Дублировать", "Дублировать текущую запись", QRect(552, 470, 84, 25));
-    Restore = button(this, "Корзина", "Посмотреть содержимое корзины", QRect(640, 470, 68, 25));
+    bArxiv = Controls::button(this, "Внести в архив", "Внести в архив", QRect(448, 470, 100, 25));
+    bDuplicate = Controls::button(this, "Дублировать", "Дублировать текущую запись", QRect(552, 470, 84, 25));
+    Restore = Controls::button(this, "Корзина", "Посмотреть содержимое корзины", QRect(640, 470, 68, 25));
 }
 
 void TfCatalog::applyLook()

@@ -3,7 +3,6 @@
 
 #include "catalog/Catalog.h"
 #include "data/DM.h"
-#include "data/Statements.h"
 #include "uikit/Dialogs.h"
 
 namespace {
@@ -11,27 +10,10 @@ namespace {
 // Caption of the register and archive messages (with its trailing blank).
 const QString kCaption = QStringLiteral("Ошибка ");
 
-// A book of five copies and more is entered once, in the registration book;
-// fewer copies go into the inventory book, one row per inventory number.
-const int kRegistrationCopies = 5;
-
-
 // NAME_BOOK's length, should the field not know it.
 const int kTitleSize = 199;
 
-enum Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
-
 } // namespace
-
-int TfCatalog::count(int crit, int code)
-{
-    dbkit::Query* q = DM_frm->Get_count;
-    q->close();
-    q->setParam(QStringLiteral("crit"), crit);
-    q->setParam(QStringLiteral("code"), code);
-    q->open();
-    return q->field(QStringLiteral("COUNTS"))->asInt();
-}
 
 void TfCatalog::showError(const QString& caption, const QString& text)
 {
@@ -44,25 +26,21 @@ void TfCatalog::bAddInvBookClick()
     dbkit::Query* books = DM_frm->tBooks;
     const int copies = books->field(QStringLiteral("AMOUNT_COPIES"))->asInt();
     const int code = books->field(QStringLiteral("CODE_BOOK"))->asInt();
-    if (copies == 0) {
+    switch (DM_frm->checkRegisterEntry(code, copies)) {
+    case TDM_frm::RegisterCheck::NoCopies:
         showError(kCaption, QStringLiteral("Не заполнено поле \"Количество экземпляров\""));
         return;
-    }
-    const int numbers = count(InventoryNumbers, code);
-    if (!((copies >= kRegistrationCopies && numbers == 1) || copies == numbers)) {
+    case TDM_frm::RegisterCheck::CopiesMismatch:
         showError(kCaption, QStringLiteral("Соотнесите между собой количество экземпляров и инвентарных номеров"));
         return;
-    }
-    if (count(RegisterRows, code) > 0) {
+    case TDM_frm::RegisterCheck::AlreadyEntered:
         showError(kCaption, QStringLiteral("Книга уже внесена "));
         return;
+    case TDM_frm::RegisterCheck::Ready:
+        break;
     }
-    const QString statement = copies >= kRegistrationCopies
-        ? data::intoRegistrationBook(code)
-        : data::intoInventoryBook(code);
-    DM_frm->runStatements({statement});
+    DM_frm->enterIntoRegisters(code, copies);
 }
-
 void TfCatalog::bDuplicateClick()
 {
     DM_frm->Post();
@@ -96,9 +74,9 @@ void TfCatalog::bArxivClick()
 {
     DM_frm->Post();
     const int code = DM_frm->tBooks->field(QStringLiteral("CODE_BOOK"))->asInt();
-    if (count(ArchiveRows, code) > 0) {
+    if (DM_frm->inArchive(code)) {
         showError(kCaption, QStringLiteral("Книга уже внесена "));
         return;
     }
-    DM_frm->runStatements(data::forBook(data::kToArchive, code));
+    DM_frm->copyToArchive(code);
 }

@@ -1,22 +1,76 @@
 #include "data/DM.h"
 #include "data/ConfigFile.h"
+#include "data/Statements.h"
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
+#include "dbkit/Field.h"
 #include "dbkit/Operation.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDM_frm* DM_frm = nullptr;
+
+namespace {
+
+// The server maps each character by its simple upper-case mapping. Qt's
+// per-character mapping agrees except for the Greek letters with
+// ypogegrammeni, which it leaves alone because their full mapping has two
+// characters.
+char32_t serverUpper(char32_t c)
+{
+    if ((c >= 0x1F80 && c <= 0x1F87) || (c >= 0x1F90 && c <= 0x1F97) || (c >= 0x1FA0 && c <= 0x1FA7))
+        return c + 8;
+    if (c == 0x1FB3 || c == 0x1FC3 || c == 0x1FF3)
+        return c + 9;
+    return QChar::toUpper(c);
+}
+
+} // namespace
 
 QString upperPattern(const QString& text)
 {
     // A null text would travel as SQL NULL and match nothing; an empty
     // pattern must match everything.
-    QString upper = text.toUpper();
-    if (upper.isNull())
-        upper = QString(QLatin1String(""));
-    return upper;
+    QString upper(QLatin1String(""));
+    upper.reserve(text.size());
+    bool percent = false;
+    qsizetype literal = 0;
+    for (const char32_t c : text.toUcs4()) {
+        // "%%" matches what "%" matches.
+        if (c == U'%' && percent)
+            continue;
+        percent = c == U'%';
+        literal += percent ? 0 : 1;
+        const char32_t u = serverUpper(c);
+        upper += QChar::requiresSurrogates(u) ? QString::fromUcs4(&u, 1) : QString(QChar(char16_t(u)));
+    }
+    if (dbkit::textLength(upper) <= kPatternCapacity)
+        return upper;
+    // Over the parameter's size: with more than 199 characters besides "%"
+    // it matches no value; its letters alone match none either and fit.
+    QString cut(QLatin1String(""));
+    int n = 0;
+    for (const char32_t c : upper.toUcs4()) {
+        if (n == kPatternCapacity)
+            break;
+        if (literal > 199 && c == U'%')
+            continue;
+        cut += QString::fromUcs4(&c, 1);
+        ++n;
+    }
+    return cut;
+}
+
+QString patternParameter()
+{
+    return QStringLiteral("CAST(:fin AS VARCHAR(%1))").arg(kPatternCapacity);
+}
+
+QString integerAsText(const QString& column)
+{
+    return QStringLiteral("CAST(%1 AS VARCHAR(11))").arg(column);
 }
 
 namespace {
@@ -180,7 +234,8 @@ void TDM_frm::createReferenceQueries()
         const QString value = QString::fromLatin1(r.value);
         auto* q = make<dbkit::Query>(QString::fromLatin1(r.table));
         q->setSql(QStringList{QStringLiteral(" SELECT*"), QStringLiteral(" FROM ") + table,
-                              QStringLiteral(" WHERE (upper(%1) like '%' || :fin || '%')").arg(value),
+                              QStringLiteral(" WHERE (upper(%1) like '%' || %2 || '%')")
+                                  .arg(r.size > 0 ? value : integerAsText(value), patternParameter()),
                               QStringLiteral("ORDER BY   ") + value});
         auto* u = new dbkit::UpdateSql(this);
         u->setInsertSql(QStringLiteral("insert into %1 (%2, %3) values (:%2, :%4)").arg(table, key, value,
@@ -507,31 +562,50 @@ void TDM_frm::DataModuleCreate()
 {
     // 1. Configuration.
     ConfigLines.clear();
+    const QString config = QDir::toNativeSeparators(configFileName());
     const std::optional<QStringList> lines = data::readConfigLines(configFileName());
+    QString failure;
     if (lines && !lines->isEmpty()) {
         ConfigLines = *lines;
         C_DB->setDatabaseName(ConfigLines.first());
+        if (ConfigLines.first().isEmpty())
+            failure = QStringLiteral("В файле настройки %1 не указана база данных").arg(config);
     } else {
         if (lines)
             ConfigLines = *lines;
         ConfigMissing = true;
+        if (lines)
+            failure = QStringLiteral("Файл настройки %1 пуст").arg(config);
+        else if (QFileInfo::exists(configFileName()))
+            failure = QStringLiteral("Файл настройки %1 не удалось прочитать").arg(config);
+        else
+            failure = QStringLiteral("Файл настройки %1 не найден").arg(config);
     }
 
-    // 2. Connection; a failure of any kind opens the setup dialog.
-    try {
-        C_DB->connect();
-    } catch (const dbkit::Error&) {
+    // 2. Connection; a failure of any kind opens the setup dialog. Without a
+    // database name there is nothing to log in to, so no password is asked.
+    if (failure.isEmpty()) {
+        try {
+            C_DB->connect();
+        } catch (const dbkit::Error& e) {
+            failure = QStringLiteral("Не удалось подключиться к базе данных %1:\n%2")
+                          .arg(ConfigLines.first(), e.message());
+        }
+    }
+    if (!failure.isEmpty()) {
         if (showSetup)
             showSetup();
+        // Start-up ends here with the reason, as starting the transaction on
+        // no connection would, only in words that say what to mend.
+        throw dbkit::Error(failure);
     }
 
-    // 3. The one transaction: fails with the driver's message when the
-    // connection did not come up, which ends start-up here.
+    // 3. The one transaction.
     C_TR->start();
 
     // 4. The book list.
     tBooks->close();
-    tBooks->setSql(QStringLiteral(" SELECT * FROM T_BOOKS ORDER BY name_book"));
+    tBooks->setSql(data::kBooksAtStart);
     tBooks->open();
 
     // 5. Every reference list in full.

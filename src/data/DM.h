@@ -16,10 +16,12 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dbkit {
 class Operation;
@@ -35,8 +37,9 @@ struct TDuplicateValues {
     QVariant AMOUNT_COPIES;
 };
 
-// What the most recently created summary book window offers for a computed
-// totals row. The window registers itself; the module only reads.
+// What the summary book window that is counting offers for a computed
+// totals row. It registers itself just before each insert and unregisters
+// when it goes away; the module only reads.
 class TSumSource {
 public:
     virtual ~TSumSource() = default;
@@ -59,9 +62,46 @@ public:
     // inserted, book first; stops at the first failure (it propagates).
     void Post();
 
-    // Prepares FilterStatement and FilterPattern for a criterion 0..13; any
-    // other criterion leaves them unchanged.
+    // Prepares FilterStatement (data::filterStatement) and FilterPattern for
+    // a criterion 0..13; any other criterion leaves them unchanged.
     void Filtra(int criterion, const QString& pattern, bool archive);
+
+    // --- the book lists: tBooks, and tBooksArxiv for the archive. Windows
+    // change what a list shows only through these (DMBookList.cpp).
+    // Gives `list` a new statement: first posts what is being edited in it
+    // and in its detail lists (a failing post throws and the list stays as it
+    // was, edit included), then closes it, replaces the statement, binds
+    // `params` and opens it.
+    void replaceBookList(dbkit::Query* list, const QString& statement, const QVariantMap& params = {});
+    // Narrows tBooks (tBooksArxiv with `archive`) to the books whose value
+    // under `criterion` contains `text` (upper-cased here) through Filtra; an
+    // empty text gives the list `whenEmpty` instead, the window's own base.
+    void filterBookList(int criterion, const QString& text, bool archive, const QString& whenEmpty);
+    // tBooks with its start-up statement (data::kBooksAtStart) again.
+    void restoreBookList();
+    // Reopens `list` with the statement it has, posting first: books added
+    // since are listed, a filter in force stays.
+    void reopenBookList(dbkit::Query* list);
+    // Quick find through FIND_BOOKS into qBooks_Find (FIND_BOOKS_ARXIV into
+    // qBooks_Find_Arxiv with `archive`); an empty text only closes the list.
+    void quickFind(int criterion, const QString& text, bool archive = false);
+    // Moves tBooks (tBooksArxiv) to the found book that is current; false,
+    // and nothing moves, when the list does not hold it.
+    bool locateFound(bool archive = false);
+
+    // --- counts asked of GET_COUNT for one book
+    enum class Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
+    int count(Count what, int code);
+
+    // --- entering a book into the registers, copying it into the archive
+    enum class RegisterCheck { Ready, NoCopies, CopiesMismatch, AlreadyEntered };
+    // The checks before a register entry, in their order, asking the server
+    // only as far as needed.
+    RegisterCheck checkRegisterEntry(int code, int copies);
+    // The registration-book row or the inventory-book rows (five-copies rule).
+    void enterIntoRegisters(int code, int copies);
+    bool inArchive(int code);
+    void copyToArchive(int code);
 
     // Record rules.
     void tBooksAfterInsert(dbkit::Dataset& dataset);
@@ -88,10 +128,32 @@ public:
     QString programDir;
     QString configFileName() const { return programDir + QStringLiteral("shelfwise.ini"); }
     QString basaDir() const { return programDir + QStringLiteral("Basa"); }
-    // True when `path` names a file inside Basa (links followed). A path read
-    // from the database is shared input: only such a file is ever deleted.
+    // True when `path` names an entry directly in Basa (the entry itself not
+    // followed). A path read from the database is shared input: only such a
+    // name is ever removed.
     bool inBasa(const QString& path) const;
 
+    // --- summary book statistics (the window that counts drives them)
+    // Runs `body` as one unit under a savepoint: all its writes stay, or,
+    // when it throws, none. On failure `refresh` drops its pending row and
+    // reads the table again, so no row of the failed unit stays in view;
+    // the error goes on to the caller.
+    void runAsOne(const std::function<void()>& body, dbkit::Dataset* refresh = nullptr);
+    // The 34 period sums of SUMMA for crit 0 (receipts) or 1 (withdrawals)
+    // over the period texts, through qSum; a null reads as 0.
+    std::array<int, 34> Summa(int crit, const QString& start, const QString& end);
+    // The counted columns of the latest record of tSumBook, as filtered,
+    // whose STATISTIKA begins with `label`, provided that record's label is
+    // exactly `label`; nothing otherwise. A recount appends later records of
+    // the same label, and the latest is the one that holds.
+    std::optional<std::array<int, 34>> SumState(const QString& label);
+    // Appends one computed totals row: registers `source` (the window that
+    // counts), sets SumInsert and appends; the after-insert rule fills the
+    // row from the source and posts it.
+    void SumAppend(TSumSource* source);
+    // A window that goes away unregisters itself; another window's
+    // registration stays.
+    void releaseSumSource(const TSumSource* source);
     void setSumSource(TSumSource* source) { m_sumSource = source; }
     TSumSource* sumSource() const { return m_sumSource; }
 
@@ -157,6 +219,8 @@ public:
     QList<dbkit::Query*> referenceQueries() const;
 
 private:
+    // Posts `list` and its detail lists where they are being edited.
+    void postBookList(dbkit::Query* list);
     void createBookDatasets();
     void createLinkTables();
     void createReferenceQueries();
@@ -177,5 +241,20 @@ private:
 extern TDM_frm* DM_frm;
 
 // Upper-cases a pattern the way the workstation does before it goes to the
-// server as `fin`.
+// server as `fin`: each character as the server's UPPER maps it (ß stays ß,
+// where Qt's own upper-casing would write SS and never be found), runs of
+// "%" merged, and no longer than kPatternCapacity characters (see there).
 QString upperPattern(const QString& text);
+
+// Characters a bound pattern holds: the searches' parameter size. No value
+// the searches compare is longer than 199 characters, so a longer pattern
+// (once "%" runs are merged) with more than 199 other characters matches
+// nothing and is sent as a pattern that matches nothing either.
+inline constexpr int kPatternCapacity = 250;
+
+// The pattern parameter as the statements name it: text of that capacity
+// whatever column it is compared with.
+QString patternParameter();
+// An integer column as the text a pattern is matched with: compared as it
+// is, its text would be ASCII, and a Cyrillic letter in the pattern an error.
+QString integerAsText(const QString& column);

@@ -1,26 +1,33 @@
-// The criterion filter builder: one statement per criterion and book table,
-// composed only from fixed fragments; the pattern always travels as :fin.
+// The criterion list and the criterion filter builder: one statement per
+// criterion and book table, composed only from fixed fragments; the pattern
+// always travels as :fin.
 
+#include "data/Criteria.h"
 #include "data/DM.h"
 
 namespace {
 
+const char* const kItems[data::kCriterionCount] = {
+    "название",     "издательство",   "издание",        "год издания",          "автор",
+    "штрих-код",    "инвентарный номер ", "рубрика",    "серия",                "авторский знак",
+    "клас.индекс основной", "клас.индекс дополнительный", "примечание", "аннотация",
+};
+
 struct Criterion {
     const char* from;     // %1 stands for the book table
     const char* compared;
+    bool integer = false;  // compared through its text form
 };
 
-// The archive statements join the current link tables: an archived book is
-// found through the lists its current copy still has.
-const Criterion kCriteria[14] = {
+const Criterion kCriteria[data::kCriterionCount] = {
     {"%1 B", "B.NAME_BOOK"},
     {"T_PUBLISHING_HOUSE P INNER JOIN %1 B ON P.CODE_PUBLISHING = B.CODE_PUBLISHING", "P.PUBLISHING_HOUSE"},
     {"T_ISSUE I INNER JOIN %1 B ON I.CODE_ISSUE = B.CODE_ISSUE", "I.ISSUE"},
-    {"T_YEAR Y INNER JOIN %1 B ON Y.CODE_YEAR = B.CODE_YEAR", "Y.\"YEAR\""},
+    {"T_YEAR Y INNER JOIN %1 B ON Y.CODE_YEAR = B.CODE_YEAR", "Y.\"YEAR\"", true},
     {"%1 B INNER JOIN (T_AUTORS A INNER JOIN T_AUTORS_BOOK L ON A.CODE_AUTOR = L.CODE_AUTOR) "
      "ON B.CODE_BOOK = L.CODE_BOOK",
      "A.AUTOR"},
-    {"%1 B", "B.CODE_BOOK"},
+    {"%1 B", "B.CODE_BOOK", true},
     {"%1 B INNER JOIN T_BETW_INV_NUMBER L ON B.CODE_BOOK = L.CODE_BOOK", "L.INV_NUMBER"},
     {"%1 B INNER JOIN (T_HEADING H INNER JOIN T_BETW_HEADING L ON H.CODE_HEADING = L.CODE_HEADING) "
      "ON B.CODE_BOOK = L.CODE_BOOK",
@@ -37,14 +44,51 @@ const Criterion kCriteria[14] = {
 
 } // namespace
 
-void TDM_frm::Filtra(int criterion, const QString& pattern, bool archive)
+namespace data {
+
+QStringList criterionItems()
 {
-    if (criterion < 0 || criterion > 13)
-        return;
+    QStringList items;
+    for (const char* item : kItems)
+        items << QString::fromUtf8(item);
+    return items;
+}
+
+QStringList cardCriterionItems()
+{
+    QStringList items = criterionItems();
+    items.last() = QStringLiteral("Аннотация");
+    return items;
+}
+
+QStringList archiveCriterionItems()
+{
+    return criterionItems().mid(0, kArchiveCriterionCount);
+}
+
+QString filterStatement(int criterion, bool archive)
+{
+    if (criterion < 0 || criterion >= kCriterionCount)
+        return QString();
     const Criterion& c = kCriteria[criterion];
     const QString from = QString::fromLatin1(c.from).arg(archive ? QStringLiteral("T_BOOKS_ARXIV")
                                                                  : QStringLiteral("T_BOOKS"));
-    FilterStatement = QStringLiteral("SELECT B.* FROM %1 WHERE UPPER(%2) LIKE '%' || :fin || '%'")
-                          .arg(from, QString::fromLatin1(c.compared));
+    const QString column = QString::fromLatin1(c.compared);
+    const QString compared = c.integer ? integerAsText(column) : column;
+    // The casts make both sides text: left alone, :fin takes the compared
+    // column's type, and a letter in a year or a pattern longer than the
+    // column is an error instead of no match.
+    return QStringLiteral("SELECT B.* FROM %1 WHERE UPPER(%2) LIKE '%' || %3 || '%'")
+        .arg(from, compared, patternParameter());
+}
+
+} // namespace data
+
+void TDM_frm::Filtra(int criterion, const QString& pattern, bool archive)
+{
+    const QString statement = data::filterStatement(criterion, archive);
+    if (statement.isEmpty())
+        return;
+    FilterStatement = statement;
     FilterPattern = pattern;
 }

@@ -2,33 +2,78 @@
 
 namespace data {
 
-const QStringList kToBasket = {
-    QStringLiteral("INSERT INTO t_books_bask  select CODE_BOOK,name_book,code_publishing,code_year,amount_pages,code_issue,photo,summary,note,inde_,padding_index,code_autor_sign,amount_volumes,amount_copies,data,name_dir from t_books where code_book = "),
-    QStringLiteral("INSERT INTO t_autors_book_bask select CODE_BOOK,CODE_AUTOR,CODE_CATEGORY_AUT from t_autors_book where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_heading_bask select CODE_BOOK,CODE_HEADING from t_betw_heading where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_inv_number_bask select CODE_BOOK,INV_NUMBER from t_betw_inv_number where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_predmet_bask select CODE_BOOK,CODE_PREDMET from t_betw_predmet where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_series_bask select CODE_BOOK,CODE_SERIES from t_betw_series where code_book = "),
+const QString kBooksAtStart = QStringLiteral(" SELECT * FROM T_BOOKS ORDER BY name_book");
+const QString kBooksByName = QStringLiteral("SELECT * FROM t_books ORDER BY name_book");
+const QString kBooksUnordered = QStringLiteral("SELECT * FROM t_books ");
+const QString kArchiveBooks = QStringLiteral("SELECT * FROM T_BOOKS_ARXIV");
+const QString kArchiveBooksUnordered = QStringLiteral("SELECT * FROM t_books_arxiv ");
+
+namespace {
+
+// A book and its five lists, with the columns the copies move, in the order
+// of the tables' definitions: the copies are positional.
+struct Copied {
+    const char* table;
+    const char* columns;
+};
+const Copied kCopied[] = {
+    {"t_books", "CODE_BOOK,name_book,code_publishing,code_year,amount_pages,code_issue,photo,summary,note,inde_,"
+                "padding_index,code_autor_sign,amount_volumes,amount_copies,data,name_dir"},
+    {"t_autors_book", "CODE_BOOK,CODE_AUTOR,CODE_CATEGORY_AUT"},
+    {"t_betw_heading", "CODE_BOOK,CODE_HEADING"},
+    {"t_betw_inv_number", "CODE_BOOK,INV_NUMBER"},
+    {"t_betw_predmet", "CODE_BOOK,CODE_PREDMET"},
+    {"t_betw_series", "CODE_BOOK,CODE_SERIES"},
 };
 
-const QStringList kToArchive = {
-    QStringLiteral("INSERT INTO t_books_arxiv select CODE_BOOK,name_book,code_publishing,code_year,amount_pages,code_issue,photo,summary,note,inde_,padding_index,code_autor_sign,amount_volumes,amount_copies,data,name_dir from t_books where code_book = "),
-    QStringLiteral("INSERT INTO t_autors_book_arxiv select CODE_BOOK,CODE_AUTOR,CODE_CATEGORY_AUT from t_autors_book where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_heading_arxiv select CODE_BOOK,CODE_HEADING from t_betw_heading where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_inv_number_arxiv select CODE_BOOK,INV_NUMBER from t_betw_inv_number where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_predmet_arxiv select CODE_BOOK,CODE_PREDMET from t_betw_predmet where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_series_arxiv select CODE_BOOK,CODE_SERIES from t_betw_series where code_book = "),
-};
+enum Direction { Out, In };
 
-const QStringList kFromBasket = {
-    QStringLiteral("INSERT INTO t_books select CODE_BOOK,name_book,code_publishing,code_year,amount_pages,code_issue,photo,summary,note,inde_,padding_index,code_autor_sign,amount_volumes,amount_copies,data,name_dir from t_books_bask where code_book = "),
-    QStringLiteral("INSERT INTO t_autors_book select CODE_BOOK,CODE_AUTOR,CODE_CATEGORY_AUT from t_autors_book_bask where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_heading select CODE_BOOK,CODE_HEADING from t_betw_heading_bask where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_inv_number select CODE_BOOK,INV_NUMBER from t_betw_inv_number_bask where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_predmet select CODE_BOOK,CODE_PREDMET from t_betw_predmet_bask where code_book = "),
-    QStringLiteral("INSERT INTO t_betw_series select CODE_BOOK,CODE_SERIES from t_betw_series_bask where code_book = "),
-    QStringLiteral("DELETE from t_books_bask where code_book = "),
-};
+// "INSERT INTO <to> select <columns> from <from> where code_book = ", with
+// the twin table (suffix `twin`) as the target (Out) or the source (In).
+QStringList copies(const char* twin, Direction direction)
+{
+    QStringList statements;
+    for (const Copied& c : kCopied) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString other = table + QString::fromLatin1(twin);
+        const QString to = direction == Out ? other : table;
+        const QString from = direction == Out ? table : other;
+        // The basket's book statement has always had two blanks before
+        // "select"; the text is kept as it is.
+        const QString gap = direction == Out && &c == kCopied && QLatin1String(twin) == QLatin1String("_bask")
+            ? QStringLiteral("  ")
+            : QStringLiteral(" ");
+        statements << QStringLiteral("INSERT INTO ") + to + gap + QStringLiteral("select ")
+                + QString::fromLatin1(c.columns) + QStringLiteral(" from ") + from
+                + QStringLiteral(" where code_book = ");
+    }
+    return statements;
+}
+
+} // namespace
+
+const QStringList kToBasket = copies("_bask", Out);
+const QStringList kToArchive = copies("_arxiv", Out);
+const QStringList kFromBasket = copies("_bask", In) << QStringLiteral("DELETE from t_books_bask where code_book = ");
+
+QStringList forBook(const QStringList& statements, int code)
+{
+    QStringList result;
+    result.reserve(statements.size());
+    for (const QString& s : statements)
+        result << s + QString::number(code);
+    return result;
+}
+
+bool entersRegistrationBook(int copies)
+{
+    return copies >= kRegistrationCopies;
+}
+
+bool copiesMatchNumbers(int copies, int numbers)
+{
+    return (entersRegistrationBook(copies) && numbers == 1) || copies == numbers;
+}
 
 QString intoRegistrationBook(int code)
 {
@@ -42,13 +87,9 @@ QString intoInventoryBook(int code)
         + QString::number(code);
 }
 
-QStringList forBook(const QStringList& statements, int code)
+QString registerEntry(int code, int copies)
 {
-    QStringList result;
-    result.reserve(statements.size());
-    for (const QString& s : statements)
-        result << s + QString::number(code);
-    return result;
+    return entersRegistrationBook(copies) ? intoRegistrationBook(code) : intoInventoryBook(code);
 }
 
 } // namespace data

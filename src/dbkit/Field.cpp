@@ -3,6 +3,11 @@
 #include "dbkit/Dataset.h"
 #include "dbkit/Error.h"
 
+#include <QRegularExpression>
+
+#include <climits>
+#include <cmath>
+
 namespace dbkit {
 
 Field::Field(Dataset* dataset, const QString& name, FieldKind kind)
@@ -110,6 +115,19 @@ QString Field::formatValue(const QVariant& v) const
     }
 }
 
+qsizetype textLength(const QString& text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return -1;
+    }
+    return n;
+}
+
 QVariant Field::convertValue(const QVariant& v) const
 {
     if (!v.isValid() || v.isNull())
@@ -118,7 +136,11 @@ QVariant Field::convertValue(const QVariant& v) const
     const QString s = text ? v.toString().trimmed() : QString();
     auto invalid = [&](const char* what) {
         return Error(QStringLiteral("'%1' не является допустимым значением (%2) поля '%3'")
-                         .arg(v.toString(), QLatin1String(what), displayLabel()));
+                         .arg(v.toString(), QString::fromUtf8(what), displayLabel()));
+    };
+    auto outOfRange = [&](const QString& low, const QString& high) {
+        return Error(QStringLiteral("Значение '%1' поля '%2' вне допустимого диапазона (от %3 до %4)")
+                         .arg(v.toString(), displayLabel(), low, high));
     };
     switch (m_type) {
     case FieldType::Integer:
@@ -126,11 +148,28 @@ QVariant Field::convertValue(const QVariant& v) const
         if (text && s.isEmpty())
             return QVariant();
         bool ok = false;
-        const qlonglong n = text ? s.toLongLong(&ok) : v.toLongLong(&ok);
+        qlonglong n = 0;
+        if (text) {
+            n = s.toLongLong(&ok);
+            // Digits beyond 64 bits are still a number, only too large.
+            static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+            if (!ok && digits.match(s).hasMatch())
+                throw outOfRange(QString::number(m_type == FieldType::Integer ? qlonglong(INT_MIN) : LLONG_MIN),
+                                 QString::number(m_type == FieldType::Integer ? qlonglong(INT_MAX) : LLONG_MAX));
+        } else if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+            const double d = v.toDouble();
+            ok = std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18;
+            n = ok ? qlonglong(d) : 0;
+        } else {
+            n = v.toLongLong(&ok);
+        }
         if (!ok)
             throw invalid("целое число");
-        if (m_type == FieldType::Integer)
+        if (m_type == FieldType::Integer) {
+            if (n < INT_MIN || n > INT_MAX)
+                throw outOfRange(QString::number(INT_MIN), QString::number(INT_MAX));
             return QVariant(int(n));
+        }
         return QVariant(n);
     }
     case FieldType::Float: {
@@ -140,7 +179,7 @@ QVariant Field::convertValue(const QVariant& v) const
         QString t = s;
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         const double d = text ? t.toDouble(&ok) : v.toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(d))
             throw invalid("число");
         return QVariant(d);
     }
@@ -175,8 +214,21 @@ QVariant Field::convertValue(const QVariant& v) const
         return QVariant(t);
     }
     case FieldType::String:
-    case FieldType::Memo:
-        return QVariant(v.toString());
+    case FieldType::Memo: {
+        const QString value = v.toString();
+        const qsizetype length = textLength(value);
+        if (length < 0)
+            throw Error(QStringLiteral("Текст поля '%1' содержит символ, который нельзя сохранить")
+                            .arg(displayLabel()));
+        // The server would refuse a longer text with its own words; cutting
+        // it here would lose what was typed without a word.
+        if (m_type == FieldType::String && m_size > 0 && length > m_size)
+            throw Error(QStringLiteral("Текст поля '%1' длиннее %2 символов (введено %3)")
+                            .arg(displayLabel())
+                            .arg(m_size)
+                            .arg(length));
+        return QVariant(value);
+    }
     case FieldType::Blob:
         return text ? QVariant(v.toString().toUtf8()) : QVariant(v.toByteArray());
     case FieldType::Boolean:

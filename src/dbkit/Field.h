@@ -117,6 +117,10 @@ private:
     QString m_lookupResultField;
 };
 
+// Length of a text as the server counts it (characters, a surrogate pair
+// being one); -1 when the text holds a lone surrogate.
+qsizetype textLength(const QString& text);
+
 // "Field 'X' must have a value" in the program's language, with the label.
 QString requiredFieldMessage(const Field& field);
 

@@ -32,6 +32,13 @@ PreparedCell BandLayouter::prepare(const QString& text, const QFont& font, doubl
     cell.alignment = alignment;
     const double textWidth = mmToUnits(std::max(widthMm - 2 * kCellPaddingXMm, 0.1));
     cell.lines = m_measurer.lines(font, text, textWidth, wordWrap);
+    // A word that fits the cell but not inside its padding may use the
+    // padding rather than break.
+    if (wordWrap && cell.lines.size() > 1) {
+        const double word = m_measurer.widestWord(font, text);
+        if (word > textWidth && word <= mmToUnits(widthMm))
+            cell.lines = m_measurer.lines(font, text, word, true);
+    }
     cell.lineSpacingMm = unitsToMm(m_measurer.lineSpacing(font));
     cell.rectMm = QRectF(leftMm, 0, widthMm,
                          cell.lines.size() * cell.lineSpacingMm + 2 * kCellPaddingYMm);

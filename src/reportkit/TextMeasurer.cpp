@@ -1,5 +1,7 @@
 #include "reportkit/TextMeasurer.h"
 
+#include <QRegularExpression>
+
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -44,6 +46,15 @@ QStringList TextMeasurer::lines(const QFont& font, const QString& text, double w
         layout.endLayout();
     }
     return result;
+}
+
+double TextMeasurer::widestWord(const QFont& font, const QString& text)
+{
+    const QFontMetricsF& m = metrics(font);
+    double widest = 0;
+    for (const QStringView word : QStringView(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = std::max(widest, m.horizontalAdvance(word.toString()));
+    return widest;
 }
 
 } // namespace reportkit

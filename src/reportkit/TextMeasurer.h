@@ -16,6 +16,8 @@ public:
     // width breaks between words, or inside a word too long for the width.
     QStringList lines(const QFont& font, const QString& text, double width, bool wordWrap);
     double lineSpacing(const QFont& font);
+    // Advance of the widest word of the text (words split at white space).
+    double widestWord(const QFont& font, const QString& text);
     double ascent(const QFont& font);
 
 private:

@@ -2,11 +2,12 @@
 
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "forms/Add.h"
 #include "shell/About.h"
-#include "shell/Add.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
-#include "uikit/Application.h"
+#include "uikit/Handler.h"
+#include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -54,7 +55,7 @@ QAction* TMainForm::item(QMenu* menu, const char* name, const char* caption, con
     QAction* action = menu->addAction(QString::fromUtf8(caption));
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    connect(action, &QAction::triggered, this, [this, handler] { uikit::guarded([this, handler] { (this->*handler)(); }); });
+    uikit::on(action, &QAction::triggered, this, handler);
     return action;
 }
 
@@ -113,33 +114,52 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::FormClose(QCloseEvent* event)
 {
     // An edit that cannot be posted keeps the window, and the edit, open.
-    if (!uikit::guarded([] {
+    if (!uikit::MdiChild::closeAfter(event, [] {
             if (DM_frm)
                 DM_frm->Post();
-        })) {
-        event->ignore();
+        }))
         return;
-    }
-    event->accept();
     emit closed();
 }
+
+// Each command opens a new window of its kind in the frame, every time; the
+// window shows and frees itself. A window not built yet leaves its command
+// doing nothing.
 
 void TMainForm::CatalogClick()
 {
     new TfCatalog(m_frame);
 }
 
-void TMainForm::FindClick() {}
+void TMainForm::FindClick()
+{
+    // The search window: new TfSearch(m_frame);
+}
 
-void TMainForm::N5Click() {}
+void TMainForm::N5Click()
+{
+    // The faculty window: new TfFaculti(m_frame);
+}
 
-void TMainForm::N6Click() {}
+void TMainForm::N6Click()
+{
+    // The summary accounting book: new TfSumBook(m_frame);
+}
 
-void TMainForm::N3Click() {}
+void TMainForm::N3Click()
+{
+    // The registration and inventory book: new TfBook(m_frame);
+}
 
-void TMainForm::N2Click() {}
+void TMainForm::N2Click()
+{
+    // The basket: new TfBasket(m_frame);
+}
 
-void TMainForm::N4Click() {}
+void TMainForm::N4Click()
+{
+    // The archive: new TfArxiv(m_frame);
+}
 
 void TMainForm::N7Click()
 {

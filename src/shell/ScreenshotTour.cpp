@@ -2,7 +2,7 @@
 #include "shell/ScreenshotTour.h"
 
 #include "shell/About.h"
-#include "shell/Add.h"
+#include "forms/Add.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
 #include "uikit/LoginDialog.h"

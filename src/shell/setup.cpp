@@ -2,7 +2,7 @@
 
 #include "data/ConfigFile.h"
 #include "data/DM.h"
-#include "uikit/Application.h"
+#include "uikit/Handler.h"
 #include "uikit/Dialogs.h"
 #include "uikit/Look.h"
 
@@ -69,9 +69,9 @@ TfSetup::TfSetup(QWidget* parent)
     buttons->addWidget(BitBtn1);
     layout->addLayout(buttons, 2, 0, 1, 2);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { uikit::guarded([this] { Button1Click(); }); });
-    connect(bOk, &QPushButton::clicked, this, [this] { uikit::guarded([this] { bOkClick(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { uikit::guarded([this] { BitBtn1Click(); }); });
+    uikit::on(Button1, &QPushButton::clicked, this, &TfSetup::Button1Click);
+    uikit::on(bOk, &QPushButton::clicked, this, &TfSetup::bOkClick);
+    uikit::on(BitBtn1, &QPushButton::clicked, this, &TfSetup::BitBtn1Click);
 
     FormCreate();
 

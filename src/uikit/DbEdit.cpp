@@ -2,6 +2,7 @@
 
 #include "dbkit/DataSource.h"
 #include "uikit/Application.h"
+#include "uikit/FieldInput.h"
 #include "uikit/FieldLink.h"
 
 #include <QKeyEvent>
@@ -39,13 +40,14 @@ void DbEdit::load()
     m_loading = true;
     m_pending = false;
     const dbkit::Field* f = m_link->field();
-    setMaxLength(f && f->type() == dbkit::FieldType::String && f->size() > 0 ? f->size() : 32767);
+    FieldInput::applyTo(this, f);
     // Unchanged text keeps the cursor (the state changing reloads, too).
     if (const QString shown = m_link->text(); shown != text()) {
         setText(shown);
         setCursorPosition(0);
     }
     m_loading = false;
+    m_accepted = text();
     applyReadOnly();
 }
 
@@ -55,6 +57,14 @@ void DbEdit::typed()
         return;
     const QString text = this->text();
     const int position = cursorPosition();
+    if (!FieldInput::accept(m_link->field(), m_accepted, text)) {
+        const int extra = int(text.size()) - int(m_accepted.size());
+        m_loading = true;
+        setText(m_accepted);
+        setCursorPosition(qBound(0, position - qMax(extra, 0), int(m_accepted.size())));
+        m_loading = false;
+        return;
+    }
     bool editing = false;
     guarded([&] { editing = !m_readOnly && m_link->edit(); });
     if (!editing) {
@@ -71,6 +81,7 @@ void DbEdit::typed()
         setCursorPosition(position);
         m_loading = false;
     }
+    m_accepted = text;
     m_pending = true;
 }
 

@@ -46,6 +46,7 @@ private:
     void typed();
 
     FieldLink* m_link;
+    QString m_accepted;  // the text before the keystroke being checked
     bool m_readOnly = false;
     bool m_pending = false;
     bool m_loading = false;

@@ -177,9 +177,10 @@ void DbGrid::followCursor()
     if (!target.isValid())
         return;
     m_following = true;
-    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
-    if (selectionBehavior() == SelectRows)
-        flags |= QItemSelectionModel::Rows;
+    // The rows a user selected stay selected while the cursor moves.
+    const QItemSelectionModel::SelectionFlags flags = m_options.testFlag(MultiSelect)
+        ? QItemSelectionModel::NoUpdate
+        : QItemSelectionModel::ClearAndSelect;
     selectionModel()->setCurrentIndex(target, flags);
     scrollTo(target);
     m_following = false;
@@ -268,6 +269,11 @@ bool DbGrid::canChange() const
     return m_options.testFlag(Editing) && ds && ds->active() && ds->canModify();
 }
 
+bool DbGrid::canAddRows() const
+{
+    return canChange() && !m_options.testFlag(EditRowsOnly);
+}
+
 bool DbGrid::atLastRow() const
 {
     const dbkit::Dataset* ds = dataset();
@@ -289,11 +295,11 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     dbkit::Dataset* ds = dataset();
     bool handled = true;
-    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && canChange()) {
+    if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && canAddRows()) {
         guarded([ds] { ds->insert(); });
     } else if (key == Qt::Key_Delete && modifiers == Qt::ControlModifier && canChange() && ds->currentRow() >= 0) {
         guarded([this] { deleteRow(); });
-    } else if (key == Qt::Key_Down && modifiers == Qt::NoModifier && canChange() && atLastRow()) {
+    } else if (key == Qt::Key_Down && modifiers == Qt::NoModifier && canAddRows() && atLastRow()) {
         // An appended row nobody has typed into is not followed by another.
         if (!(ds->state() == dbkit::DatasetState::Insert && !ds->modified()))
             guarded([ds] { ds->append(); });
@@ -329,6 +335,12 @@ QList<int> DbGrid::selectedRows() const
         rows << currentIndex().row();
     }
     return rows;
+}
+
+void DbGrid::clearSelectedRows()
+{
+    if (m_options.testFlag(MultiSelect))
+        selectionModel()->clearSelection();
 }
 
 } // namespace uikit

@@ -6,8 +6,14 @@
 //
 // Keys: Insert inserts a row, Ctrl+Delete deletes the current row (asking
 // "Удалить запись?" with the ConfirmDelete option), Down on the last row
-// appends one, Esc cancels the row's edit. Typing into a cell starts editing
-// only when the data source's autoEdit is on or the row already edits.
+// appends one (neither with EditRowsOnly), Esc cancels the row's edit. Typing
+// into a cell starts editing only when the data source's autoEdit is on or
+// the row already edits.
+//
+// With MultiSelect the user selects rows (click, Ctrl+click, Shift+click) and
+// the selection is the grid's own: the dataset's cursor moving, by this grid
+// or any other control, leaves it as it is, and it is emptied when the rows
+// are reset (the dataset reopened).
 
 #include "dbkit/DataSource.h"
 #include "uikit/DbGridColumn.h"
@@ -35,6 +41,9 @@ public:
         TabMovesCells = 0x80,
         ColumnResize = 0x100,
         GridLines = 0x200,
+        // Rows are edited in place but never inserted or appended from the
+        // grid (a grid over a list whose rows come from elsewhere).
+        EditRowsOnly = 0x400,
     };
     Q_DECLARE_FLAGS(Options, Option)
     // The standard set: title row, row indicator, editing, delete
@@ -60,6 +69,8 @@ public:
 
     // Rows selected (ascending); without MultiSelect, the current row alone.
     QList<int> selectedRows() const;
+    // Empties the selection of a MultiSelect grid.
+    void clearSelectedRows();
 
 signals:
     // A data cell was clicked (after the cursor moved to its row).
@@ -84,6 +95,7 @@ private:
     void commitOpenEditor();
     void editorEdited(QWidget* editor);
     bool canChange() const;
+    bool canAddRows() const;
     bool atLastRow() const;
     void deleteRow();
 

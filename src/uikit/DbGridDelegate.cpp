@@ -2,6 +2,7 @@
 
 #include "dbkit/Dataset.h"
 #include "uikit/DatasetModel.h"
+#include "uikit/FieldInput.h"
 #include "uikit/Look.h"
 #include "uikit/LookupList.h"
 
@@ -11,6 +12,9 @@
 namespace uikit {
 
 namespace {
+
+// The editor's last text that fitted its field.
+const char* const kAccepted = "shelfwiseAccepted";
 
 const dbkit::Field* fieldOf(const QModelIndex& index)
 {
@@ -40,10 +44,21 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     } else {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
-        if (f && f->type() == dbkit::FieldType::String && f->size() > 0)
-            line->setMaxLength(f->size());
+        FieldInput::applyTo(line, f);
         auto* self = const_cast<DbGridDelegate*>(this);
-        connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->edited(line); });
+        // The check comes before the grid hears of the change, so a refused
+        // text never starts an edit.
+        connect(line, &QLineEdit::textEdited, self, [self, line, f](const QString& text) {
+            const QString before = line->property(kAccepted).toString();
+            if (!FieldInput::accept(f, before, text)) {
+                const int position = line->cursorPosition() - qMax(0, int(text.size() - before.size()));
+                line->setText(before);
+                line->setCursorPosition(qBound(0, position, int(before.size())));
+                return;
+            }
+            line->setProperty(kAccepted, text);
+            emit self->edited(line);
+        });
         editor = line;
     }
     Q_UNUSED(option);
@@ -65,6 +80,7 @@ void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(index.data(Qt::EditRole).toString());
+        line->setProperty(kAccepted, line->text());
         return;
     }
     QStyledItemDelegate::setEditorData(editor, index);

@@ -12,7 +12,7 @@ DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(
     setEditable(false);
     Look::applyComboBox(this);
     connect(m_link, &FieldLink::reload, this, &DbLookupComboBox::showCurrent);
-    connect(this, &QComboBox::activated, this, &DbLookupComboBox::picked);
+    connect(this, &QComboBox::activated, this, &DbLookupComboBox::pick);
 }
 
 dbkit::DataSource* DbLookupComboBox::dataSource() const { return m_link->dataSource(); }
@@ -120,24 +120,36 @@ QVariant DbLookupComboBox::keyValue() const
     return index >= 0 && index < m_entries.size() ? m_entries[index].key : QVariant();
 }
 
-void DbLookupComboBox::picked(int index)
+void DbLookupComboBox::pick(int index)
 {
     if (m_loading || index < 0 || index >= m_entries.size())
         return;
     const QVariant key = m_entries[index].key;
+    // A choice the field refuses (read-only, no edit allowed) is no choice.
+    bool chosen = false;
     guarded([&] {
         if (!bound()) {
-            if (dbkit::Dataset* list = m_listSource ? m_listSource->dataset() : nullptr; list && list->active())
+            if (dbkit::Dataset* list = m_listSource ? m_listSource->dataset() : nullptr; list && list->active()) {
                 list->setCurrentRow(index);
+                chosen = true;
+            }
             return;
         }
         dbkit::Field* f = m_link->field();
-        if (!f || LookupList::sameKey(f->value(), key))
+        if (!f)
             return;
-        if (!m_readOnly && m_link->edit())
+        if (LookupList::sameKey(f->value(), key)) {
+            chosen = true;
+            return;
+        }
+        if (!m_readOnly && m_link->edit()) {
             m_link->field()->setValue(key);
+            chosen = true;
+        }
     });
     showCurrent();
+    if (chosen)
+        emit picked(key);
 }
 
 } // namespace uikit

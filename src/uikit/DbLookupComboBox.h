@@ -41,12 +41,17 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
+signals:
+    // The user chose an entry from the list (after its key went into the
+    // field, or the list moved to it); not sent when the box follows the data.
+    void picked(const QVariant& key);
+
 private:
     bool bound() const;
     void attachList();
     void rebuild();
     void showCurrent();
-    void picked(int index);
+    void pick(int index);
 
     FieldLink* m_link;
     QPointer<dbkit::DataSource> m_listSource;

@@ -2,6 +2,7 @@
 
 #include "dbkit/DataSource.h"
 #include "uikit/Application.h"
+#include "uikit/FieldInput.h"
 #include "uikit/FieldLink.h"
 
 #include <QKeyEvent>
@@ -44,6 +45,7 @@ void DbMemo::load()
     if (const QString shown = m_link->text(); shown != toPlainText())
         setPlainText(shown);
     m_loading = false;
+    m_accepted = toPlainText();
     applyReadOnly();
 }
 
@@ -53,6 +55,16 @@ void DbMemo::typed()
         return;
     const QString text = toPlainText();
     const int position = textCursor().position();
+    if (!FieldInput::accept(m_link->field(), m_accepted, text)) {
+        const int extra = int(text.size()) - int(m_accepted.size());
+        m_loading = true;
+        setPlainText(m_accepted);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(qBound(0, position - qMax(extra, 0), int(m_accepted.size())));
+        setTextCursor(cursor);
+        m_loading = false;
+        return;
+    }
     bool editing = false;
     guarded([&] { editing = !m_readOnly && m_link->edit(); });
     if (!editing) {
@@ -71,6 +83,7 @@ void DbMemo::typed()
         setTextCursor(cursor);
         m_loading = false;
     }
+    m_accepted = text;
     m_pending = true;
 }
 

@@ -43,6 +43,7 @@ private:
 
     FieldLink* m_link;
     bool m_readOnly = false;
+    QString m_accepted;  // the text before the change being checked
     bool m_pending = false;
     bool m_loading = false;
 };

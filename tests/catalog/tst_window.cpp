@@ -5,7 +5,7 @@
 
 #include "CardWindowFixture.h"
 #include "data/DM.h"
-#include "shell/Add.h"
+#include "forms/Add.h"
 #include "shell/Main.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbNavigator.h"

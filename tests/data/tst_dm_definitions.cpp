@@ -217,16 +217,19 @@ void DataModuleDefinitionsTest::statements_data()
                                        "select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES  from t_books_arxiv "})
                              << false;
     QTest::newRow("tIssue") << "tIssue"
-                            << lines({" SELECT*", " FROM T_ISSUE", " WHERE (upper(ISSUE) like '%' || :fin || '%')",
+                            << lines({" SELECT*", " FROM T_ISSUE",
+                                      " WHERE (upper(ISSUE) like '%' || CAST(:fin AS VARCHAR(250)) || '%')",
                                       "ORDER BY   ISSUE"})
                             << true;
     QTest::newRow("tPredmet") << "tPredmet"
-                              << lines({" SELECT*", " FROM T_PREDMET", " WHERE (upper(PREDMET) like '%' || :fin || '%')",
+                              << lines({" SELECT*", " FROM T_PREDMET",
+                                        " WHERE (upper(PREDMET) like '%' || CAST(:fin AS VARCHAR(250)) || '%')",
                                         "ORDER BY   PREDMET"})
                               << true;
     QTest::newRow("tYear (quoted)") << "tYear"
                                     << lines({" SELECT*", " FROM T_YEAR",
-                                              " WHERE (upper(\"YEAR\") like '%' || :fin || '%')",
+                                              " WHERE (upper(CAST(\"YEAR\" AS VARCHAR(11))) like '%' || "
+                                              "CAST(:fin AS VARCHAR(250)) || '%')",
                                               "ORDER BY   \"YEAR\""})
                                     << true;
     QTest::newRow("qSubFaculty") << "qSubFaculty"

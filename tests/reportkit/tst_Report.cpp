@@ -1,6 +1,7 @@
 #include "SampleReport.h"
 
 #include "reportkit/PdfExporter.h"
+#include "reportkit/Units.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@ class TstReport : public QObject {
 private slots:
     void longValueWrapsAndLineGrows();
     void fixedHeightLineDoesNotGrow();
+    void wordUsesThePaddingRatherThanBreak();
     void manyRowsBreakWithHeaderOnEveryPage();
     void emptySourceGivesOnePageWithAllPageBands();
     void emptySourceGivesNoPageWhenAsked();
@@ -54,6 +56,22 @@ void TstReport::fixedHeightLineDoesNotGrow()
     report.detailBand().rows[0].fixedHeightMm = 6;
     const PreparedReport r = report.prepare();
     QCOMPARE(r.details[0].heightMm, 6.0);
+}
+
+void TstReport::wordUsesThePaddingRatherThanBreak()
+{
+    // "Порядковый" in bold 13 px is a little wider than 23 mm less padding.
+    MemoryRecordSource source({"N"}, {{"Порядковый номер"}, {"Порядковыйномер"}});
+    Report report;
+    report.addColumn({"Порядковый", "номер "}, 23, Cell::field("N"));
+    report.columnHeader().font = fontOfPixels("Arial", 13, true);
+    report.detailBand().font = fontOfPixels("Arial", 13, true);
+    report.setSource(&source);
+    const PreparedReport r = report.prepare();
+    QCOMPARE(r.header.cells[0].lines, (QStringList{"Порядковый", "номер "}));
+    QCOMPARE(r.details[0].cells[0].lines, (QStringList{"Порядковый", "номер"}));
+    // A word wider than the whole cell still breaks.
+    QVERIFY(r.details[1].cells[0].lines.size() == 2 && r.details[1].cells[0].lines[0] != "Порядковый");
 }
 
 void TstReport::manyRowsBreakWithHeaderOnEveryPage()

@@ -5,7 +5,7 @@
 #include "ShellTest.h"
 #include "data/DM.h"
 #include "dbkit/Error.h"
-#include "shell/Add.h"
+#include "forms/Add.h"
 #include "shell/Main.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"

@@ -14,6 +14,9 @@
 #include "uikit/ScriptedDialogs.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -185,9 +188,10 @@ private slots:
         QCOMPARE(pages->text(), QStringLiteral("200"));
     }
 
-    void text_the_field_cannot_read_is_reported_and_kept()
+    void an_integer_box_refuses_letters_and_names_the_field_out_of_range()
     {
         UikitFixture f;
+        f.tBooks.field(QStringLiteral("AMOUNT_PAGES"))->setDisplayLabel(QStringLiteral("Количество страниц"));
         uikit::ScriptedDialogs dialogs;
         Host host;
         auto* pages = host.add(new uikit::DbEdit);
@@ -199,14 +203,87 @@ private slots:
         QVERIFY(host.ready());
         pages->setFocus();
         pages->selectAll();
-        typeText(pages, QStringLiteral("сто"));
+        typeText(pages, QStringLiteral("сто12.5"));
+        QCOMPARE(pages->text(), QStringLiteral("125"));
+        pages->selectAll();
+        typeText(pages, QStringLiteral("4294967297"));
         name->setFocus();
         QCOMPARE(dialogs.count(Kind::Error), 1);
+        QCOMPARE(dialogs.calls(Kind::Error).first().text,
+                 QStringLiteral("Значение '4294967297' поля 'Количество страниц' вне допустимого диапазона "
+                                "(от -2147483648 до 2147483647)"));
         QVERIFY(pages->isPending());
-        QCOMPARE(pages->text(), QStringLiteral("сто"));
-        // Posting stops with the same complaint; the row stays in editing.
+        QCOMPARE(pages->text(), QStringLiteral("4294967297"));
+        // Posting stops with the same complaint; nothing is stored.
         QVERIFY_THROWS_EXCEPTION(dbkit::Error, f.tBooks.post());
         QCOMPARE(f.tBooks.state(), DatasetState::Edit);
+        f.tBooks.cancel();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT AMOUNT_PAGES FROM T_BOOKS WHERE CODE_BOOK = 1")).toInt(), 100);
+    }
+
+    void text_boxes_stop_at_the_column_size_in_characters_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("edit box") << "edit";
+        QTest::newRow("memo") << "memo";
+        QTest::newRow("grid cell") << "grid";
+    }
+    void text_boxes_stop_at_the_column_size_in_characters()
+    {
+        QFETCH(QString, control);
+        UikitFixture f;
+        f.tBooks.close();
+        f.tBooks.field(QStringLiteral("NAME_BOOK"))->setSize(5);
+        f.tBooks.open();
+        uikit::ScriptedDialogs dialogs;
+        Host host;
+        QWidget* box = nullptr;
+        std::function<QString()> shown;
+        if (control == QLatin1String("edit")) {
+            auto* edit = host.add(new uikit::DbEdit);
+            edit->setDataSource(&f.tBooks_);
+            edit->setFieldName(QStringLiteral("NAME_BOOK"));
+            box = edit;
+            shown = [edit] { return edit->text(); };
+        } else if (control == QLatin1String("memo")) {
+            auto* memo = host.add(new uikit::DbMemo);
+            memo->setDataSource(&f.tBooks_);
+            memo->setFieldName(QStringLiteral("NAME_BOOK"));
+            box = memo;
+            shown = [memo] { return memo->toPlainText(); };
+        }
+        auto* grid = host.add(new uikit::DbGrid);
+        grid->addColumn(QStringLiteral("NAME_BOOK"));
+        grid->setDataSource(&f.tBooks_);
+        QVERIFY(host.ready());
+        if (control == QLatin1String("grid")) {
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            QTest::keyClick(grid->viewport(), Qt::Key_F2);
+            auto* line = grid->findChild<QLineEdit*>();
+            QVERIFY(line);
+            box = line;
+            shown = [line] { return line->text(); };
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        // Emoji are one character each, as the server counts them.
+        const QString smile = QString::fromUcs4(U"\U0001F600", 1);
+        for (int i = 0; i < 4; ++i)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, smile, Qt::NoModifier);
+        typeText(box, QStringLiteral("яzz"));
+        QCOMPARE(shown(), smile + smile + smile + smile + QStringLiteral("я"));
+        QCOMPARE(dialogs.count(Kind::Error), 0);
+        // A paste that would not fit is refused whole, with the reason.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QGuiApplication::clipboard()->setText(QStringLiteral("abcdefgh"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(shown(), QString());
+        QCOMPARE(dialogs.count(Kind::Error), 1);
+        QCOMPARE(dialogs.calls(Kind::Error).first().text,
+                 QStringLiteral("Текст поля 'Название' длиннее 5 символов (введено 8)"));
     }
 
     void a_read_only_box_or_field_refuses_typing()
@@ -253,8 +330,10 @@ private slots:
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->currentText(), QStringLiteral("Наука"));
 
+        QSignalSpy picked(box, &uikit::DbLookupComboBox::picked);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(picked.size(), autoEdit ? 1 : 0);
         if (!autoEdit) {
             QCOMPARE(box->currentText(), QStringLiteral("Наука"));
             QCOMPARE(f.tBooks.state(), DatasetState::Browse);
@@ -262,8 +341,10 @@ private slots:
         }
         QCOMPARE(box->currentText(), QStringLiteral("Мир"));
         QCOMPARE(f.tBooks.fieldValue(QStringLiteral("Publishing")).toString(), QStringLiteral("Мир"));
+        QCOMPARE(picked[0][0].toInt(), 2);
         f.tBooks.next();
         QCOMPARE(box->currentText(), QStringLiteral("Мир"));   // book 2 has "Мир" too
+        QCOMPARE(picked.size(), 1);   // following the data is not a choice
         QCOMPARE(f.scalar(QStringLiteral("SELECT CODE_PUBLISHING FROM T_BOOKS WHERE CODE_BOOK = 1")).toInt(), 2);
 
         // A new entry of the list appears in the box.

@@ -94,6 +94,10 @@ private slots:
         f.tBooks.close();
         f.tBooks.open();
         QCOMPARE(shown.grid.columnWidth(1), 77);
+        // A dataset that could not open still gives its declared labels.
+        f.tBooks.close();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Издательство"));
     }
 
     void a_cell_edit_is_posted_when_the_row_is_left_data()
@@ -342,6 +346,38 @@ private slots:
         shown.click(3, 0, Qt::ControlModifier);
         QCOMPARE(shown.grid.selectedRows(), (QList<int>{0, 2, 3}));
         QCOMPARE(f.tBooks.currentRow(), 3);
+
+        // The cursor moved by the dataset (another control) leaves the selection.
+        f.tBooks.first();
+        f.tBooks.next();
+        QCOMPARE(shown.grid.currentIndex().row(), 1);
+        QCOMPARE(shown.grid.selectedRows(), (QList<int>{0, 2, 3}));
+        // Reopened rows are new rows: nothing is selected, not even the current one.
+        f.tBooks.close();
+        f.tBooks.open();
+        QVERIFY(shown.grid.selectedRows().isEmpty());
+        shown.click(1, 0);
+        QCOMPARE(shown.grid.selectedRows(), (QList<int>{1}));
+    }
+
+    void edit_rows_only_never_adds_a_row()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::EditRowsOnly);
+        QVERIFY(shown.ready());
+        shown.click(3, 0);
+        shown.key(Qt::Key_Insert);
+        shown.key(Qt::Key_Down);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(shown.grid.model()->rowCount(), 4);
+        QCOMPARE(f.tBooks.currentRow(), 3);
+        // Its rows are still edited in place.
+        shown.type(QStringLiteral("Теория"));
+        shown.key(Qt::Key_Up);
+        QCOMPARE(bookCount(f), 4);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 4")).toString(),
+                 QStringLiteral("Теория"));
     }
 
     void clicks_are_signalled_for_windows()

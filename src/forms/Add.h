@@ -23,10 +23,11 @@ public:
     // The lists it edits, one configuration each.
     enum RefList { PublishingHouse, Issue, Year, Autors, Category, AutorsSign, Heading, Series, Predmet, Faculti };
 
-    // Creates a new editor for `list` as a child of `frame` (nullptr: the
-    // main window's frame, or a window of its own when there is none),
-    // configures it, makes its list current and shows it.
-    static TfAdd* open(RefList list, QMdiArea* frame = nullptr);
+    // Creates a new editor for `list` as a child of `frame` (the main
+    // window's frame, or the frame of the window whose button opens it;
+    // nullptr: a window of its own), configures it, makes its list current
+    // and shows it.
+    static TfAdd* open(RefList list, QMdiArea* frame);
 
     // An unconfigured editor; open() is the way to get a working one.
     explicit TfAdd(QMdiArea* frame = nullptr);

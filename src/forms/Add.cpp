@@ -1,12 +1,12 @@
-#include "shell/Add.h"
+#include "forms/Add.h"
 
 #include "data/DM.h"
 #include "dbkit/Query.h"
-#include "shell/Main.h"
 #include "uikit/Application.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/Look.h"
+#include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -47,8 +47,6 @@ const Configuration kConfigurations[] = {
 TfAdd* TfAdd::open(RefList list, QMdiArea* frame)
 {
     const Configuration& c = kConfigurations[list];
-    if (!frame && MainForm)
-        frame = MainForm->mdiArea();
     auto* editor = new TfAdd(frame);
     editor->setWindowTitle(QString::fromUtf8(c.caption));
     editor->tGrid->setDataSource(DM_frm->*c.dataSource);
@@ -57,10 +55,7 @@ TfAdd* TfAdd::open(RefList list, QMdiArea* frame)
     editor->tGrid->setColumns({column});
     editor->DBNavigator1->setDataSource(DM_frm->*c.dataSource);
     DM_frm->CurrentRefQuery = DM_frm->*c.query;
-    if (editor->m_subWindow)
-        editor->m_subWindow->show();
-    else
-        editor->show();
+    uikit::MdiChild::show(editor);
     return editor;
 }
 
@@ -72,7 +67,6 @@ TfAdd::TfAdd(QMdiArea* frame)
 {
     fAdd = this;
     setObjectName(QStringLiteral("fAdd"));
-    setAttribute(Qt::WA_DeleteOnClose);
     tGrid->setObjectName(QStringLiteral("tGrid"));
     Label6->setObjectName(QStringLiteral("Label6"));
     EditFind->setObjectName(QStringLiteral("EditFind"));
@@ -108,12 +102,7 @@ TfAdd::TfAdd(QMdiArea* frame)
             m_reloadFailed = false;
     });
 
-    if (frame) {
-        m_subWindow = frame->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                                                    | Qt::WindowCloseButtonHint);
-        m_subWindow->setAttribute(Qt::WA_DeleteOnClose);
-    }
+    m_subWindow = uikit::MdiChild::add(this, frame, uikit::MdiChild::FramePlaced);
 }
 
 TfAdd::~TfAdd()

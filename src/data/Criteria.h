@@ -1,0 +1,30 @@
+#pragma once
+// The search and filter criteria, in the one order every criterion box, the
+// server searches and the filter builder share: the index is the criterion.
+
+#include <QString>
+#include <QStringList>
+
+namespace data {
+
+constexpr int kCriterionCount = 14;
+// The archive offers the first twelve: no note, no annotation.
+constexpr int kArchiveCriterionCount = 12;
+
+// The fourteen items, "название" to "аннотация" ("инвентарный номер " ends
+// with a blank).
+QStringList criterionItems();
+// The catalogue card writes the last item "Аннотация".
+QStringList cardCriterionItems();
+// The archive's twelve.
+QStringList archiveCriterionItems();
+
+// The filter statement of a criterion over the current catalogue or the
+// archive: the books whose value under the criterion, upper-cased by the
+// server, contains the parameter :fin. Empty for a criterion outside 0..13.
+// The archive joins the current link tables (authors, inventory numbers,
+// headings, series): an archived book is found through the lists its current
+// copy still has.
+QString filterStatement(int criterion, bool archive);
+
+} // namespace data

@@ -1,0 +1,112 @@
+// The operations on the book lists that every window shares: replacing a
+// list's statement, the criterion filter, quick find and locating a found
+// book, the counts, the register entry and the archive copy.
+
+#include "data/Criteria.h"
+#include "data/DM.h"
+#include "data/Statements.h"
+
+void TDM_frm::postBookList(dbkit::Query* list)
+{
+    if (list == tBooks) {
+        Post();
+        return;
+    }
+    for (dbkit::Dataset* d : std::initializer_list<dbkit::Dataset*>{
+             list, tAutorsBookArxiv, tBETW_INV_NUMBERArxiv, tBETW_HEADINGArxiv, tBetw_SeriesArxiv,
+             tBetw_PredmetArxiv}) {
+        if (d->editing())
+            d->post();
+    }
+}
+
+void TDM_frm::replaceBookList(dbkit::Query* list, const QString& statement, const QVariantMap& params)
+{
+    // Closing drops what is not posted; the edit may be another window's.
+    postBookList(list);
+    list->close();
+    list->setSql(statement);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        list->setParam(it.key(), it.value());
+    list->open();
+}
+
+void TDM_frm::filterBookList(int criterion, const QString& text, bool archive, const QString& whenEmpty)
+{
+    dbkit::Query* list = archive ? tBooksArxiv : tBooks;
+    if (text.isEmpty()) {
+        replaceBookList(list, whenEmpty);
+        return;
+    }
+    Filtra(criterion, upperPattern(text), archive);
+    replaceBookList(list, FilterStatement, {{QStringLiteral("fin"), FilterPattern}});
+}
+
+void TDM_frm::restoreBookList()
+{
+    replaceBookList(tBooks, data::kBooksAtStart);
+}
+
+void TDM_frm::reopenBookList(dbkit::Query* list)
+{
+    postBookList(list);
+    list->close();
+    list->open();
+}
+
+void TDM_frm::quickFind(int criterion, const QString& text, bool archive)
+{
+    dbkit::Query* found = archive ? qBooks_Find_Arxiv : qBooks_Find;
+    found->close();
+    if (text.isEmpty())
+        return;
+    found->setParam(QStringLiteral("fin"), upperPattern(text));
+    found->setParam(QStringLiteral("crit"), criterion);
+    found->open();
+}
+
+bool TDM_frm::locateFound(bool archive)
+{
+    dbkit::Query* found = archive ? qBooks_Find_Arxiv : qBooks_Find;
+    if (!found->active() || found->isEmpty())
+        return false;
+    // The partial-key option means nothing for an integer key.
+    return (archive ? tBooksArxiv : tBooks)
+        ->locate(QStringLiteral("CODE_BOOK"), found->field(QStringLiteral("Q_CODE_BOOK"))->value(),
+                 dbkit::Dataset::PartialKey);
+}
+
+int TDM_frm::count(Count what, int code)
+{
+    Get_count->close();
+    Get_count->setParam(QStringLiteral("crit"), int(what));
+    Get_count->setParam(QStringLiteral("code"), code);
+    Get_count->open();
+    return Get_count->field(QStringLiteral("COUNTS"))->asInt();
+}
+
+TDM_frm::RegisterCheck TDM_frm::checkRegisterEntry(int code, int copies)
+{
+    if (copies == 0)
+        return RegisterCheck::NoCopies;
+    if (!data::copiesMatchNumbers(copies, count(Count::InventoryNumbers, code)))
+        return RegisterCheck::CopiesMismatch;
+    if (count(Count::RegisterRows, code) > 0)
+        return RegisterCheck::AlreadyEntered;
+    return RegisterCheck::Ready;
+}
+
+void TDM_frm::enterIntoRegisters(int code, int copies)
+{
+    runStatements({data::registerEntry(code, copies)});
+}
+
+bool TDM_frm::inArchive(int code)
+{
+    return count(Count::ArchiveRows, code) > 0;
+}
+
+void TDM_frm::copyToArchive(int code)
+{
+    runStatements(data::forBook(data::kToArchive, code));
+}
