@@ -520,7 +520,7 @@ void Dataset::open()
     fire(beforeOpen, *this);
     openLookupLists();
     std::unique_ptr<sqlexec::Result> query = openCursor();
-    if (!query->isSelect())
+    if (!query->returnsRows())
         throw Error(QStringLiteral("Оператор не возвращает строк"));
     bindFields(query->columns());
     fieldsBound();

@@ -22,7 +22,11 @@ namespace sqlexec {
 // row of RETURNING / EXECUTE PROCEDURE, or just the rows it affected.
 class Result {
 public:
+    // A select: rows come from an open cursor.
     bool isSelect() const { return m_cursor != nullptr; }
+    // A select, or a statement with an output row (RETURNING, EXECUTE
+    // PROCEDURE), which reads as a result of one row.
+    bool returnsRows() const { return m_cursor != nullptr || !m_columns.isEmpty(); }
     const QList<fb::ColumnInfo>& columns() const { return m_columns; }
     // Moves to the next row (the output row, once, for a statement without
     // a cursor). False at the end. Throws Error.
