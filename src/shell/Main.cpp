@@ -7,6 +7,7 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
+#include "search/Search.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -137,7 +138,7 @@ void TMainForm::CatalogClick()
 
 void TMainForm::FindClick()
 {
-    // The search window: new TfSearch(m_frame);
+    new TfSearch(m_frame);
 }
 
 void TMainForm::N5Click()
