@@ -1,8 +1,13 @@
 #include "shell/Main.h"
 
+#include "basket_archive/Arxiv.h"
+#include "basket_archive/Basket.h"
+#include "faculty/Faculti.h"
+
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
+#include "search/Search.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -133,12 +138,12 @@ void TMainForm::CatalogClick()
 
 void TMainForm::FindClick()
 {
-    // The search window: new TfSearch(m_frame);
+    new TfSearch(m_frame);
 }
 
 void TMainForm::N5Click()
 {
-    // The faculty window: new TfFaculti(m_frame);
+    new TfFaculti(m_frame);
 }
 
 void TMainForm::N6Click()
@@ -153,12 +158,12 @@ void TMainForm::N3Click()
 
 void TMainForm::N2Click()
 {
-    // The basket: new TfBasket(m_frame);
+    new TfBasket(m_frame);
 }
 
 void TMainForm::N4Click()
 {
-    // The archive: new TfArxiv(m_frame);
+    new TfArxiv(m_frame);
 }
 
 void TMainForm::N7Click()
