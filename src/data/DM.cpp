@@ -155,6 +155,7 @@ TDM_frm::TDM_frm(QObject* parent)
     createFacultyDatasets();
     createSummaryBook();
     createProcedureCalls();
+    createRegisterRules();
 }
 
 TDM_frm::~TDM_frm()

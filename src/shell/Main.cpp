@@ -3,6 +3,7 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
+#include "registers/Book.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -148,7 +149,7 @@ void TMainForm::N6Click()
 
 void TMainForm::N3Click()
 {
-    // The registration and inventory book: new TfBook(m_frame);
+    new TfBook(m_frame);
 }
 
 void TMainForm::N2Click()
