@@ -4,6 +4,7 @@
 #include "data/DM.h"
 #include "forms/Add.h"
 #include "registers/Book.h"
+#include "registers/SumBook.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -144,7 +145,7 @@ void TMainForm::N5Click()
 
 void TMainForm::N6Click()
 {
-    // The summary accounting book: new TfSumBook(m_frame);
+    new TfSumBook(m_frame);
 }
 
 void TMainForm::N3Click()
