@@ -12,7 +12,9 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
   poppler-utils
+  qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples
 )
 if [ "${1:-}" = "--server" ]; then
   PACKAGES+=(firebird3.0-server procps)

@@ -3,6 +3,7 @@
 // the row keeps the copy's path.
 
 #include "catalog/Catalog.h"
+#include "data/BasaFiles.h"
 #include "data/DM.h"
 #include "uikit/Dialogs.h"
 
@@ -26,30 +27,13 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-// Removes a previous copy, read-only or not; failures are not reported.
-void removeCopy(const QString& path)
+// The designed message, and then why.
+QString copyFailed(const QString& reason)
 {
-    QFile file(path);
-    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    file.remove();
-}
-
-// Copies source to target, replacing a file of that name, so that a failed
-// copy leaves what was at target untouched: the bytes go to a fresh file
-// beside the target first and take its name only once they are all there.
-bool copyReplacing(const QString& source, const QString& target)
-{
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(source, part))
-        return false;
-    if (QFileInfo::exists(target))
-        removeCopy(target);
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    QString text = QStringLiteral("Не удалось скопировать файл");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason.left(1).toUpper() + reason.mid(1);
+    return text;
 }
 
 } // namespace
@@ -86,9 +70,13 @@ void TfCatalog::bAddClick()
         return;
     }
     const QString previous = books->field(QStringLiteral("NAME_DIR"))->asString();
-    if (!QFileInfo(basa).isDir() || !copyReplacing(source, target)) {
+    // A fresh install has no Basa yet: the first attachment makes it.
+    QString failure = data::makeDirectory(basa);
+    if (failure.isEmpty())
+        failure = data::copyFile(source, target);
+    if (!failure.isEmpty()) {
         // The previous copy and NAME_DIR stay as they were.
-        showError(kCaption, QStringLiteral("Не удалось скопировать файл"));
+        showError(kCaption, copyFailed(failure));
         return;
     }
     books->edit();
@@ -98,7 +86,7 @@ void TfCatalog::bAddClick()
     // inside our own Basa, and an archived record may still name it.
     if (!previous.isEmpty() && previous != target && DM_frm->inBasa(previous)
         && DM_frm->documentReferences(previous) == 0)
-        removeCopy(previous);
+        data::removeName(previous);
 }
 
 void TfCatalog::bProsmotrClick()

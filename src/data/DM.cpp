@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDM_frm* DM_frm = nullptr;
 
@@ -562,26 +563,45 @@ void TDM_frm::DataModuleCreate()
 {
     // 1. Configuration.
     ConfigLines.clear();
+    const QString config = QDir::toNativeSeparators(configFileName());
     const std::optional<QStringList> lines = data::readConfigLines(configFileName());
+    QString failure;
     if (lines && !lines->isEmpty()) {
         ConfigLines = *lines;
         C_DB->setDatabaseName(ConfigLines.first());
+        if (ConfigLines.first().isEmpty())
+            failure = QStringLiteral("В файле настройки %1 не указана база данных").arg(config);
     } else {
         if (lines)
             ConfigLines = *lines;
         ConfigMissing = true;
+        if (lines)
+            failure = QStringLiteral("Файл настройки %1 пуст").arg(config);
+        else if (QFileInfo::exists(configFileName()))
+            failure = QStringLiteral("Файл настройки %1 не удалось прочитать").arg(config);
+        else
+            failure = QStringLiteral("Файл настройки %1 не найден").arg(config);
     }
 
-    // 2. Connection; a failure of any kind opens the setup dialog.
-    try {
-        C_DB->connect();
-    } catch (const dbkit::Error&) {
+    // 2. Connection; a failure of any kind opens the setup dialog. Without a
+    // database name there is nothing to log in to, so no password is asked.
+    if (failure.isEmpty()) {
+        try {
+            C_DB->connect();
+        } catch (const dbkit::Error& e) {
+            failure = QStringLiteral("Не удалось подключиться к базе данных %1:\n%2")
+                          .arg(ConfigLines.first(), e.message());
+        }
+    }
+    if (!failure.isEmpty()) {
         if (showSetup)
             showSetup();
+        // Start-up ends here with the reason, as starting the transaction on
+        // no connection would, only in words that say what to mend.
+        throw dbkit::Error(failure);
     }
 
-    // 3. The one transaction: fails with the driver's message when the
-    // connection did not come up, which ends start-up here.
+    // 3. The one transaction.
     C_TR->start();
 
     // 4. The book list.

@@ -133,8 +133,9 @@ public:
     QString programDir;
     QString configFileName() const { return programDir + QStringLiteral("shelfwise.ini"); }
     QString basaDir() const { return programDir + QStringLiteral("Basa"); }
-    // True when `path` names a file inside Basa (links followed). A path read
-    // from the database is shared input: only such a file is ever deleted.
+    // True when `path` names an entry directly in Basa (the entry itself not
+    // followed). A path read from the database is shared input: only such a
+    // name is ever removed.
     bool inBasa(const QString& path) const;
 
     // --- summary book statistics (the window that counts drives them)

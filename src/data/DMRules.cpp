@@ -3,6 +3,7 @@
 // the computed rows of the summary book.
 
 #include "data/DM.h"
+#include "data/BasaFiles.h"
 #include "data/Statements.h"
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
@@ -92,9 +93,7 @@ void TDM_frm::tBooksDeleteError(dbkit::Dataset&)
 
 bool TDM_frm::inBasa(const QString& path) const
 {
-    const QString base = QFileInfo(basaDir()).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    return !base.isEmpty() && !file.isEmpty() && file.startsWith(base + QLatin1Char('/'));
+    return data::namedInDirectory(path, basaDir());
 }
 
 void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
@@ -114,10 +113,9 @@ void TDM_frm::tBooksBaskBeforeDelete(dbkit::Dataset& basket)
     } catch (const dbkit::Error&) {
         return;  // the purge never reports anything
     }
-    QFile file(path);
-    // Clearing read-only first, as the purge always did; results are ignored.
-    file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
-    file.remove();
+    // Only the name goes: a read-only copy is removed all the same, and a
+    // link or a hard-linked file never passes the removal to another file.
+    data::removeName(path);
 }
 
 int TDM_frm::documentReferences(const QString& path)

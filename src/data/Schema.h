@@ -8,7 +8,8 @@
 
 namespace data {
 
-// The scripts in the order they must run: tables, rules, procedures.
+// The scripts in the order they must run: tables, rules, procedures, and the
+// tables of record exchange.
 QStringList schemaScripts();
 
 // Creates a new catalogue database with every table, rule and procedure.

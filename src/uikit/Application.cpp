@@ -3,6 +3,10 @@
 #include "dbkit/Error.h"
 #include "uikit/Dialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace uikit {
 
 namespace {
@@ -13,7 +17,17 @@ QString& caption()
 }
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt's own dialogs, buttons and context menus in the librarian's
+    // language: "Открыть", "Отмена"...
+    auto* qt = new QTranslator(this);
+    if (qt->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qt);
+    else
+        delete qt;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

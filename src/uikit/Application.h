@@ -18,6 +18,8 @@ struct Abort {};
 class Application : public QApplication {
     Q_OBJECT
 public:
+    // Loads Qt's Russian translations (Debian's qt6-translations-l10n), so
+    // the toolkit's own dialogs speak as the program does.
     Application(int& argc, char** argv);
 
     // Delivers the event; an escaping dbkit::Error, std::exception (or

@@ -267,6 +267,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
             return c.title;
         if (const dbkit::Field* f = field(section))
             return f->displayLabel();
+        // A closed dataset (one that failed to open, say) still knows the
+        // labels of its declared fields.
+        if (const dbkit::Field* declared = m_dataset ? m_dataset->findField(c.fieldName) : nullptr)
+            return declared->displayLabel();
         return c.fieldName;
     }
     if (role == Qt::TextAlignmentRole)

@@ -11,12 +11,25 @@ namespace uikit {
 
 namespace {
 
-// Buttons carry Russian texts of their own: the program ships no Qt
-// translations, and a box half in English would puzzle the librarian.
+// A box without an owner goes over the active window; while a window that
+// stays on top is shown (the database setup at start-up), over that one, or
+// the box would open hidden underneath it.
+QWidget* ownerFor(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint) && !w->isMinimized())
+            return w;
+    return QApplication::activeWindow();
+}
+
+// Buttons carry the program's own Russian texts, whatever translations of
+// Qt are installed.
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
            bool question)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent ? parent : QApplication::activeWindow());
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, ownerFor(parent));
     if (question) {
         QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
         box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
@@ -49,14 +62,14 @@ bool StandardDialogs::confirm(QWidget* parent, const QString& caption, const QSt
 QString StandardDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,
                                   const QString& directory)
 {
-    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), caption, directory,
+    return QFileDialog::getOpenFileName(ownerFor(parent), caption, directory,
                                         qtFileFilter(filter));
 }
 
 std::optional<QString> StandardDialogs::password(QWidget* parent, const QString& databaseName,
                                                  const QString& userName)
 {
-    LoginDialog dialog(databaseName, userName, parent ? parent : QApplication::activeWindow());
+    LoginDialog dialog(databaseName, userName, ownerFor(parent));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.password();

@@ -1,9 +1,10 @@
 // The picture and the attached document of a book through the card's
 // buttons, with real files in temporary directories.
 
-#include "data/Statements.h"
 #include "CardWindowFixture.h"
+#include "data/BasaFiles.h"
 #include "data/DM.h"
+#include "data/Statements.h"
 #include "uikit/DbImage.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -62,8 +64,13 @@ private slots:
     void document();
     void documentNames_data();
     void documentNames();
+    void firstAttachmentCreatesBasa();
     void failedCopies_data();
     void failedCopies();
+    void reasonsAreRussian_data();
+    void reasonsAreRussian();
+    void linksInBasaNeverReachOutside_data();
+    void linksInBasaNeverReachOutside();
     void failedCopyKeepsTheOldDocument();
     void foreignPreviousFileIsLeftAlone();
     void previousCopyNamedByTheArchiveIsKept();
@@ -189,32 +196,104 @@ void CardAttachmentsTest::documentNames()
     QVERIFY(QFileInfo::exists(basa() + QLatin1Char('/') + copy));
 }
 
+void CardAttachmentsTest::firstAttachmentCreatesBasa()
+{
+    QVERIFY(QDir(basa()).removeRecursively());
+    attach(writeFile(files.filePath("report.doc"), "doc"));
+    QVERIFY(f->messages().isEmpty());
+    QCOMPARE(stored(10), basa() + QStringLiteral("/10.doc"));
+    QVERIFY(QFileInfo(basa()).isDir());
+}
+
 void CardAttachmentsTest::failedCopies_data()
 {
     QTest::addColumn<QString>("basaState");
-    QTest::newRow("Basa missing") << "missing";
-    QTest::newRow("Basa is a file") << "file";
-    QTest::newRow("Basa read-only") << "read-only";
+    QTest::addColumn<QString>("reason");   // %1 stands for the program's directory
+    QTest::newRow("Basa is a file") << "file" << "%1Basa не является папкой";
+    QTest::newRow("program directory is a file")
+        << "parent" << "Папка %1Basa отсутствует и не может быть создана: часть пути не является папкой";
+    QTest::newRow("Basa read-only") << "read-only" << "Не удалось создать файл в папке %1Basa: нет прав доступа";
 }
 
 void CardAttachmentsTest::failedCopies()
 {
     QFETCH(QString, basaState);
-    if (basaState == QLatin1String("missing")) {
-        QVERIFY(QDir(basa()).removeRecursively());
-    } else if (basaState == QLatin1String("file")) {
-        QVERIFY(QDir(basa()).removeRecursively());
+    QFETCH(QString, reason);
+    QVERIFY(QDir(basa()).removeRecursively());
+    if (basaState == QLatin1String("file")) {
         writeFile(basa(), "not a directory");
+    } else if (basaState == QLatin1String("parent")) {
+        const QString program = files.filePath(QStringLiteral("program"));
+        writeFile(program, "a file, not a directory");
+        f->dm->programDir = program + QLatin1Char('/');
     } else {
         if (geteuid() == 0)
             QSKIP("root writes into read-only directories");
+        QDir().mkpath(basa());
         QFile(basa()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     attach(writeFile(files.filePath("report.doc"), "doc"));
-    QCOMPARE(f->messages(), QStringList{kFailed});
+    QCOMPARE(f->messages(), QStringList{kFailed + QLatin1Char('\n') + reason.arg(f->dm->programDir)});
     QVERIFY(nameDir().isEmpty());
     QCOMPARE(stored(10), QString());
     QFile(basa()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void CardAttachmentsTest::reasonsAreRussian_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << int(ENOSPC) << "на диске нет места";
+    QTest::newRow("quota") << int(EDQUOT) << "исчерпана дисковая квота";
+    QTest::newRow("permission") << int(EACCES) << "нет прав доступа";
+    QTest::newRow("read-only disk") << int(EROFS) << "диск доступен только для чтения";
+    QTest::newRow("missing") << int(ENOENT) << "файл или папка не найдены";
+}
+
+void CardAttachmentsTest::reasonsAreRussian()
+{
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(data::reasonText(error), reason);
+}
+
+void CardAttachmentsTest::linksInBasaNeverReachOutside_data()
+{
+    QTest::addColumn<QString>("link");    // symbolic or hard
+    QTest::addColumn<QString>("role");    // the previous copy, or the copy's own name
+    QTest::newRow("symbolic link as the previous copy") << "symbolic" << "previous";
+    QTest::newRow("hard link as the previous copy") << "hard" << "previous";
+    QTest::newRow("symbolic link at the copy's name") << "symbolic" << "target";
+    QTest::newRow("hard link at the copy's name") << "hard" << "target";
+}
+
+void CardAttachmentsTest::linksInBasaNeverReachOutside()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, role);
+    const QString outside = writeFile(files.filePath("outside/secret.txt"), "secret");
+    QVERIFY(QFile(outside).setPermissions(QFileDevice::ReadOwner));
+    const QString name = basa() + (role == QLatin1String("previous") ? QStringLiteral("/10.txt")
+                                                                     : QStringLiteral("/10.doc"));
+    const QByteArray from = QFile::encodeName(outside), to = QFile::encodeName(name);
+    QCOMPARE(link == QLatin1String("symbolic") ? ::symlink(from, to) : ::link(from, to), 0);
+    if (role == QLatin1String("previous")) {
+        f->books()->edit();
+        f->books()->field(QStringLiteral("NAME_DIR"))->setValue(name);
+        f->books()->post();
+    }
+    attach(writeFile(files.filePath("report.doc"), "doc"));
+    QVERIFY(f->messages().isEmpty());
+    QCOMPARE(stored(10), basa() + QStringLiteral("/10.doc"));
+    // The outside file keeps its bytes and its mode; only Basa's name went.
+    QFile kept(outside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("secret"));
+    QCOMPARE(int(kept.permissions() & 0x7077), int(QFileDevice::ReadOwner));
+    QCOMPARE(QDir(basa()).entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("10.doc")});
+    QFile copy(basa() + QStringLiteral("/10.doc"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("doc"));
 }
 
 void CardAttachmentsTest::failedCopyKeepsTheOldDocument()
@@ -224,7 +303,8 @@ void CardAttachmentsTest::failedCopyKeepsTheOldDocument()
     QCOMPARE(stored(10), doc);
     // The chosen file is gone by the time it is copied.
     attach(files.filePath("vanished.pdf"));
-    QCOMPARE(f->messages(), QStringList{kFailed});
+    QCOMPARE(f->messages(), QStringList{kFailed + QStringLiteral("\nНе удалось прочитать %1: файл или папка не найдены")
+                                                      .arg(files.filePath("vanished.pdf"))});
     QCOMPARE(stored(10), doc);
     QCOMPARE(nameDir(), doc);
     QVERIFY(QFileInfo::exists(doc));

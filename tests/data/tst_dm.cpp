@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 const QStringList kSeed = {
@@ -117,11 +119,16 @@ void DataModuleTest::startUpFailures_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<bool>("missing");
     QTest::addColumn<QString>("firstLine");
-    QTest::newRow("no file") << "<none>" << false << true << QString();
-    QTest::newRow("empty file") << "" << false << true << QString();
-    QTest::newRow("empty first line") << "\r\n" << false << false << QString();
-    QTest::newRow("bad path") << "/nonexistent/dir/x.fdb\r\n" << false << false << "/nonexistent/dir/x.fdb";
-    QTest::newRow("cancelled login") << "<db>" << true << false << "<db>";
+    QTest::addColumn<QString>("message");  // %1 the configuration file, %2 the first line
+    QTest::addColumn<bool>("loginAsked");
+    QTest::newRow("no file") << "<none>" << false << true << QString() << "Файл настройки %1 не найден" << false;
+    QTest::newRow("empty file") << "" << false << true << QString() << "Файл настройки %1 пуст" << false;
+    QTest::newRow("empty first line") << "\r\n" << false << false << QString()
+                                      << "В файле настройки %1 не указана база данных" << false;
+    QTest::newRow("bad path") << "/nonexistent/dir/x.fdb\r\n" << false << false << "/nonexistent/dir/x.fdb"
+                              << "Не удалось подключиться к базе данных %2:\n" << true;
+    QTest::newRow("cancelled login") << "<db>" << true << false << "<db>"
+                                     << "Не удалось подключиться к базе данных %2:\nВход в базу данных отменён" << true;
 }
 
 void DataModuleTest::startUpFailures()
@@ -130,6 +137,8 @@ void DataModuleTest::startUpFailures()
     QFETCH(bool, cancel);
     QFETCH(bool, missing);
     QFETCH(QString, firstLine);
+    QFETCH(QString, message);
+    QFETCH(bool, loginAsked);
     DataModuleFixture f;
     const QString ini = f.programDir + QStringLiteral("shelfwise.ini");
     QFile::remove(ini);
@@ -140,20 +149,22 @@ void DataModuleTest::startUpFailures()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(config.toUtf8());
     }
+    if (firstLine == QLatin1String("<db>"))
+        firstLine = f.catalogue.name;
     f.cancelLogin = cancel;
     f.create();
-    bool failed = false;
+    QString error;
     try {
         f.dm->DataModuleCreate();
     } catch (const dbkit::Error& e) {
-        failed = true;
-        QVERIFY(!e.message().isEmpty());
+        error = e.message();
     }
-    QVERIFY(failed);                 // one error, from starting the transaction
-    QCOMPARE(f.setupShown, 1);       // and one setup dialog
+    // One error that says what to mend, and one setup dialog.
+    message.replace(QLatin1String("%1"), QDir::toNativeSeparators(ini)).replace(QLatin1String("%2"), firstLine);
+    QVERIFY2(error.startsWith(message), qPrintable(error));
+    QCOMPARE(f.setupShown, 1);
+    QCOMPARE(!f.loginAsked.isEmpty(), loginAsked);
     QCOMPARE(f.dm->ConfigMissing, missing);
-    if (firstLine == QLatin1String("<db>"))
-        firstLine = f.catalogue.name;
     if (!missing)
         QCOMPARE(f.dm->ConfigLines.value(0), firstLine);
     QVERIFY(!f.dm->tBooks->active());
@@ -316,6 +327,14 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
         file.close();
         file.setPermissions(QFileDevice::ReadOwner);
     }
+    // Links in Basa to files elsewhere: the purge removes Basa's names only.
+    const QString outside = f.catalogue.dir.filePath(QStringLiteral("outside.pdf"));
+    QFile::copy(foreign, outside);
+    QFile(outside).setPermissions(QFileDevice::ReadOwner);
+    const QString symbolic = f.programDir + QStringLiteral("Basa/903.pdf");
+    const QString hard = f.programDir + QStringLiteral("Basa/904.pdf");
+    QCOMPARE(::symlink(QFile::encodeName(outside), QFile::encodeName(symbolic)), 0);
+    QCOMPARE(::link(QFile::encodeName(foreign), QFile::encodeName(hard)), 0);
     {
         QSqlDatabase db = f.catalogue.db();
         QSqlQuery q(db);
@@ -328,6 +347,8 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
         basket(900, ours);
         basket(901, shared);
         basket(902, foreign);
+        basket(903, symbolic);
+        basket(904, hard);
         q.prepare("update T_BOOKS_ARXIV set NAME_DIR = ? where CODE_BOOK = 500");
         q.addBindValue(shared);
         QVERIFY(q.exec());
@@ -341,6 +362,11 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
     QVERIFY(!QFile::exists(ours));     // read-only, ours, unused: gone
     QVERIFY(QFile::exists(shared));    // the archive still names it
     QVERIFY(QFile::exists(foreign));   // not in Basa: never touched
+    QVERIFY(!QFileInfo(symbolic).isSymLink() && !QFile::exists(hard));
+    for (const QString& kept : {outside, foreign}) {
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(int(QFile(kept).permissions() & 0x7077), int(QFileDevice::ReadOwner));
+    }
 }
 
 namespace {

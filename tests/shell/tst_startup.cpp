@@ -155,6 +155,15 @@ void StartupTest::paths()
             QVERIFY(!setups[0]->parentWidget());
         }
 
+        // With no database named there is nothing to log in to.
+        QCOMPARE(dialogs.count(Kind::Password), config == QLatin1String("none") || config == QLatin1String("empty") ? 0 : 1);
+        if (config == QLatin1String("none"))
+            QCOMPARE(dialogs.calls(Kind::Error).value(0).text,
+                     QStringLiteral("Файл настройки %1 не найден")
+                         .arg(QDir::toNativeSeparators(cat.programDir + QStringLiteral("shelfwise.ini"))));
+        if (config == QLatin1String("missing"))
+            QVERIFY(dialogs.calls(Kind::Error).value(0).text.startsWith(
+                QStringLiteral("Не удалось подключиться к базе данных %1:\n").arg(missing)));
         if (config.startsWith(QLatin1String("catalogue"))) {
             const QList<uikit::ScriptedDialogs::Call> logins = dialogs.calls(Kind::Password);
             QCOMPARE(logins.size(), 1);

@@ -7,6 +7,7 @@
 #include "uikit/ScriptedDialogs.h"
 #include "uikit/StandardDialogs.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -35,6 +36,23 @@ Q_DECLARE_METATYPE(Thrown)
 class TestApplication : public QObject {
     Q_OBJECT
 private slots:
+    void qt_speaks_russian_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("file dialog") << "QFileDialog" << "&Open" << "&Открыть";
+        QTest::newRow("cancel button") << "QPlatformTheme" << "Cancel" << "Отмена";
+        QTest::newRow("context menu") << "QLineEdit" << "&Copy" << "&Копировать";
+    }
+    void qt_speaks_russian()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, russian);
+        QCOMPARE(QCoreApplication::translate(context.toLatin1(), source.toLatin1()), russian);
+    }
+
     void a_handler_error_is_shown_and_the_program_goes_on_data()
     {
         QTest::addColumn<Thrown>("thrown");
@@ -115,6 +133,27 @@ private slots:
         uikit::Dialogs::instance().message(nullptr, QStringLiteral("Ошибка "), QStringLiteral("Нет файла"));
         QCOMPARE(outer.count(Kind::Message), 1);
         QCOMPARE(outer.calls()[0].caption, QStringLiteral("Ошибка "));
+    }
+
+    void an_unowned_box_opens_over_a_window_that_stays_on_top()
+    {
+        QWidget plain;
+        plain.show();
+        QWidget onTop(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        onTop.show();
+        QWidget* owner = nullptr;
+        QString button;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            owner = box->parentWidget();
+            button = box->buttons().value(0) ? box->buttons().value(0)->text() : QString();
+            box->accept();
+        });
+        uikit::StandardDialogs().error(nullptr, QStringLiteral("Ошибка"),
+                                       QStringLiteral("Файл настройки /x/shelfwise.ini не найден"));
+        QCOMPARE(owner, &onTop);
+        QCOMPARE(button, QStringLiteral("OK"));
     }
 
     void file_filters_data()

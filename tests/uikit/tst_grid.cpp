@@ -94,6 +94,10 @@ private slots:
         f.tBooks.close();
         f.tBooks.open();
         QCOMPARE(shown.grid.columnWidth(1), 77);
+        // A dataset that could not open still gives its declared labels.
+        f.tBooks.close();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Название"));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Издательство"));
     }
 
     void a_cell_edit_is_posted_when_the_row_is_left_data()

@@ -127,8 +127,14 @@ int main(int argc, char** argv)
     try {
         if (o.command == QLatin1String("create")) {
             data::createCatalogue(o.database, o.connect);
-            if (o.demo)
+            if (o.demo) {
                 withConnection(o, [](QSqlDatabase& db) { admin::loadDemo(db); });
+                // The program beside this tool keeps attached documents in
+                // its Basa: a demo set up here is ready for "Документ".
+                const QString basa = QCoreApplication::applicationDirPath() + QStringLiteral("/Basa");
+                if (!QDir().mkpath(basa))
+                    std::fprintf(stderr, "shelfwise-admin: cannot create %s\n", qPrintable(basa));
+            }
         } else {
             withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books); });
         }

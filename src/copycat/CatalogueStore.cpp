@@ -1,0 +1,217 @@
+#include "copycat/CatalogueStore.h"
+
+#include "marc/Isbn.h"
+#include "marc/RecordFile.h"
+
+namespace copycat {
+
+using marc::BookDescription;
+
+namespace {
+
+struct ListTable {
+    const char* table;
+    const char* key;
+    const char* value;
+};
+
+// In the order of CatalogueStore::List.
+const ListTable kLists[] = {
+    {"T_PUBLISHING_HOUSE", "CODE_PUBLISHING", "PUBLISHING_HOUSE"},
+    {"T_ISSUE", "CODE_ISSUE", "ISSUE"},
+    {"T_YEAR", "CODE_YEAR", "\"YEAR\""},
+    {"T_AUTORS", "CODE_AUTOR", "AUTOR"},
+    {"T_CATEGORY_AUT", "CODE_CATEGORY_AUT", "CATEGORY_AUT"},
+    {"T_AUTORS_SIGN", "CODE_AUTORS_SIGN", "AUTORS_SIGN"},
+    {"T_HEADING", "CODE_HEADING", "HEADING"},
+    {"T_SERIES", "CODE_SERIES", "SERIES"},
+};
+
+// Entries match by name whatever the letter case and spacing.
+QString keyOf(const QString& value)
+{
+    return value.simplified().toUpper();
+}
+
+const QString kBookRow = QStringLiteral(
+    "select b.NAME_BOOK, p.PUBLISHING_HOUSE, y.\"YEAR\", b.AMOUNT_PAGES, i.ISSUE, b.SUMMARY, b.NOTE, "
+    "b.INDE_, b.PADDING_INDEX, s.AUTORS_SIGN from T_BOOKS b "
+    "left join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = b.CODE_PUBLISHING "
+    "left join T_YEAR y on y.CODE_YEAR = b.CODE_YEAR "
+    "left join T_ISSUE i on i.CODE_ISSUE = b.CODE_ISSUE "
+    "left join T_AUTORS_SIGN s on s.CODE_AUTORS_SIGN = b.CODE_AUTOR_SIGN "
+    "where b.CODE_BOOK = ?");
+
+} // namespace
+
+CatalogueStore::CatalogueStore(SqlSession& session)
+    : m_session(session)
+{
+}
+
+void CatalogueStore::load(List list)
+{
+    if (m_loaded[list])
+        return;
+    const ListTable& t = kLists[list];
+    const auto rows = m_session.select(QStringLiteral("select %1, %2 from %3 order by %1")
+                                           .arg(QLatin1String(t.key), QLatin1String(t.value), QLatin1String(t.table)));
+    QHash<QString, int>& codes = m_codes[list];
+    for (const QVariantList& row : rows) {
+        const QString key = keyOf(row.value(1).toString());
+        if (!key.isEmpty() && !codes.contains(key))
+            codes.insert(key, row.value(0).toInt());
+    }
+    m_loaded[list] = true;
+}
+
+int CatalogueStore::reference(List list, const QString& value)
+{
+    const QString key = keyOf(value);
+    if (key.isEmpty())
+        return 0;
+    load(list);
+    if (const auto it = m_codes[list].constFind(key); it != m_codes[list].constEnd())
+        return it.value();
+    const ListTable& t = kLists[list];
+    const auto rows = m_session.select(QStringLiteral("insert into %1 (%2) values (?) returning %3")
+                                           .arg(QLatin1String(t.table), QLatin1String(t.value), QLatin1String(t.key)),
+                                       {list == Year ? QVariant(value.toInt()) : QVariant(value.simplified())});
+    const int code = rows.value(0).value(0).toInt();
+    m_codes[list].insert(key, code);
+    m_created << std::pair{list, key};
+    return code;
+}
+
+int CatalogueStore::year(int value)
+{
+    return value > 0 ? reference(Year, QString::number(value)) : 0;
+}
+
+void CatalogueStore::keepRecord()
+{
+    m_created.clear();
+}
+
+void CatalogueStore::forgetRecord()
+{
+    for (const auto& [list, key] : m_created)
+        m_codes[list].remove(key);
+    m_created.clear();
+}
+
+int CatalogueStore::findByIsbn(const QStringList& isbns)
+{
+    for (const QString& isbn : isbns) {
+        const QString key = marc::isbn::toIsbn13(isbn);
+        if (key.isEmpty())
+            continue;
+        const auto rows = m_session.select(QStringLiteral("select first 1 i.CODE_BOOK from T_BOOK_ISBN i "
+                                                          "join T_BOOKS b on b.CODE_BOOK = i.CODE_BOOK "
+                                                          "where i.ISBN13 = ?"),
+                                           {key});
+        if (!rows.isEmpty())
+            return rows.first().value(0).toInt();
+    }
+    return 0;
+}
+
+int CatalogueStore::add(const BookDescription& b, const QByteArray& original, marc::Scheme scheme)
+{
+    m_created.clear();
+    const int publisher = reference(Publisher, b.publisher);
+    const int yearCode = year(b.year);
+    const int issue = reference(Issue, b.edition);
+    const int sign = reference(Sign, b.sign);
+    const int code = m_session.select(QStringLiteral("select MAXX from MAX_CODE_BOOK")).value(0).value(0).toInt();
+    m_session.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
+                                  "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
+                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {code, textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
+                    intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
+                    textOrNull(b.paddingIndex), intOrNull(sign)});
+    for (const marc::Person& p : b.authors)
+        m_session.exec(QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (?, ?, ?)"),
+                       {code, reference(Author, p.name), intOrNull(reference(Category, p.category))});
+    for (const QString& h : b.headings)
+        m_session.exec(QStringLiteral("insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (?, ?)"),
+                       {code, reference(Heading, h)});
+    for (const QString& s : b.series)
+        m_session.exec(QStringLiteral("insert into T_BETW_SERIES (CODE_BOOK, CODE_SERIES) values (?, ?)"),
+                       {code, reference(Series, s)});
+    m_session.exec(QStringLiteral("insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (?, ?, ?, ?)"),
+                   {code, textOrNull(b.controlNumber), marc::schemeName(scheme),
+                    original.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(original)});
+    for (const QString& isbn : b.isbns)
+        m_session.exec(QStringLiteral("insert into T_BOOK_ISBN (CODE_BOOK, ISBN, ISBN13) values (?, ?, ?)"),
+                       {code, isbn, marc::isbn::toIsbn13(isbn)});
+    return code;
+}
+
+std::optional<CatalogueStore::Stored> CatalogueStore::read(int code)
+{
+    const auto rows = m_session.select(kBookRow, {code});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& r = rows.first();
+    Stored s;
+    BookDescription& b = s.book;
+    b.title = r.value(0).toString();
+    b.publisher = r.value(1).toString();
+    b.year = r.value(2).toInt();
+    b.pages = r.value(3).toInt();
+    b.edition = r.value(4).toString();
+    b.summary = r.value(5).toString();
+    b.note = r.value(6).toString();
+    b.index = r.value(7).toString();
+    b.paddingIndex = r.value(8).toString();
+    b.sign = r.value(9).toString();
+    for (const QVariantList& a : m_session.select(QStringLiteral("select a.AUTOR, c.CATEGORY_AUT from T_AUTORS_BOOK ab "
+                                                                 "join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
+                                                                 "left join T_CATEGORY_AUT c on c.CODE_CATEGORY_AUT = ab.CODE_CATEGORY_AUT "
+                                                                 "where ab.CODE_BOOK = ?"),
+                                                  {code})) {
+        const QString category = a.value(1).toString();
+        const marc::Person p{a.value(0).toString(), category.isEmpty() ? marc::kAuthorCategory : category};
+        if (!p.name.isEmpty() && !b.authors.contains(p))
+            b.authors << p;
+    }
+    for (const QVariantList& h : m_session.select(QStringLiteral("select h.HEADING from T_BETW_HEADING bh "
+                                                                 "join T_HEADING h on h.CODE_HEADING = bh.CODE_HEADING "
+                                                                 "where bh.CODE_BOOK = ?"),
+                                                  {code}))
+        if (!b.headings.contains(h.value(0).toString()))
+            b.headings << h.value(0).toString();
+    for (const QVariantList& x : m_session.select(QStringLiteral("select s.SERIES from T_BETW_SERIES bs "
+                                                                 "join T_SERIES s on s.CODE_SERIES = bs.CODE_SERIES "
+                                                                 "where bs.CODE_BOOK = ?"),
+                                                  {code}))
+        if (!b.series.contains(x.value(0).toString()))
+            b.series << x.value(0).toString();
+    for (const QVariantList& i : m_session.select(QStringLiteral("select ISBN from T_BOOK_ISBN where CODE_BOOK = ?"), {code}))
+        b.isbns << i.value(0).toString();
+    const auto marcRows = m_session.select(
+        QStringLiteral("select CONTROL_NUMBER, SCHEME, ORIGINAL from T_BOOK_MARC where CODE_BOOK = ?"), {code});
+    if (!marcRows.isEmpty()) {
+        const QVariantList& m = marcRows.first();
+        b.controlNumber = m.value(0).toString();
+        s.scheme = m.value(1).toString() == marc::schemeName(marc::Scheme::Rusmarc) ? marc::Scheme::Rusmarc
+                                                                                   : marc::Scheme::Marc21;
+        const QByteArray bytes = m.value(2).toByteArray();
+        if (!bytes.isEmpty()) {
+            QString error;
+            s.original = marc::decodeRecord(bytes, s.scheme, marc::Charset::Utf8, &error);
+        }
+    }
+    return s;
+}
+
+QList<int> CatalogueStore::allCodes()
+{
+    QList<int> codes;
+    for (const QVariantList& r : m_session.select(QStringLiteral("select CODE_BOOK from T_BOOKS order by CODE_BOOK")))
+        codes << r.value(0).toInt();
+    return codes;
+}
+
+} // namespace copycat

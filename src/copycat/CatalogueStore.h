@@ -1,0 +1,56 @@
+#pragma once
+// Catalogue records in the database, as the exchange writes and reads them:
+// a book with its reference entries (found by name or created, never
+// doubled), its authors, headings and series, and the identifiers and the
+// original record it came with (T_BOOK_MARC, T_BOOK_ISBN).
+
+#include "copycat/SqlSession.h"
+#include "marc/BookDescription.h"
+#include "marc/Record.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <optional>
+
+namespace copycat {
+
+class CatalogueStore {
+public:
+    explicit CatalogueStore(SqlSession& session);
+
+    // The code of a book of the current catalogue that has one of `isbns`
+    // (ISBN-10 and ISBN-13 count as one), or 0.
+    int findByIsbn(const QStringList& isbns);
+
+    // Writes the book and everything it names; returns its new code. Runs
+    // inside the caller's record scope: when that is rolled back, call
+    // forgetRecord() so entries created for it are not used again.
+    int add(const marc::BookDescription& book, const QByteArray& originalIso2709, marc::Scheme scheme);
+    void keepRecord();
+    void forgetRecord();
+
+    struct Stored {
+        marc::BookDescription book;
+        std::optional<marc::Record> original;
+        marc::Scheme scheme = marc::Scheme::Marc21;
+    };
+    // A book of the current catalogue as it stands now; nullopt if none.
+    std::optional<Stored> read(int code);
+
+    // Every book of the current catalogue, by code.
+    QList<int> allCodes();
+
+private:
+    enum List { Publisher, Issue, Year, Author, Category, Sign, Heading, Series, ListCount };
+    int reference(List list, const QString& value);
+    int year(int value);
+    void load(List list);
+
+    SqlSession& m_session;
+    QHash<QString, int> m_codes[ListCount];
+    bool m_loaded[ListCount] = {};
+    QList<std::pair<List, QString>> m_created;  // by the record being written
+};
+
+} // namespace copycat

@@ -1,0 +1,58 @@
+#pragma once
+// Importing a file of MARC records into the catalogue. Records stream through
+// one at a time; each lands whole (book, lists, identifiers, original) or
+// not at all. A damaged record, one whose charset cannot be right, or one the
+// database refuses is reported with its number and skipped; a record whose
+// ISBN the catalogue already holds is a duplicate and skipped unless asked.
+
+#include "copycat/SqlSession.h"
+#include "marc/RecordFile.h"
+
+#include <QIODevice>
+#include <QStringList>
+
+#include <functional>
+
+namespace copycat {
+
+struct ImportOptions {
+    marc::Format format = marc::Format::Iso2709;
+    marc::Scheme scheme = marc::Scheme::Marc21;
+    marc::Charset charset = marc::Charset::Auto;
+    bool allowDuplicates = false;
+};
+
+struct ImportReport {
+    int records = 0;     // seen, damaged ones included
+    int imported = 0;
+    int duplicates = 0;
+    int refused = 0;     // damaged, wrong charset, or refused by the database
+    bool cancelled = false;
+    QString fatal;       // what ended reading early
+    QList<int> codes;    // of the books created, in order
+    // One line per record skipped (the first thousand).
+    QStringList problems;
+
+    QString summary() const;
+};
+
+class Importer {
+public:
+    Importer(SqlSession& session, ImportOptions options);
+
+    // Called with every problem line as it happens.
+    std::function<void(const QString&)> onProblem;
+    // Called after every record with bytes read and the total; returning
+    // false stops the import after the records already landed.
+    std::function<bool(qint64 done, qint64 total)> onProgress;
+
+    ImportReport run(QIODevice& in);
+
+private:
+    void problem(ImportReport& report, const QString& line);
+
+    SqlSession& m_session;
+    ImportOptions m_options;
+};
+
+} // namespace copycat

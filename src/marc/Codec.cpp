@@ -1,0 +1,181 @@
+#include "marc/Codec.h"
+
+#include <yaz/marcdisp.h>
+#include <yaz/wrbuf.h>
+#include <yaz/yaz-iconv.h>
+
+namespace marc {
+
+namespace {
+
+yaz_marc_t mt(void* p)
+{
+    return static_cast<yaz_marc_t>(p);
+}
+
+WRBUF wr(void* p)
+{
+    return static_cast<WRBUF>(p);
+}
+
+} // namespace
+
+Codec::Codec()
+    : m_marc(yaz_marc_create())
+    , m_buffer(wrbuf_alloc())
+{
+}
+
+Codec::~Codec()
+{
+    if (m_marc8)
+        yaz_iconv_close(static_cast<yaz_iconv_t>(m_marc8));
+    if (m_cp1251)
+        yaz_iconv_close(static_cast<yaz_iconv_t>(m_cp1251));
+    yaz_marc_iconv(mt(m_marc), nullptr);
+    yaz_marc_destroy(mt(m_marc));
+    wrbuf_destroy(wr(m_buffer));
+}
+
+std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QString* error)
+{
+    yaz_iconv_t cd = nullptr;
+    if (charset == Charset::Marc8) {
+        if (!m_marc8)
+            m_marc8 = yaz_iconv_open("utf-8", "marc8");
+        cd = static_cast<yaz_iconv_t>(m_marc8);
+    } else if (charset == Charset::Cp1251) {
+        if (!m_cp1251)
+            m_cp1251 = yaz_iconv_open("utf-8", "cp1251");
+        cd = static_cast<yaz_iconv_t>(m_cp1251);
+    }
+    if (charset != Charset::Utf8 && !cd) {
+        *error = QStringLiteral("YAZ не знает кодировку %1").arg(charsetName(charset));
+        return std::nullopt;
+    }
+    yaz_marc_t m = mt(m_marc);
+    yaz_marc_reset(m);
+    yaz_marc_iconv(m, cd);
+    yaz_marc_xml(m, YAZ_MARC_MARCXML);
+    WRBUF out = wr(m_buffer);
+    wrbuf_rewind(out);
+    if (yaz_marc_read_iso2709(m, iso.constData(), int(iso.size())) <= 0 || yaz_marc_write_mode(m, out) != 0) {
+        *error = QStringLiteral("YAZ не смог прочесть запись");
+        return std::nullopt;
+    }
+    QXmlStreamReader xml(QByteArray::fromRawData(wrbuf_buf(out), qsizetype(wrbuf_len(out))));
+    while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == QLatin1String("record")))
+        xml.readNext();
+    if (xml.atEnd()) {
+        *error = QStringLiteral("YAZ не смог прочесть запись");
+        return std::nullopt;
+    }
+    return readMarcXmlRecord(xml, error);
+}
+
+void Codec::load(const Record& record, Scheme scheme)
+{
+    Record r = record;
+    markUtf8(r, scheme);
+    yaz_marc_t m = mt(m_marc);
+    yaz_marc_reset(m);
+    yaz_marc_iconv(m, nullptr);
+    QByteArray leader = r.leader.toLatin1().leftJustified(24, ' ', true);
+    int indicatorLength = 0, identifierLength = 0, base = 0, entry = 0, starting = 0, implementation = 0;
+    yaz_marc_set_leader(m, leader.constData(), &indicatorLength, &identifierLength, &base, &entry, &starting,
+                        &implementation);
+    for (const Field& f : r.fields) {
+        const QByteArray tag = f.tag.toLatin1();
+        if (f.isControl()) {
+            const QByteArray data = f.data.toUtf8();
+            yaz_marc_add_controlfield(m, tag.constData(), data.constData(), size_t(data.size()));
+            continue;
+        }
+        const QByteArray indicators = QString(f.ind1).append(f.ind2).toLatin1();
+        yaz_marc_add_datafield(m, tag.constData(), indicators.constData(), size_t(indicators.size()));
+        for (const Subfield& s : f.subfields) {
+            const QByteArray data = QString(s.code).append(s.value).toUtf8();
+            yaz_marc_add_subfield(m, data.constData(), size_t(data.size()));
+        }
+    }
+}
+
+QByteArray Codec::toIso2709(const Record& record, Scheme scheme)
+{
+    load(record, scheme);
+    WRBUF out = wr(m_buffer);
+    wrbuf_rewind(out);
+    yaz_marc_write_iso2709(mt(m_marc), out);
+    return QByteArray(wrbuf_buf(out), qsizetype(wrbuf_len(out)));
+}
+
+QByteArray Codec::toMarcXml(const Record& record, Scheme scheme)
+{
+    load(record, scheme);
+    WRBUF out = wr(m_buffer);
+    wrbuf_rewind(out);
+    yaz_marc_write_marcxml(mt(m_marc), out);
+    return QByteArray(wrbuf_buf(out), qsizetype(wrbuf_len(out)));
+}
+
+std::optional<Record> readMarcXmlRecord(QXmlStreamReader& xml, QString* error)
+{
+    Record r;
+    Field* field = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("record"))
+            return r;
+        if (!xml.isStartElement())
+            continue;
+        const auto name = xml.name();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (name == QLatin1String("leader")) {
+            r.leader = xml.readElementText();
+        } else if (name == QLatin1String("controlfield")) {
+            const QString tag = a.value(QLatin1String("tag")).toString();
+            field = nullptr;
+            r.addControl(tag, xml.readElementText().normalized(QString::NormalizationForm_C));
+        } else if (name == QLatin1String("datafield")) {
+            const QString i1 = a.value(QLatin1String("ind1")).toString();
+            const QString i2 = a.value(QLatin1String("ind2")).toString();
+            field = &r.addData(a.value(QLatin1String("tag")).toString(), i1.isEmpty() ? QLatin1Char(' ') : i1.at(0),
+                               i2.isEmpty() ? QLatin1Char(' ') : i2.at(0));
+        } else if (name == QLatin1String("subfield")) {
+            const QString code = a.value(QLatin1String("code")).toString();
+            // MARC-8 and many UTF-8 records carry letters as base plus
+            // combining mark; the catalogue compares composed text.
+            const QString value = xml.readElementText().normalized(QString::NormalizationForm_C);
+            if (!field || code.isEmpty()) {
+                *error = QStringLiteral("подполе вне поля или без кода (строка %1)").arg(xml.lineNumber());
+                return std::nullopt;
+            }
+            field->subfields << Subfield{code.at(0), value};
+        }
+    }
+    *error = xml.hasError() ? xml.errorString() : QStringLiteral("запись MARCXML оборвана");
+    return std::nullopt;
+}
+
+void markUtf8(Record& record, Scheme scheme)
+{
+    if (scheme == Scheme::Marc21) {
+        QString leader = record.leader.leftJustified(24, QLatin1Char(' '), true);
+        leader[9] = QLatin1Char('a');
+        record.leader = leader;
+        return;
+    }
+    for (Field& f : record.fields) {
+        if (f.tag != QLatin1String("100"))
+            continue;
+        for (Subfield& s : f.subfields)
+            if (s.code == QLatin1Char('a')) {
+                QString v = s.value.leftJustified(36, QLatin1Char(' '));
+                v.replace(26, 4, QStringLiteral("50  "));
+                s.value = v;
+                return;
+            }
+    }
+}
+
+} // namespace marc

@@ -1,0 +1,551 @@
+#include "marc/Mapping.h"
+
+#include "marc/Isbn.h"
+
+#include <QDate>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+namespace marc {
+
+QString schemeName(Scheme scheme)
+{
+    return scheme == Scheme::Marc21 ? QStringLiteral("marc21") : QStringLiteral("rusmarc");
+}
+
+namespace {
+QString withoutMarks(const QString& text, bool period)
+{
+    QString s = text.simplified();
+    for (;;) {
+        const int before = s.size();
+        while (!s.isEmpty() && QStringLiteral("/:;=,").contains(s.back()))
+            s = s.chopped(1).trimmed();
+        // A period after a word ("Congresses.") is ISBD's; after an initial or
+        // a short abbreviation ("R.", "Jr.", "Pub.") it belongs to the text.
+        if (period && s.endsWith(QLatin1Char('.'))) {
+            int start = s.size() - 1;
+            while (start > 0 && s.at(start - 1).isLetter())
+                --start;
+            const int letters = s.size() - 1 - start;
+            if (letters > 3 && s.at(s.size() - 2).isLower())
+                s = s.chopped(1).trimmed();
+        }
+        if (s.size() == before)
+            return s;
+    }
+}
+} // namespace
+
+QString withoutPunctuation(const QString& text)
+{
+    return withoutMarks(text, true);
+}
+
+int yearOf(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("(?<!\\d)([12]\\d{3})(?!\\d)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+int pagesOf(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("\\d+"));
+    int best = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        best = std::max(best, it.next().captured().toInt());
+    return best;
+}
+
+namespace {
+
+QString cut(const QString& text, int width)
+{
+    return text.left(width).trimmed();
+}
+
+// --- authors' roles
+
+struct Role {
+    const char* category;
+    const char* marc21Code;
+    const char* unimarcCode;
+    const char* term;
+};
+
+const Role kRoles[] = {
+    {"автор", "aut", "070", "author"},
+    {"редактор", "edt", "340", "editor"},
+    {"составитель", "com", "220", "compiler"},
+    {"переводчик", "trl", "730", "translator"},
+    {"иллюстратор", "ill", "440", "illustrator"},
+};
+
+// Relator terms as MARC 21 catalogues write them in $e, English and Russian.
+const std::pair<const char*, const char*> kTerms[] = {
+    {"author", "автор"}, {"joint author", "автор"}, {"автор", "автор"},
+    {"editor", "редактор"}, {"ed", "редактор"}, {"ред", "редактор"}, {"редактор", "редактор"},
+    {"compiler", "составитель"}, {"comp", "составитель"}, {"сост", "составитель"},
+    {"составитель", "составитель"},
+    {"translator", "переводчик"}, {"tr", "переводчик"}, {"пер", "переводчик"}, {"переводчик", "переводчик"},
+    {"illustrator", "иллюстратор"}, {"ill", "иллюстратор"}, {"ил", "иллюстратор"},
+    {"иллюстратор", "иллюстратор"},
+};
+
+const Role* roleOf(const QString& category)
+{
+    for (const Role& r : kRoles)
+        if (category == QString::fromUtf8(r.category))
+            return &r;
+    return nullptr;
+}
+
+QString categoryOf(const Field& f, Scheme scheme)
+{
+    for (const QString& code : f.values(QLatin1Char('4'))) {
+        for (const Role& r : kRoles)
+            if (code.trimmed() == QLatin1String(scheme == Scheme::Marc21 ? r.marc21Code : r.unimarcCode))
+                return QString::fromUtf8(r.category);
+    }
+    for (QString term : f.values(QLatin1Char('e'))) {
+        term = withoutPunctuation(term).toLower();
+        if (term.endsWith(QLatin1Char('.')))
+            term.chop(1);
+        for (const auto& [word, category] : kTerms)
+            if (term == QString::fromUtf8(word))
+                return QString::fromUtf8(category);
+    }
+    return kAuthorCategory;
+}
+
+void addPerson(BookDescription& b, const QString& name, const QString& category)
+{
+    const Person p{cut(name, kReferenceWidth), category};
+    if (!p.name.isEmpty() && !b.authors.contains(p))
+        b.authors << p;
+}
+
+void addUnique(QStringList& list, const QString& value, int width)
+{
+    const QString v = cut(withoutPunctuation(value), width);
+    if (!v.isEmpty() && !list.contains(v))
+        list << v;
+}
+
+// --- the parts of a record, each with the tags that hold it
+
+struct Part {
+    QStringList tags;
+    std::function<bool(const BookDescription&, const BookDescription&)> same;
+    std::function<void(const BookDescription&, Record&)> write;
+};
+
+// Lists the catalogue keeps in no particular order compare as sets.
+template <typename T>
+bool same(const QList<T>& a, const QList<T>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const T& x : a)
+        if (!b.contains(x))
+            return false;
+    return true;
+}
+
+template <typename T>
+bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+
+template <typename... M>
+auto sameMembers(M... members)
+{
+    return [=](const BookDescription& a, const BookDescription& b) { return (same(a.*members, b.*members) && ...); };
+}
+
+// --- MARC 21
+
+BookDescription fromMarc21(const Record& r)
+{
+    BookDescription b;
+    b.controlNumber = cut(r.control(QStringLiteral("001")), kReferenceWidth);
+    for (const Field* f : r.all(QStringLiteral("020")))
+        if (const QString i = isbn::clean(f->value(QLatin1Char('a'))); !i.isEmpty() && !b.isbns.contains(i))
+            b.isbns << i;
+
+    if (const Field* f = r.first(QStringLiteral("245"))) {
+        QString title = withoutPunctuation(f->values(QLatin1Char('a')).join(QLatin1Char(' ')));
+        if (const QString sub = withoutPunctuation(f->value(QLatin1Char('b'))); !sub.isEmpty())
+            title += QStringLiteral(" : ") + sub;
+        for (const Subfield& s : f->subfields)
+            if (s.code == QLatin1Char('n') || s.code == QLatin1Char('p'))
+                if (const QString part = withoutPunctuation(s.value); !part.isEmpty())
+                    title += QStringLiteral(". ") + part;
+        b.title = cut(title, kTitleWidth);
+    }
+
+    if (const Field* f = r.first(QStringLiteral("100")))
+        addPerson(b, withoutPunctuation(f->value(QLatin1Char('a'))), categoryOf(*f, Scheme::Marc21));
+    for (const Field* f : r.all(QStringLiteral("700")))
+        addPerson(b, withoutPunctuation(f->value(QLatin1Char('a'))), categoryOf(*f, Scheme::Marc21));
+
+    const Field* imprint = r.first(QStringLiteral("260"));
+    if (!imprint) {
+        for (const Field* f : r.all(QStringLiteral("264")))
+            if (!imprint || f->ind2 == QLatin1Char('1'))
+                imprint = f;
+    }
+    if (imprint) {
+        b.publisher = cut(withoutPunctuation(imprint->value(QLatin1Char('b'))), kReferenceWidth);
+        b.year = yearOf(imprint->value(QLatin1Char('c')));
+    }
+    if (b.year == 0)
+        b.year = yearOf(r.control(QStringLiteral("008")).mid(7, 4));
+
+    if (const Field* f = r.first(QStringLiteral("250")))
+        b.edition = cut(withoutMarks(f->value(QLatin1Char('a')), false), kReferenceWidth);
+    if (const Field* f = r.first(QStringLiteral("300")))
+        b.pages = pagesOf(f->value(QLatin1Char('a')));
+    for (const char* tag : {"490", "440"})
+        for (const Field* f : r.all(QLatin1String(tag)))
+            addUnique(b.series, f->value(QLatin1Char('a')), kReferenceWidth);
+    for (const Field* f : r.all(QStringLiteral("650")))
+        addUnique(b.headings, f->value(QLatin1Char('a')), kReferenceWidth);
+
+    QStringList indexes;
+    for (const char* tag : {"080", "084"})
+        for (const Field* f : r.all(QLatin1String(tag))) {
+            addUnique(indexes, f->value(QLatin1Char('a')), kTextWidth);
+            if (tag[2] == '4' && b.sign.isEmpty())
+                b.sign = cut(withoutPunctuation(f->value(QLatin1Char('b'))), kReferenceWidth);
+        }
+    b.index = indexes.value(0);
+    b.paddingIndex = indexes.value(1);
+
+    if (const Field* f = r.first(QStringLiteral("520")))
+        b.summary = cut(f->value(QLatin1Char('a')).simplified(), kTextWidth);
+    if (const Field* f = r.first(QStringLiteral("500")))
+        b.note = cut(f->value(QLatin1Char('a')).simplified(), kTextWidth);
+    return b;
+}
+
+QList<Part> marc21Parts()
+{
+    const QChar a = QLatin1Char('a'), b = QLatin1Char('b');
+    return {
+        {{QStringLiteral("001")}, sameMembers(&BookDescription::controlNumber),
+         [](const BookDescription& d, Record& r) {
+             if (!d.controlNumber.isEmpty())
+                 r.addControl(QStringLiteral("001"), d.controlNumber);
+         }},
+        {{QStringLiteral("020")}, sameMembers(&BookDescription::isbns),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& i : d.isbns)
+                 r.addData(QStringLiteral("020")).subfields << Subfield{a, i};
+         }},
+        {{QStringLiteral("080"), QStringLiteral("084")},
+         sameMembers(&BookDescription::index, &BookDescription::paddingIndex, &BookDescription::sign),
+         [a, b](const BookDescription& d, Record& r) {
+             if (!d.index.isEmpty() || !d.sign.isEmpty()) {
+                 Field& f = r.addData(QStringLiteral("084"));
+                 if (!d.index.isEmpty())
+                     f.subfields << Subfield{a, d.index};
+                 if (!d.sign.isEmpty())
+                     f.subfields << Subfield{b, d.sign};
+             }
+             if (!d.paddingIndex.isEmpty())
+                 r.addData(QStringLiteral("084")).subfields << Subfield{a, d.paddingIndex};
+         }},
+        {{QStringLiteral("100"), QStringLiteral("700")}, sameMembers(&BookDescription::authors),
+         [a](const BookDescription& d, Record& r) {
+             bool main = true;
+             for (const Person& p : d.authors) {
+                 const bool author = p.category == kAuthorCategory;
+                 Field& f = r.addData(main && author ? QStringLiteral("100") : QStringLiteral("700"), QLatin1Char('1'));
+                 main = false;
+                 f.subfields << Subfield{a, p.name};
+                 if (!author) {
+                     const Role* role = roleOf(p.category);
+                     f.subfields << Subfield{QLatin1Char('e'), role ? QString::fromLatin1(role->term) : p.category};
+                     if (role)
+                         f.subfields << Subfield{QLatin1Char('4'), QString::fromLatin1(role->marc21Code)};
+                 }
+             }
+         }},
+        {{QStringLiteral("245")}, sameMembers(&BookDescription::title),
+         [a, b](const BookDescription& d, Record& r) {
+             if (d.title.isEmpty())
+                 return;
+             const bool entry = !d.authors.isEmpty() && d.authors.first().category == kAuthorCategory;
+             Field& f = r.addData(QStringLiteral("245"), entry ? QLatin1Char('1') : QLatin1Char('0'), QLatin1Char('0'));
+             const int colon = d.title.indexOf(QStringLiteral(" : "));
+             if (colon > 0) {
+                 f.subfields << Subfield{a, d.title.left(colon) + QStringLiteral(" :")}
+                             << Subfield{b, d.title.mid(colon + 3)};
+             } else {
+                 f.subfields << Subfield{a, d.title};
+             }
+         }},
+        {{QStringLiteral("250")}, sameMembers(&BookDescription::edition),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.edition.isEmpty())
+                 r.addData(QStringLiteral("250")).subfields << Subfield{a, d.edition};
+         }},
+        {{QStringLiteral("260"), QStringLiteral("264")},
+         sameMembers(&BookDescription::publisher, &BookDescription::year),
+         [b](const BookDescription& d, Record& r) {
+             if (d.publisher.isEmpty() && d.year == 0)
+                 return;
+             Field& f = r.addData(QStringLiteral("260"));
+             if (!d.publisher.isEmpty())
+                 f.subfields << Subfield{b, d.year ? d.publisher + QLatin1Char(',') : d.publisher};
+             if (d.year)
+                 f.subfields << Subfield{QLatin1Char('c'), QString::number(d.year)};
+         }},
+        {{QStringLiteral("300")}, sameMembers(&BookDescription::pages),
+         [a](const BookDescription& d, Record& r) {
+             if (d.pages > 0)
+                 r.addData(QStringLiteral("300")).subfields << Subfield{a, QStringLiteral("%1 p.").arg(d.pages)};
+         }},
+        {{QStringLiteral("440"), QStringLiteral("490")}, sameMembers(&BookDescription::series),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& s : d.series)
+                 r.addData(QStringLiteral("490"), QLatin1Char('0')).subfields << Subfield{a, s};
+         }},
+        {{QStringLiteral("500")}, sameMembers(&BookDescription::note),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.note.isEmpty())
+                 r.addData(QStringLiteral("500")).subfields << Subfield{a, d.note};
+         }},
+        {{QStringLiteral("520")}, sameMembers(&BookDescription::summary),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.summary.isEmpty())
+                 r.addData(QStringLiteral("520")).subfields << Subfield{a, d.summary};
+         }},
+        {{QStringLiteral("650")}, sameMembers(&BookDescription::headings),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& h : d.headings)
+                 r.addData(QStringLiteral("650"), QLatin1Char(' '), QLatin1Char('4')).subfields << Subfield{a, h};
+         }},
+    };
+}
+
+// --- RUSMARC
+
+QString unimarcName(const Field& f)
+{
+    const QString surname = withoutPunctuation(f.value(QLatin1Char('a')));
+    const QString rest = withoutPunctuation(f.value(QLatin1Char('b')));
+    return rest.isEmpty() ? surname : surname + QLatin1Char(' ') + rest;
+}
+
+BookDescription fromRusmarc(const Record& r)
+{
+    BookDescription b;
+    b.controlNumber = cut(r.control(QStringLiteral("001")), kReferenceWidth);
+    for (const Field* f : r.all(QStringLiteral("010")))
+        if (const QString i = isbn::clean(f->value(QLatin1Char('a'))); !i.isEmpty() && !b.isbns.contains(i))
+            b.isbns << i;
+
+    if (const Field* f = r.first(QStringLiteral("200"))) {
+        QStringList titles;
+        for (const QString& t : f->values(QLatin1Char('a')))
+            if (const QString c = withoutPunctuation(t); !c.isEmpty())
+                titles << c;
+        QString title = titles.join(QStringLiteral(" ; "));
+        for (const QString& e : f->values(QLatin1Char('e')))
+            if (const QString c = withoutPunctuation(e); !c.isEmpty())
+                title += QStringLiteral(" : ") + c;
+        b.title = cut(title, kTitleWidth);
+    }
+
+    for (const char* tag : {"700", "701", "702"})
+        for (const Field* f : r.all(QLatin1String(tag)))
+            addPerson(b, unimarcName(*f), categoryOf(*f, Scheme::Rusmarc));
+
+    if (const Field* f = r.first(QStringLiteral("210"))) {
+        b.publisher = cut(withoutPunctuation(f->value(QLatin1Char('c'))), kReferenceWidth);
+        b.year = yearOf(f->value(QLatin1Char('d')));
+    }
+    if (b.year == 0)
+        if (const Field* f = r.first(QStringLiteral("100")))
+            b.year = yearOf(f->value(QLatin1Char('a')).mid(9, 4));
+
+    if (const Field* f = r.first(QStringLiteral("205")))
+        b.edition = cut(withoutMarks(f->value(QLatin1Char('a')), false), kReferenceWidth);
+    if (const Field* f = r.first(QStringLiteral("215")))
+        b.pages = pagesOf(f->value(QLatin1Char('a')));
+    for (const Field* f : r.all(QStringLiteral("225")))
+        addUnique(b.series, f->value(QLatin1Char('a')), kReferenceWidth);
+    for (const Field* f : r.all(QStringLiteral("606")))
+        addUnique(b.headings, f->value(QLatin1Char('a')), kReferenceWidth);
+
+    QStringList indexes;
+    for (const char* tag : {"675", "686"})
+        for (const Field* f : r.all(QLatin1String(tag))) {
+            addUnique(indexes, f->value(QLatin1Char('a')), kTextWidth);
+            if (tag[1] == '8' && b.sign.isEmpty())
+                b.sign = cut(withoutPunctuation(f->value(QLatin1Char('b'))), kReferenceWidth);
+        }
+    b.index = indexes.value(0);
+    b.paddingIndex = indexes.value(1);
+
+    if (const Field* f = r.first(QStringLiteral("330")))
+        b.summary = cut(f->value(QLatin1Char('a')).simplified(), kTextWidth);
+    if (const Field* f = r.first(QStringLiteral("300")))
+        b.note = cut(f->value(QLatin1Char('a')).simplified(), kTextWidth);
+    return b;
+}
+
+void addUnimarcPerson(Record& r, const QString& tag, const Person& p, const Role* role)
+{
+    Field& f = r.addData(tag, QLatin1Char(' '), QLatin1Char('1'));
+    // "Иванов И. И." is entry element and initials; a name written with a
+    // comma ("Müller, Jürgen") stays whole, so it reads back as it was.
+    const int blank = p.name.contains(QLatin1Char(',')) ? -1 : p.name.indexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        f.subfields << Subfield{QLatin1Char('a'), p.name.left(blank)} << Subfield{QLatin1Char('b'), p.name.mid(blank + 1)};
+    } else {
+        f.subfields << Subfield{QLatin1Char('a'), p.name};
+    }
+    if (role)
+        f.subfields << Subfield{QLatin1Char('4'), QString::fromLatin1(role->unimarcCode)};
+}
+
+QList<Part> rusmarcParts()
+{
+    const QChar a = QLatin1Char('a'), b = QLatin1Char('b');
+    return {
+        {{QStringLiteral("001")}, sameMembers(&BookDescription::controlNumber),
+         [](const BookDescription& d, Record& r) {
+             if (!d.controlNumber.isEmpty())
+                 r.addControl(QStringLiteral("001"), d.controlNumber);
+         }},
+        {{QStringLiteral("010")}, sameMembers(&BookDescription::isbns),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& i : d.isbns)
+                 r.addData(QStringLiteral("010")).subfields << Subfield{a, i};
+         }},
+        {{QStringLiteral("200")}, sameMembers(&BookDescription::title),
+         [a](const BookDescription& d, Record& r) {
+             if (d.title.isEmpty())
+                 return;
+             Field& f = r.addData(QStringLiteral("200"), QLatin1Char('1'));
+             const int colon = d.title.indexOf(QStringLiteral(" : "));
+             if (colon > 0)
+                 f.subfields << Subfield{a, d.title.left(colon)} << Subfield{QLatin1Char('e'), d.title.mid(colon + 3)};
+             else
+                 f.subfields << Subfield{a, d.title};
+         }},
+        {{QStringLiteral("205")}, sameMembers(&BookDescription::edition),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.edition.isEmpty())
+                 r.addData(QStringLiteral("205")).subfields << Subfield{a, d.edition};
+         }},
+        {{QStringLiteral("210")}, sameMembers(&BookDescription::publisher, &BookDescription::year),
+         [](const BookDescription& d, Record& r) {
+             if (d.publisher.isEmpty() && d.year == 0)
+                 return;
+             Field& f = r.addData(QStringLiteral("210"));
+             if (!d.publisher.isEmpty())
+                 f.subfields << Subfield{QLatin1Char('c'), d.publisher};
+             if (d.year)
+                 f.subfields << Subfield{QLatin1Char('d'), QString::number(d.year)};
+         }},
+        {{QStringLiteral("215")}, sameMembers(&BookDescription::pages),
+         [a](const BookDescription& d, Record& r) {
+             if (d.pages > 0)
+                 r.addData(QStringLiteral("215")).subfields << Subfield{a, QStringLiteral("%1 с.").arg(d.pages)};
+         }},
+        {{QStringLiteral("225")}, sameMembers(&BookDescription::series),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& s : d.series)
+                 r.addData(QStringLiteral("225"), QLatin1Char('2')).subfields << Subfield{a, s};
+         }},
+        {{QStringLiteral("300")}, sameMembers(&BookDescription::note),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.note.isEmpty())
+                 r.addData(QStringLiteral("300")).subfields << Subfield{a, d.note};
+         }},
+        {{QStringLiteral("330")}, sameMembers(&BookDescription::summary),
+         [a](const BookDescription& d, Record& r) {
+             if (!d.summary.isEmpty())
+                 r.addData(QStringLiteral("330")).subfields << Subfield{a, d.summary};
+         }},
+        {{QStringLiteral("606")}, sameMembers(&BookDescription::headings),
+         [a](const BookDescription& d, Record& r) {
+             for (const QString& h : d.headings)
+                 r.addData(QStringLiteral("606"), QLatin1Char('0')).subfields << Subfield{a, h};
+         }},
+        {{QStringLiteral("675"), QStringLiteral("686")},
+         sameMembers(&BookDescription::index, &BookDescription::paddingIndex, &BookDescription::sign),
+         [a, b](const BookDescription& d, Record& r) {
+             if (!d.index.isEmpty() || !d.sign.isEmpty()) {
+                 Field& f = r.addData(QStringLiteral("686"));
+                 if (!d.index.isEmpty())
+                     f.subfields << Subfield{a, d.index};
+                 if (!d.sign.isEmpty())
+                     f.subfields << Subfield{b, d.sign};
+             }
+             if (!d.paddingIndex.isEmpty())
+                 r.addData(QStringLiteral("686")).subfields << Subfield{a, d.paddingIndex};
+         }},
+        {{QStringLiteral("700"), QStringLiteral("701"), QStringLiteral("702")}, sameMembers(&BookDescription::authors),
+         [](const BookDescription& d, Record& r) {
+             bool main = true;
+             for (const Person& p : d.authors) {
+                 const bool author = p.category == kAuthorCategory;
+                 addUnimarcPerson(r, !author ? QStringLiteral("702") : main ? QStringLiteral("700") : QStringLiteral("701"),
+                                  p, author ? nullptr : roleOf(p.category));
+                 main = main && !author;
+             }
+         }},
+    };
+}
+
+// General processing data of a new RUSMARC record: entry date, year, Russian
+// cataloguing, UTF-8.
+QString generalData(int year)
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('d') +
+           (year > 0 ? QString::number(year).rightJustified(4, QLatin1Char('0')) : QStringLiteral("    ")) +
+           QStringLiteral("    ") + QStringLiteral("   ") + QStringLiteral("y0rusy50      ca");
+}
+
+} // namespace
+
+BookDescription toBook(const Record& record, Scheme scheme)
+{
+    return scheme == Scheme::Marc21 ? fromMarc21(record) : fromRusmarc(record);
+}
+
+Record toRecord(const BookDescription& book, Scheme scheme, const Record* original)
+{
+    const QList<Part> parts = scheme == Scheme::Marc21 ? marc21Parts() : rusmarcParts();
+    Record out;
+    BookDescription before;
+    if (original) {
+        out = *original;
+        before = toBook(*original, scheme);
+    } else {
+        out.leader = scheme == Scheme::Marc21 ? QStringLiteral("00000nam a2200000 a 4500")
+                                              : QStringLiteral("00000nam  2200000   450 ");
+        if (scheme == Scheme::Rusmarc)
+            out.addData(QStringLiteral("100")).subfields << Subfield{QLatin1Char('a'), generalData(book.year)};
+    }
+    for (const Part& part : parts) {
+        if (original && part.same(book, before))
+            continue;
+        out.fields.removeIf([&](const Field& f) { return part.tags.contains(f.tag); });
+        part.write(book, out);
+    }
+    std::stable_sort(out.fields.begin(), out.fields.end(),
+                     [](const Field& x, const Field& y) { return x.tag < y.tag; });
+    return out;
+}
+
+} // namespace marc

@@ -1,0 +1,237 @@
+// The mapping between MARC records and catalogue records, field by field for
+// both schemes, and back: a catalogue record written as MARC reads back the
+// same, and a record imported earlier keeps what the catalogue does not hold.
+
+#include "MarcText.h"
+#include "marc/Isbn.h"
+#include "marc/Mapping.h"
+
+#include <QtTest>
+
+using namespace marc;
+
+Q_DECLARE_METATYPE(marc::Scheme)
+
+namespace {
+
+QString part(const BookDescription& b, const QString& name)
+{
+    if (name == QLatin1String("title")) return b.title;
+    if (name == QLatin1String("authors")) {
+        QStringList list;
+        for (const Person& p : b.authors)
+            list << p.name + QLatin1Char('|') + p.category;
+        return list.join(QLatin1Char(';'));
+    }
+    if (name == QLatin1String("publisher")) return b.publisher;
+    if (name == QLatin1String("year")) return QString::number(b.year);
+    if (name == QLatin1String("edition")) return b.edition;
+    if (name == QLatin1String("pages")) return QString::number(b.pages);
+    if (name == QLatin1String("series")) return b.series.join(QLatin1Char(';'));
+    if (name == QLatin1String("headings")) return b.headings.join(QLatin1Char(';'));
+    if (name == QLatin1String("index")) return b.index + QLatin1Char('|') + b.paddingIndex + QLatin1Char('|') + b.sign;
+    if (name == QLatin1String("summary")) return b.summary;
+    if (name == QLatin1String("note")) return b.note;
+    if (name == QLatin1String("isbns")) return b.isbns.join(QLatin1Char(';'));
+    if (name == QLatin1String("control")) return b.controlNumber;
+    return QStringLiteral("?");
+}
+
+BookDescription sampleBook()
+{
+    BookDescription b;
+    b.title = QStringLiteral("История России : учебник для вузов");
+    b.authors = {{QStringLiteral("Иванов И. И."), kAuthorCategory},
+                 {QStringLiteral("Петров П. П."), kAuthorCategory},
+                 {QStringLiteral("Сидоров С. С."), QStringLiteral("редактор")}};
+    b.publisher = QStringLiteral("Наука");
+    b.year = 2005;
+    b.edition = QStringLiteral("2-е изд., испр.");
+    b.pages = 256;
+    b.series = {QStringLiteral("Учебники для вузов")};
+    b.headings = {QStringLiteral("История"), QStringLiteral("Россия")};
+    b.index = QStringLiteral("63.3(2)");
+    b.paddingIndex = QStringLiteral("94(470)");
+    b.sign = QStringLiteral("И20");
+    b.summary = QStringLiteral("Курс истории от древности до наших дней.");
+    b.note = QStringLiteral("Библиогр.: с. 250-255");
+    b.isbns = {QStringLiteral("5020138509"), QStringLiteral("9785020138509")};
+    b.controlNumber = QStringLiteral("RU-1234");
+    return b;
+}
+
+} // namespace
+
+class MappingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void toBook_data();
+    void toBook();
+    void roundTrip_data();
+    void roundTrip();
+    void originalKeepsWhatTheCatalogueDoesNotHold();
+    void isbnForms_data();
+    void isbnForms();
+};
+
+void MappingTest::toBook_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("expected");
+    const Scheme m = Scheme::Marc21, u = Scheme::Rusmarc;
+
+    QTest::newRow("245 a b, ISBD dropped") << m << QStringList{"245 10$aComputer processing :$bthe proceedings of a workshop /$cby X."}
+                                           << "title" << "Computer processing : the proceedings of a workshop";
+    QTest::newRow("245 final period") << m << QStringList{"245 14$aThe religious teachers of Greece.$cEdited by A."}
+                                      << "title" << "The religious teachers of Greece";
+    QTest::newRow("245 n p") << m << QStringList{"245 00$aCollected works.$nVol. 2,$pLetters."} << "title"
+                             << "Collected works. Vol. 2. Letters";
+    QTest::newRow("245 cut to the column") << m << QStringList{"245 00$a" + QString(250, QLatin1Char('x'))} << "title"
+                                           << QString(199, QLatin1Char('x'));
+    QTest::newRow("no 245") << m << QStringList{"100 1 $aSmith, John."} << "title" << "";
+    QTest::newRow("100 and 700s") << m
+                                  << QStringList{"100 1 $aSmith, George Adam,$cSir,$d1856-1942.", "700 1 $aBruce, F. F.",
+                                                 "700 1 $aKirsch, Russell."}
+                                  << "authors" << "Smith, George Adam|автор;Bruce, F. F.|автор;Kirsch, Russell|автор";
+    QTest::newRow("700 relators") << m
+                                  << QStringList{"700 1 $aFreedman, David Noel,$eeditor.", "700 1 $aHoerauf, Eugene A.,$ejoint author.",
+                                                 "700 1 $aNeou, Vivian.$4trl"}
+                                  << "authors" << "Freedman, David Noel|редактор;Hoerauf, Eugene A.|автор;Neou, Vivian|переводчик";
+    QTest::newRow("repeated person once") << m << QStringList{"100 1 $aSmith, John.", "700 1 $aSmith, John."} << "authors"
+                                          << "Smith, John|автор";
+    QTest::newRow("260 publisher") << m << QStringList{"260 0 $aNew York :$bSociety of Nuclear Medicine,$c[c1974]"}
+                                   << "publisher" << "Society of Nuclear Medicine";
+    QTest::newRow("260 year") << m << QStringList{"260 0 $aNew York :$bSociety of Nuclear Medicine,$c[c1974]"} << "year" << "1974";
+    QTest::newRow("264 publication") << m << QStringList{"264  0$bProducer,$c2001", "264  1$bPenguin Books,$c2010."}
+                                     << "publisher" << "Penguin Books";
+    QTest::newRow("year from 008") << m << QStringList{"008 760609s1974    nyua     b    10110 eng  ", "260   $bX"} << "year" << "1974";
+    QTest::newRow("abbreviation kept") << m << QStringList{"260   $bKeats Pub.,$cc1980."} << "publisher" << "Keats Pub.";
+    QTest::newRow("250") << m << QStringList{"250   $a2nd ed."} << "edition" << "2nd ed.";
+    QTest::newRow("300") << m << QStringList{"300   $axiv, 345 p. :$bill. ;$c24 cm."} << "pages" << "345";
+    QTest::newRow("490 and 440") << m << QStringList{"440  0$aLecture notes ;$v12", "490 0 $aComputing series", "490 0 $aLecture notes"}
+                                 << "series" << "Computing series;Lecture notes";
+    QTest::newRow("650 repeated") << m << QStringList{"650  0$aRadioisotope scanning$xData processing$xCongresses.", "650  0$aScintillation cameras."}
+                                  << "headings" << "Radioisotope scanning;Scintillation cameras";
+    QTest::newRow("080 084 sign") << m << QStringList{"080   $a004.4", "084   $a32.973$bС50$2rubbk"} << "index" << "004.4|32.973|С50";
+    QTest::newRow("084 only") << m << QStringList{"084   $a32.973$bС50"} << "index" << "32.973||С50";
+    QTest::newRow("520 cut") << m << QStringList{"520   $a" + QString(120, QLatin1Char('a'))} << "summary" << QString(99, QLatin1Char('a'));
+    QTest::newRow("500 first") << m << QStringList{"500   $aIncludes index.", "500   $aSecond note."} << "note" << "Includes index.";
+    QTest::newRow("020 qualified") << m << QStringList{"020   $a0-87983-235-5 (pbk.) :$c$4.95", "020   $a9780879832358"} << "isbns"
+                                   << "0879832355;9780879832358";
+    QTest::newRow("020 without ISBN") << m << QStringList{"020   $z(invalid)", "020   $apbk."} << "isbns" << "";
+    QTest::newRow("001") << m << QStringList{"001 73090924 //r82"} << "control" << "73090924 //r82";
+    QTest::newRow("nothing") << m << QStringList{} << "pages" << "0";
+
+    QTest::newRow("200 a e") << u << QStringList{"200 1 $aИстория России$eучебник для вузов$fИ. И. Иванов"} << "title"
+                             << "История России : учебник для вузов";
+    QTest::newRow("700 701 702") << u
+                                 << QStringList{"700  1$aИванов$bИ. И.", "701  1$aПетров$bП. П.", "701  1$aКузнецов$bК. К.",
+                                                "702  1$aСидоров$bС. С.$4340"}
+                                 << "authors" << "Иванов И. И.|автор;Петров П. П.|автор;Кузнецов К. К.|автор;Сидоров С. С.|редактор";
+    QTest::newRow("702 translator") << u << QStringList{"702  1$aСмит$bД.$4730"} << "authors" << "Смит Д.|переводчик";
+    QTest::newRow("210 publisher") << u << QStringList{"210   $aМосква$cНаука$d2005"} << "publisher" << "Наука";
+    QTest::newRow("210 year") << u << QStringList{"210   $aМосква$cНаука$d2005"} << "year" << "2005";
+    QTest::newRow("year from 100") << u << QStringList{"100   $a20050101d2004    k  y0rusy50      ca"} << "year" << "2004";
+    QTest::newRow("205") << u << QStringList{"205   $a2-е изд., испр."} << "edition" << "2-е изд., испр.";
+    QTest::newRow("215") << u << QStringList{"215   $a256 с.$cил."} << "pages" << "256";
+    QTest::newRow("225 repeated") << u << QStringList{"225 2 $aУчебники для вузов", "225 2 $aИстория"} << "series"
+                                  << "Учебники для вузов;История";
+    QTest::newRow("606 repeated") << u << QStringList{"606 0 $aИстория$xУчебные издания", "606 0 $aРоссия"} << "headings"
+                                  << "История;Россия";
+    QTest::newRow("675 686 sign") << u << QStringList{"675   $a94(470)", "686   $a63.3(2)$bИ20$2rubbk"} << "index" << "94(470)|63.3(2)|И20";
+    QTest::newRow("330") << u << QStringList{"330   $aКурс истории."} << "summary" << "Курс истории.";
+    QTest::newRow("300 note") << u << QStringList{"300   $aБиблиогр.: с. 250-255"} << "note" << "Библиогр.: с. 250-255";
+    QTest::newRow("300 is no page count") << u << QStringList{"300   $a256 с."} << "pages" << "0";
+    QTest::newRow("010") << u << QStringList{"010   $a978-5-02-013850-9$bв пер.$d300 р."} << "isbns" << "9785020138509";
+    QTest::newRow("001 rusmarc") << u << QStringList{"001 RU\\NLR\\bibl\\123"} << "control" << "RU\\NLR\\bibl\\123";
+    QTest::newRow("nothing rusmarc") << u << QStringList{"801  0$aRU"} << "authors" << "";
+}
+
+void MappingTest::toBook()
+{
+    QFETCH(Scheme, scheme);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, part);
+    QFETCH(QString, expected);
+    QCOMPARE(::part(marc::toBook(marcRecord(lines), scheme), part), expected);
+}
+
+void MappingTest::roundTrip_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<BookDescription>("book");
+    for (Scheme s : {Scheme::Marc21, Scheme::Rusmarc}) {
+        const char* name = s == Scheme::Marc21 ? "marc21" : "rusmarc";
+        QTest::newRow(QByteArray(name).append(" full").constData()) << s << sampleBook();
+        BookDescription bare;
+        bare.title = QStringLiteral("Only a title");
+        QTest::newRow(QByteArray(name).append(" bare").constData()) << s << bare;
+        BookDescription editorFirst = sampleBook();
+        editorFirst.authors = {{QStringLiteral("Сидоров С. С."), QStringLiteral("составитель")},
+                               {QStringLiteral("Иванов И. И."), kAuthorCategory}};
+        editorFirst.index.clear();
+        editorFirst.paddingIndex.clear();
+        QTest::newRow(QByteArray(name).append(" compiler first, sign alone").constData()) << s << editorFirst;
+    }
+}
+
+void MappingTest::roundTrip()
+{
+    QFETCH(Scheme, scheme);
+    QFETCH(BookDescription, book);
+    const Record r = toRecord(book, scheme);
+    BookDescription back = marc::toBook(r, scheme);
+    // The order of a book's authors is not kept by the catalogue either.
+    auto byName = [](const Person& a, const Person& b) { return a.name < b.name; };
+    std::sort(back.authors.begin(), back.authors.end(), byName);
+    std::sort(book.authors.begin(), book.authors.end(), byName);
+    for (const char* name : {"title", "authors", "publisher", "year", "edition", "pages", "series", "headings",
+                             "index", "summary", "note", "isbns", "control"})
+        QCOMPARE(part(back, QLatin1String(name)), part(book, QLatin1String(name)));
+    QCOMPARE(back, book);
+    for (qsizetype i = 1; i < r.fields.size(); ++i)
+        QVERIFY2(r.fields[i - 1].tag <= r.fields[i].tag, qPrintable(toText(r)));
+}
+
+void MappingTest::originalKeepsWhatTheCatalogueDoesNotHold()
+{
+    const Record original = marcRecord({"001 80082329", "020   $a0879832355 (pbk.) :$c$4.95",
+                                        "100 1 $aSmith, George Adam,$cSir,$d1856-1942.",
+                                        "245 10$aFour psalms :$bXXIII, XXXVI, LII, CXXI /$cinterpreted by George Adam Smith.",
+                                        "260 0 $aNew Canaan, Conn. :$bKeats Pub.,$cc1980.", "856 4 $uhttp://example.org/x"});
+    BookDescription book = marc::toBook(original, Scheme::Marc21);
+    QCOMPARE(toRecord(book, Scheme::Marc21, &original), original);
+
+    book.publisher = QStringLiteral("Keats Publishing");
+    const Record edited = toRecord(book, Scheme::Marc21, &original);
+    QCOMPARE(edited.first("245")->value(QLatin1Char('c')), QStringLiteral("interpreted by George Adam Smith."));
+    QCOMPARE(edited.first("100")->values(QLatin1Char('d')), QStringList{"1856-1942."});
+    QVERIFY(edited.first("856"));
+    QCOMPARE(edited.all("260").size(), 1);
+    QCOMPARE(edited.first("260")->value(QLatin1Char('b')), QStringLiteral("Keats Publishing,"));
+    QCOMPARE(marc::toBook(edited, Scheme::Marc21), book);
+}
+
+void MappingTest::isbnForms_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("isbn-10 hyphens") << "0-87983-235-5" << QStringList{"0879832355", "9780879832353"};
+    QTest::newRow("isbn-13") << "978-0-87983-235-3" << QStringList{"9780879832353", "0879832355"};
+    QTest::newRow("X check digit") << "0-8044-2957-x" << QStringList{"080442957X", "9780804429573"};
+    QTest::newRow("979 has no isbn-10") << "979-10-90636-07-1" << QStringList{"9791090636071"};
+    QTest::newRow("qualified") << "0879832355 (pbk.)" << QStringList{"0879832355", "9780879832353"};
+    QTest::newRow("not an isbn") << "12-34" << QStringList{"1234"};
+}
+
+void MappingTest::isbnForms()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, forms);
+    QCOMPARE(isbn::searchForms(typed), forms);
+}
+
+QTEST_GUILESS_MAIN(MappingTest)
+#include "tst_mapping.moc"

@@ -1,0 +1,45 @@
+// shelfwise-admin export: the catalogue as a file of MARC records.
+
+#include "MarcOptions.h"
+#include "copycat/Exporter.h"
+#include "copycat/CatalogueStore.h"
+#include "copycat/QtSqlSession.h"
+
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+int run(const QStringList& args)
+{
+    using namespace admin;
+    const marcopts::Options o = marcopts::parse(args);
+    if (o.positional.size() != 2)
+        fail(QStringLiteral("export needs DATABASE and FILE"));
+    const QString path = o.positional[1];
+    // Written beside the target and renamed at the end: a failed export never
+    // leaves half a file under the name asked for.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    copycat::ExportReport report;
+    marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
+        copycat::QtSqlSession session(db);
+        copycat::CatalogueStore store(session);
+        report = copycat::exportBooks(session, store.allCodes(), file, marcopts::formatFor(o, path), o.scheme);
+    });
+    if (!file.commit())
+        fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    std::printf("Записей выгружено: %d\n", report.written);
+    return 0;
+}
+
+admin::CommandRegistration registration{
+    {"export",
+     "shelfwise-admin export DATABASE FILE [--format iso2709|marcxml] [--scheme marc21|rusmarc]\n"
+     "       [--user NAME] [--password PW]\n"
+     "  Every book of the catalogue, in UTF-8; a file name ending in .xml means MARCXML.",
+     run}};
+
+} // namespace

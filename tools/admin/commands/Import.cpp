@@ -1,0 +1,52 @@
+// shelfwise-admin import: a file of MARC records into the catalogue.
+
+#include "MarcOptions.h"
+#include "copycat/Importer.h"
+#include "copycat/QtSqlSession.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+int run(const QStringList& args)
+{
+    using namespace admin;
+    const marcopts::Options o = marcopts::parse(args, {QStringLiteral("--duplicates")});
+    if (o.positional.size() != 2)
+        fail(QStringLiteral("import needs DATABASE and FILE"));
+    const QString path = o.positional[1];
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    copycat::ImportReport report;
+    marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
+        copycat::QtSqlSession session(db);
+        copycat::ImportOptions options;
+        options.format = marcopts::formatFor(o, path);
+        options.scheme = o.scheme;
+        options.charset = o.charset;
+        options.allowDuplicates = o.flags.contains(QStringLiteral("--duplicates"));
+        copycat::Importer importer(session, options);
+        importer.onProblem = [](const QString& line) {
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        };
+        report = importer.run(file);
+    });
+    std::printf("%s\n", report.summary().toLocal8Bit().constData());
+    if (!report.fatal.isEmpty())
+        return 1;
+    return report.refused > 0 ? 2 : 0;
+}
+
+admin::CommandRegistration registration{
+    {"import",
+     "shelfwise-admin import DATABASE FILE [--format iso2709|marcxml] [--scheme marc21|rusmarc]\n"
+     "       [--charset utf-8|marc-8|cp1251] [--duplicates] [--user NAME] [--password PW]\n"
+     "  Every record lands whole or not at all; damaged records and ISBNs the catalogue\n"
+     "  already holds are reported on stderr and skipped (--duplicates imports those).\n"
+     "  Exit code 2 when some records were refused.",
+     run}};
+
+} // namespace
