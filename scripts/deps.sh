@@ -12,6 +12,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
   poppler-utils
+  libzint-dev zbar-tools
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2
   libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples

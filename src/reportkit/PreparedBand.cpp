@@ -1,5 +1,6 @@
 #include "reportkit/PreparedBand.h"
 
+#include "reportkit/CellDrawing.h"
 #include "reportkit/Units.h"
 
 #include <QPainter>
@@ -43,6 +44,11 @@ void PreparedBand::paint(QPainter& painter, QPointF topLeftMm, double widthMm) c
             painter.setPen(QPen(Qt::black, mmToUnits(kFrameMm)));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(toUnits(rect));
+        }
+        if (cell.drawing) {
+            painter.save();
+            cell.drawing->paint(painter, toUnits(rect));
+            painter.restore();
         }
         if (cell.lines.isEmpty())
             continue;

@@ -6,9 +6,13 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <memory>
+
 class QPainter;
 
 namespace reportkit {
+
+class CellDrawing;
 
 // A cell with its text fixed and broken into lines; rect in millimetres from
 // the band's top-left corner, font in layout units.
@@ -21,6 +25,8 @@ struct PreparedCell {
     double lineSpacingMm = 0;
     bool framed = false;
     int row = 0;
+    // Drawn inside the frame before the lines; the exports keep `text`.
+    std::shared_ptr<const CellDrawing> drawing;
 };
 
 // A band instance ready to paint: what layout produced for one record, or for

@@ -1,12 +1,14 @@
 // The admin tool: the demo catalogue and synthetic catalogues on fresh
 // databases, and the command line's refusals through the built program.
 
+#include "TestDatabase.h"
 #include "admin/Catalogue.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSqlError>
@@ -18,18 +20,14 @@
 namespace {
 
 // A fresh, empty catalogue with a plain connection and no transaction open,
-// as the tool hands it to loadDemo and generateBooks. Embedded in a temporary
-// directory, or on the server named by SHELFWISE_TEST_SERVER.
+// as the tool hands it to loadDemo and generateBooks, where TestDatabase puts
+// test databases.
 class FreshCatalogue {
 public:
-    FreshCatalogue()
+    FreshCatalogue() : options(TestDatabase::options()), name(TestDatabase::reserve(QStringLiteral("admin")))
     {
-        const QString server = qEnvironmentVariable("SHELFWISE_TEST_SERVER");
-        const QString file = QStringLiteral("admin-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
-        options.password = qEnvironmentVariable("SHELFWISE_TEST_PASSWORD");
-        name = server.isEmpty() ? dir.filePath(file) : server + QLatin1Char('/') + file;
         data::createCatalogue(name, options);
-        connection = data::openConnection(name, options, file);
+        connection = data::openConnection(name, options, QFileInfo(name).fileName());
     }
     ~FreshCatalogue()
     {
@@ -40,16 +38,10 @@ public:
             d.close();
         }
         QSqlDatabase::removeDatabase(connection);
-        if (!qEnvironmentVariableIsEmpty("SHELFWISE_TEST_SERVER")) {
-            try {
-                dbkit::dropDatabase(name, options);
-            } catch (...) {
-            }
-        }
+        TestDatabase::drop(name);
     }
     QSqlDatabase db() const { return QSqlDatabase::database(connection); }
 
-    QTemporaryDir dir;
     dbkit::CreateOptions options;
     QString name;
     QString connection;

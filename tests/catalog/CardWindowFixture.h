@@ -2,7 +2,7 @@
 // A started data module over a fresh catalogue of a few books, the scripted
 // dialogs, and catalogue card windows opened on it offscreen.
 
-#include "DataModuleFixture.h"
+#include "WindowFixture.h"
 #include "catalog/Catalog.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
@@ -49,32 +49,9 @@ inline const QStringList kCardSeed = {
     "insert into T_BETW_PREDMET values (10, 1)",
 };
 
-class CardWindowFixture {
+class CardWindowFixture : public WindowFixture<TfCatalog> {
 public:
-    explicit CardWindowFixture(const QStringList& extraSeed = {})
-        : db(kCardSeed + extraSeed)
-    {
-        dm = &db.start();
-        DM_frm = dm;
-    }
-    ~CardWindowFixture()
-    {
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        DM_frm = nullptr;
-    }
-
-    // A new card window, shown and active.
-    TfCatalog* open()
-    {
-        auto* w = new TfCatalog;
-        windows << w;
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
-            qWarning("card window not active");
-        return w;
-    }
+    explicit CardWindowFixture(const QStringList& extraSeed = {}) : WindowFixture(kCardSeed + extraSeed) {}
 
     dbkit::Query* books() const { return dm->tBooks; }
     int currentCode() const { return dm->tBooks->field(QStringLiteral("CODE_BOOK"))->asInt(); }
@@ -94,26 +71,6 @@ public:
         b->setCurrentRow(row);
         return result;
     }
-    // What the message boxes said, as "caption|text".
-    QStringList messages() const
-    {
-        QStringList result;
-        for (const auto& c : dialogs.calls(uikit::ScriptedDialogs::Kind::Message))
-            result << c.caption + QLatin1Char('|') + c.text;
-        return result;
-    }
-    QStringList errors() const
-    {
-        QStringList result;
-        for (const auto& c : dialogs.calls(uikit::ScriptedDialogs::Kind::Error))
-            result << c.text;
-        return result;
-    }
-
-    DataModuleFixture db;
-    uikit::ScriptedDialogs dialogs;
-    TDM_frm* dm = nullptr;
-    QList<QPointer<QWidget>> windows;
 };
 
 // Clicks a cell of a data grid as the user would.

@@ -6,7 +6,6 @@
 #include "CardWindowFixture.h"
 #include "data/DM.h"
 #include "forms/Add.h"
-#include "shell/Main.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbNavigator.h"
 
@@ -64,7 +63,6 @@ private slots:
     void cleanup() { f.reset(); }
 
     void windowFrame();
-    void mainMenuOpensANewCardEachTime();
     void quickFindAsYouType();
     void quickFindOnTheButtonOnly();
     void locatingAFoundBook();
@@ -127,23 +125,6 @@ void CardWindowTest::windowFrame()
     sub->close();
     QTRY_VERIFY(alive.isNull());
     QCOMPARE(fCatalog, nullptr);
-}
-
-void CardWindowTest::mainMenuOpensANewCardEachTime()
-{
-    TMainForm main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    main.Catalog->trigger();
-    TfCatalog* first = fCatalog;
-    main.Catalog->trigger();
-    QVERIFY(first);
-    QVERIFY(fCatalog != first);
-    QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
-    // Both show the one current book.
-    QTest::mouseClick(fCatalog->nBooks->button(uikit::DbNavigator::Last), Qt::LeftButton);
-    QCOMPARE(first->eName->text(), QStringLiteral("Химия"));
-    QCOMPARE(main.Catalog->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
 }
 
 void CardWindowTest::quickFindAsYouType()

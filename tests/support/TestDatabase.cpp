@@ -4,6 +4,7 @@
 #include "dbkit/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -57,7 +58,7 @@ QString TestDatabase::readScript(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-QString TestDatabase::create(const QString& tag, const QStringList& scripts)
+QString TestDatabase::reserve(const QString& tag)
 {
     static bool registered = false;
     if (!registered) {
@@ -77,10 +78,16 @@ QString TestDatabase::create(const QString& tag, const QStringList& scripts)
     } else {
         name = server + QLatin1Char('/') + file;
     }
-    dbkit::createDatabase(name, options());
     created() << name;
+    return name;
+}
 
-    const QString connection = QStringLiteral("testdb-") + file;
+QString TestDatabase::create(const QString& tag, const QStringList& scripts)
+{
+    const QString name = reserve(tag);
+    dbkit::createDatabase(name, options());
+
+    const QString connection = QStringLiteral("testdb-") + QFileInfo(name).fileName();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
         db.setDatabaseName(name);

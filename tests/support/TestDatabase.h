@@ -19,6 +19,10 @@ public:
     // scripts in order (each through dbkit::runScript) and returns its name.
     // Throws dbkit::Error.
     static QString create(const QString& tag, const QStringList& scripts = {});
+    // The name for a new database that the caller creates itself (the
+    // catalogue fixtures build theirs from the schema); it is dropped with
+    // the others at exit unless drop() came first.
+    static QString reserve(const QString& tag);
     // The text of a script file (for schema files kept beside the sources).
     static QString readScript(const QString& path);
 

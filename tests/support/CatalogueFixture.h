@@ -1,41 +1,36 @@
 #pragma once
-// A fresh catalogue per test: embedded in a temporary directory, or on the
-// Firebird server named by SHELFWISE_TEST_SERVER ("host:/dir", password in
-// SHELFWISE_TEST_PASSWORD) when the suite runs against a server.
+// A fresh catalogue per test, built from the schema scripts, where
+// TestDatabase puts test databases (embedded, or on the test server), with a
+// plain connection in a transaction for seeding and for looking at what the
+// program wrote. `dir` is a temporary directory of the test's own (program
+// directories, copies, files).
 
+#include "TestDatabase.h"
 #include "data/Schema.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
-#include <QUuid>
 
 class CatalogueFixture {
 public:
     CatalogueFixture()
+        : options(TestDatabase::options()), name(TestDatabase::reserve(QStringLiteral("cat")))
     {
-        const QString server = qEnvironmentVariable("SHELFWISE_TEST_SERVER");
-        const QString file = QStringLiteral("cat-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
-        options.password = qEnvironmentVariable("SHELFWISE_TEST_PASSWORD");
-        name = server.isEmpty() ? dir.filePath(file) : server + QLatin1Char('/') + file;
         data::createCatalogue(name, options);
-        connection = data::openConnection(name, options, QStringLiteral("fixture-") + file);
+        connection = data::openConnection(name, options, QStringLiteral("fixture-") + QFileInfo(name).fileName());
         db().transaction();
     }
     ~CatalogueFixture()
     {
         {
-            QSqlDatabase d = db();
+            QSqlDatabase d = QSqlDatabase::database(connection, false);
             d.rollback();
             d.close();
         }
         QSqlDatabase::removeDatabase(connection);
-        if (!qEnvironmentVariableIsEmpty("SHELFWISE_TEST_SERVER")) {
-            try {
-                dbkit::dropDatabase(name, options);
-            } catch (...) {
-            }
-        }
+        TestDatabase::drop(name);
     }
     // The connection, attached again after detach().
     QSqlDatabase db() const

@@ -1,18 +1,19 @@
 #pragma once
-// A debugging aid behind the option --screenshot DIR: walks through the
-// shell's windows (splash, login, main window and its menus, About box, every
-// reference-list editor, setup dialog), saves a picture of the screen at each
-// and ends the program. It answers the login itself (password from
-// ISC_PASSWORD, if any) and prints would-be message boxes on stderr, so that
-// it runs unattended under a virtual X server.
+// The screenshot tour: walks through the program's windows (splash, login,
+// main window and its menus, About box, every reference-list editor, every
+// window of the menu "Формы" with each page of its page controls, setup
+// dialog), saves a picture of the screen at each and ends the program. It
+// answers the login itself (password from ISC_PASSWORD, if any) and prints
+// would-be message boxes on stderr, so that it runs unattended under a
+// virtual X server. A window added to the menu is visited without a change
+// here.
 
 #include "shell/ShellDialogs.h"
 
 #include <QDir>
 #include <QString>
 
-#include <functional>
-
+class QMdiSubWindow;
 class QWidget;
 
 class ScreenshotTour : public ShellDialogs {
@@ -36,6 +37,8 @@ private:
     // Saves the screen, or `fallback` where the platform cannot grab a screen.
     void shoot(const QString& name, QWidget* fallback);
     void settle(int ms);
+    // The window as it opened, then each further page of its page controls.
+    void visit(const QString& name, QMdiSubWindow* window, QWidget* frame);
 
     QDir m_dir;
     int m_count = 0;

@@ -1,19 +1,20 @@
-#include "catalog/Catalog.h"
-#include "shell/ScreenshotTour.h"
+#include "ScreenshotTour.h"
 
-#include "shell/About.h"
 #include "forms/Add.h"
+#include "shell/About.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
 #include "uikit/LoginDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,7 +61,9 @@ void ScreenshotTour::walk()
     settle(800);
     shoot(QStringLiteral("main"), main);
 
-    for (QMenu* menu : {main->File1, main->N8, main->Help1}) {
+    for (QMenu* menu : {main->File1, main->N8, main->Service1, main->Help1}) {
+        if (!menu->menuAction()->isVisible())
+            continue;
         main->MainMenu1->setActiveAction(menu->menuAction());
         settle(400);
         shoot(QStringLiteral("menu-") + menu->objectName(), menu);
@@ -86,18 +89,17 @@ void ScreenshotTour::walk()
         settle(200);
     }
 
-    // The catalogue card inside the frame, each book page and detail page.
-    main->Catalog->trigger();
-    settle(800);
-    if (TfCatalog* card = fCatalog) {
-        for (int page = 0; page < card->PageControl->count(); ++page) {
-            card->PageControl->setCurrentIndex(page);
-            card->PageControl3->setCurrentIndex(page % card->PageControl3->count());
-            settle(400);
-            shoot(QStringLiteral("catalog-%1").arg(page + 1), main);
-        }
-        card->close();
-        settle(200);
+    // Every window of the menu "Формы" in the frame (the setup dialog and
+    // the exit apart), each page of its page controls.
+    for (QAction* command : main->File1->actions()) {
+        if (command->isSeparator() || command == main->N7 || command == main->FileExitItem)
+            continue;
+        const QList<QMdiSubWindow*> before = main->mdiArea()->subWindowList();
+        command->trigger();
+        settle(800);
+        for (QMdiSubWindow* window : main->mdiArea()->subWindowList())
+            if (!before.contains(window))
+                visit(command->objectName(), window, main);
     }
 
     main->N7->trigger();
@@ -107,6 +109,25 @@ void ScreenshotTour::walk()
         fSetup->close();
 
     QTimer::singleShot(0, main, &QWidget::close);
+}
+
+void ScreenshotTour::visit(const QString& name, QMdiSubWindow* window, QWidget* frame)
+{
+    shoot(name, frame);
+    int shot = 0;
+    for (QTabWidget* pages : window->findChildren<QTabWidget*>()) {
+        const int shown = pages->currentIndex();
+        for (int page = 0; page < pages->count(); ++page) {
+            if (page == shown || !pages->isVisible())
+                continue;
+            pages->setCurrentIndex(page);
+            settle(400);
+            shoot(QStringLiteral("%1-%2").arg(name).arg(++shot), frame);
+        }
+        pages->setCurrentIndex(shown);
+    }
+    window->close();
+    settle(200);
 }
 
 void ScreenshotTour::message(QWidget*, const QString& caption, const QString& text)

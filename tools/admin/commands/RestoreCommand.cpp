@@ -1,0 +1,38 @@
+// shelfwise-admin restore: a catalogue from a backup file, checked row by row
+// against the manifest made with the backup (or a source database).
+
+#include "CommandOptions.h"
+
+#include "backup/VerifiedCopy.h"
+
+#include <cstdio>
+
+namespace {
+
+int run(const QStringList& args)
+{
+    const admin::CommandOptions o = admin::CommandOptions::parse(
+        args, {QStringLiteral("--user"), QStringLiteral("--password"), QStringLiteral("--source")},
+        {QStringLiteral("--replace")});
+    if (o.positional.size() != 2)
+        admin::fail(QStringLiteral("restore needs FILE and DATABASE"));
+    std::optional<QString> source;
+    if (o.values.contains(QStringLiteral("--source")))
+        source = o.value(QStringLiteral("--source"));
+    const backup::RestoreReport report = backup::restoreVerified(
+        o.positional[0], o.positional[1], {o.user(), o.password()}, o.has(QStringLiteral("--replace")), source);
+    std::printf("%s: %lld tables, %lld rows, %s\n", qPrintable(o.positional[1]),
+                static_cast<long long>(report.manifest.tables.size()),
+                static_cast<long long>(report.manifest.rowCount()),
+                report.verified ? "verified equal to the source" : "not verified (no FILE.sums, no --source)");
+    return 0;
+}
+
+const admin::CommandRegistration registration{{
+    "restore",
+    "shelfwise-admin restore FILE DATABASE [--replace] [--source DATABASE] [--user NAME] [--password PW]\n"
+    "    refuses an existing DATABASE unless --replace; checks every table against FILE.sums",
+    &run,
+}};
+
+} // namespace
