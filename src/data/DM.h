@@ -81,7 +81,12 @@ public:
     void restoreBookList();
     // Reopens `list` with the statement it has, posting first: books added
     // since are listed, a filter in force stays.
+    // The current row stays current where it still exists.
     void reopenBookList(dbkit::Query* list);
+    // Posts `list` where it is being edited, then reopens it, staying on the
+    // row whose `keyField` it was on where that row still exists (an empty
+    // key field: the list starts at its first row).
+    void reopenList(dbkit::Dataset* list, const QString& keyField);
     // Quick find through FIND_BOOKS into qBooks_Find (FIND_BOOKS_ARXIV into
     // qBooks_Find_Arxiv with `archive`); an empty text only closes the list.
     void quickFind(int criterion, const QString& text, bool archive = false);

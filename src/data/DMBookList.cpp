@@ -50,8 +50,21 @@ void TDM_frm::restoreBookList()
 void TDM_frm::reopenBookList(dbkit::Query* list)
 {
     postBookList(list);
+    reopenList(list, QStringLiteral("CODE_BOOK"));
+}
+
+void TDM_frm::reopenList(dbkit::Dataset* list, const QString& keyField)
+{
+    if (list->editing())
+        list->post();
+    QVariant key;
+    if (!keyField.isEmpty() && list->active() && !list->isEmpty())
+        key = list->field(keyField)->value();
     list->close();
     list->open();
+    // The librarian stays on the row they were on, where it still exists.
+    if (!key.isNull())
+        list->locate(keyField, key);
 }
 
 void TDM_frm::quickFind(int criterion, const QString& text, bool archive)

@@ -14,25 +14,30 @@ const char* const kItems[data::kCriterionCount] = {
 };
 
 struct Criterion {
-    const char* from;     // %1 stands for the book table
+    // %1 stands for the book table, %2 for the suffix of its link tables
+    // ("" or "_ARXIV"), %3 for the heading link's code column.
+    const char* from;
     const char* compared;
     bool integer = false;  // compared through its text form
 };
 
+// The archive joins its own link tables, as FIND_BOOKS_ARXIV does: an
+// archived book is found by the authors, inventory numbers, headings and
+// series it was archived with, also once its catalogue copy is gone.
 const Criterion kCriteria[data::kCriterionCount] = {
     {"%1 B", "B.NAME_BOOK"},
     {"T_PUBLISHING_HOUSE P INNER JOIN %1 B ON P.CODE_PUBLISHING = B.CODE_PUBLISHING", "P.PUBLISHING_HOUSE"},
     {"T_ISSUE I INNER JOIN %1 B ON I.CODE_ISSUE = B.CODE_ISSUE", "I.ISSUE"},
     {"T_YEAR Y INNER JOIN %1 B ON Y.CODE_YEAR = B.CODE_YEAR", "Y.\"YEAR\"", true},
-    {"%1 B INNER JOIN (T_AUTORS A INNER JOIN T_AUTORS_BOOK L ON A.CODE_AUTOR = L.CODE_AUTOR) "
+    {"%1 B INNER JOIN (T_AUTORS A INNER JOIN T_AUTORS_BOOK%2 L ON A.CODE_AUTOR = L.CODE_AUTOR) "
      "ON B.CODE_BOOK = L.CODE_BOOK",
      "A.AUTOR"},
     {"%1 B", "B.CODE_BOOK", true},
-    {"%1 B INNER JOIN T_BETW_INV_NUMBER L ON B.CODE_BOOK = L.CODE_BOOK", "L.INV_NUMBER"},
-    {"%1 B INNER JOIN (T_HEADING H INNER JOIN T_BETW_HEADING L ON H.CODE_HEADING = L.CODE_HEADING) "
+    {"%1 B INNER JOIN T_BETW_INV_NUMBER%2 L ON B.CODE_BOOK = L.CODE_BOOK", "L.INV_NUMBER"},
+    {"%1 B INNER JOIN (T_HEADING H INNER JOIN T_BETW_HEADING%2 L ON H.CODE_HEADING = L.%3) "
      "ON B.CODE_BOOK = L.CODE_BOOK",
      "H.HEADING"},
-    {"%1 B INNER JOIN (T_SERIES S INNER JOIN T_BETW_SERIES L ON S.CODE_SERIES = L.CODE_SERIES) "
+    {"%1 B INNER JOIN (T_SERIES S INNER JOIN T_BETW_SERIES%2 L ON S.CODE_SERIES = L.CODE_SERIES) "
      "ON B.CODE_BOOK = L.CODE_BOOK",
      "S.SERIES"},
     {"T_AUTORS_SIGN S INNER JOIN %1 B ON S.CODE_AUTORS_SIGN = B.CODE_AUTOR_SIGN", "S.AUTORS_SIGN"},
@@ -71,8 +76,11 @@ QString filterStatement(int criterion, bool archive)
     if (criterion < 0 || criterion >= kCriterionCount)
         return QString();
     const Criterion& c = kCriteria[criterion];
-    const QString from = QString::fromLatin1(c.from).arg(archive ? QStringLiteral("T_BOOKS_ARXIV")
-                                                                 : QStringLiteral("T_BOOKS"));
+    // The archive's heading link spells its code column with a zero.
+    const QString from = archive ? QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS_ARXIV"), QStringLiteral("_ARXIV"),
+                                                                   QStringLiteral("C0DE_HEADING"))
+                                 : QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS"), QString(),
+                                                                   QStringLiteral("CODE_HEADING"));
     const QString column = QString::fromLatin1(c.compared);
     const QString compared = c.integer ? integerAsText(column) : column;
     // The casts make both sides text: left alone, :fin takes the compared

@@ -1,5 +1,9 @@
 #include "shell/Main.h"
 
+#include "basket_archive/Arxiv.h"
+#include "basket_archive/Basket.h"
+#include "faculty/Faculti.h"
+
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
@@ -140,7 +144,7 @@ void TMainForm::FindClick()
 
 void TMainForm::N5Click()
 {
-    // The faculty window: new TfFaculti(m_frame);
+    new TfFaculti(m_frame);
 }
 
 void TMainForm::N6Click()
@@ -155,12 +159,12 @@ void TMainForm::N3Click()
 
 void TMainForm::N2Click()
 {
-    // The basket: new TfBasket(m_frame);
+    new TfBasket(m_frame);
 }
 
 void TMainForm::N4Click()
 {
-    // The archive: new TfArxiv(m_frame);
+    new TfArxiv(m_frame);
 }
 
 void TMainForm::N7Click()

@@ -1,8 +1,11 @@
 #include "shell/Startup.h"
 
+#include "basket_archive/Basket.h"
+#include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "reportkit/PreviewHooks.h"
 #include "reports/TfQvickRep.h"
+#include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
@@ -47,11 +50,19 @@ void Startup::start()
     // The book list prints the catalogue unless its caller says otherwise,
     // and a failing print or export shows the program's own error box.
     reports::TfQvickRep::defaultDataset = []() -> dbkit::Dataset* { return DM_frm ? DM_frm->tBooks : nullptr; };
+    reports::TfQvickRepFaculti::defaultSources = [] {
+        reports::TfQvickRepFaculti::Sources s;
+        if (DM_frm)
+            s = {DM_frm->tBooks, DM_frm->tFaculti, DM_frm->qSubFaculty, DM_frm->qSpethial, DM_frm->qPredmet};
+        return s;
+    };
     reportkit::PreviewHooks::errorReporter = [](QWidget* parent, const QString& message) {
         uikit::Dialogs::instance().error(parent, QStringLiteral("Ошибка"), message);
     };
 
     m_mainWindow = new TMainForm;
+    // The card's "Корзина" opens a new basket window in the frame.
+    TfCatalog::openBasket = [frame = m_mainWindow->mdiArea()] { new TfBasket(frame); };
     m_mainWindow->showMaximized();
 }
 

@@ -114,12 +114,13 @@ void BookListTest::filterOverBothBookTables_data()
     QTest::newRow("1 publisher") << 1 << "наук" << QList<int>{10} << QList<int>{10};
     QTest::newRow("2 edition") << 2 << "стерео" << QList<int>{20} << QList<int>{30};
     QTest::newRow("3 year") << 3 << "2005" << QList<int>{20} << QList<int>{30};
-    // Once per matching author; the archive goes through the current lists.
-    QTest::newRow("4 author") << 4 << "ов" << QList<int>{10, 10, 20} << QList<int>{10, 10};
+    // Once per matching author; the archive goes through its own lists, so
+    // archived 10 (whose lists stayed in the catalogue) is not found there.
+    QTest::newRow("4 author") << 4 << "ов" << QList<int>{10, 10, 20} << QList<int>{30};
     QTest::newRow("5 code") << 5 << "1" << QList<int>{10, 120} << QList<int>{10};
-    QTest::newRow("6 inventory number") << 6 << "и-1" << QList<int>{10, 10} << QList<int>{10, 10};
-    QTest::newRow("7 heading") << 7 << "хим" << QList<int>{20} << QList<int>{};
-    QTest::newRow("8 series") << 8 << "студент" << QList<int>{10} << QList<int>{10};
+    QTest::newRow("6 inventory number") << 6 << "и-1" << QList<int>{10, 10} << QList<int>{};
+    QTest::newRow("7 heading") << 7 << "хим" << QList<int>{20} << QList<int>{30};
+    QTest::newRow("8 series") << 8 << "студент" << QList<int>{10} << QList<int>{};
     QTest::newRow("9 author sign") << 9 << "0" << QList<int>{10, 20} << QList<int>{10, 30};
     QTest::newRow("10 main index") << 10 << "22.2" << QList<int>{20} << QList<int>{30};
     QTest::newRow("11 additional index") << 11 << "я7" << QList<int>{10, 20} << QList<int>{10, 30};

@@ -427,9 +427,9 @@ void DataModuleTest::filtra_data()
     QTest::newRow("archive 5 code") << 5 << "50" << true << QList<int>{500};
     QTest::newRow("apostrophe is literal") << 0 << "Д'АРТ" << false << QList<int>{300};
     QTest::newRow("archive 3 year") << 3 << "1999" << true << QList<int>{1203};
-    // The archive joins the current lists: 1203's current copy has the heading,
-    // archived 500 has it only in the archive lists.
-    QTest::newRow("archive 7 heading") << 7 << "ФИЗ" << true << QList<int>{1203};
+    // The archive joins its own lists: archived 500 has the heading there,
+    // while 1203 has it only in its current copy's lists.
+    QTest::newRow("archive 7 heading") << 7 << "ФИЗ" << true << QList<int>{500};
 }
 
 void DataModuleTest::filtra()

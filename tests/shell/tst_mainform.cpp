@@ -89,7 +89,7 @@ void MainFormTest::itemsWithoutAWindowDoNothing()
     const QWidgetList before = QApplication::topLevelWidgets();
     // The submenu's own shortcut, and the windows that are not built yet.
     QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier);
-    for (QAction* item : {main.Find, main.N5, main.N2, main.N4})
+    for (QAction* item : {main.Find})
         item->trigger();
     QTest::qWait(20);
     QVERIFY(main.isVisible());

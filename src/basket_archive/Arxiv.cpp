@@ -1,0 +1,330 @@
+#include "basket_archive/Arxiv.h"
+
+#include "data/Criteria.h"
+#include "data/DM.h"
+#include "data/Statements.h"
+#include "reports/TfQvickRep.h"
+#include "uikit/Controls.h"
+#include "uikit/DbEdit.h"
+#include "uikit/DbGrid.h"
+#include "uikit/DbLookupComboBox.h"
+#include "uikit/DbNavigator.h"
+#include "uikit/Handler.h"
+#include "uikit/MdiChild.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+TfArxiv* fArxiv = nullptr;
+
+const QString TfArxiv::kPrintTitle = QStringLiteral("Книги в архиве");
+
+using uikit::Controls;
+using uikit::DbGrid;
+using uikit::DbNavigator;
+
+namespace {
+
+// Pattern boxes stand out in light cyan (colour 16777088).
+void patternLook(QLineEdit* edit)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QColor(0x80, 0xFF, 0xFF));
+    edit->setPalette(p);
+}
+
+QFrame* raisedFrame(QWidget* parent, QRect geometry)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setGeometry(geometry);
+    return f;
+}
+
+// Detail grids show, never edit.
+constexpr auto kReadOnlyGrid = DbGrid::TitleRow | DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines;
+
+} // namespace
+
+TfArxiv::TfArxiv(QMdiArea* frame)
+{
+    fArxiv = this;
+    setObjectName(QStringLiteral("fArxiv"));
+    setWindowTitle(QStringLiteral("Архив"));
+    QFont look(QStringLiteral("MS Sans Serif"));
+    look.setPointSize(8);
+    setFont(look);
+    setFixedSize(711, 466);
+
+    createStrip();
+    createList();
+    createDetails();
+    FormCreate();
+    connectHandlers();
+
+    uikit::MdiChild::show(this, frame, uikit::MdiChild::Centred, [this] { FormActivate(); });
+}
+
+TfArxiv::~TfArxiv()
+{
+    if (fArxiv == this)
+        fArxiv = nullptr;
+}
+
+void TfArxiv::createStrip()
+{
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(0, 0, 711, 116);
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Поиск"));
+    Label1 = Controls::label(TabSheet2, QStringLiteral("Образец"), {8, 4});
+    EditFind = new QLineEdit(TabSheet2);
+    EditFind->setObjectName(QStringLiteral("EditFind"));
+    EditFind->setGeometry(8, 20, 160, 21);
+    patternLook(EditFind);
+    Label2 = Controls::label(TabSheet2, QStringLiteral("Критерий поиска"), {176, 4});
+    bFind = Controls::button(TabSheet2, QStringLiteral("Найти"), {}, QRect(354, 18, 64, 25));
+    bFind->setObjectName(QStringLiteral("bFind"));
+    Bevel1 = raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
+    Bevel1->setToolTip(QStringLiteral("Настройка поиска"));
+    Label3 = Controls::label(TabSheet2, QStringLiteral("Начинать поиск"), {16, 58});
+    rbFind1 = new QRadioButton(QStringLiteral("После нажатия любой клавиши"), TabSheet2);
+    rbFind1->setObjectName(QStringLiteral("rbFind1"));
+    rbFind1->setGeometry(118, 48, 290, 18);
+    rbFind2 = new QRadioButton(QStringLiteral("После нажатия кнопки \"Найти\""), TabSheet2);
+    rbFind2->setObjectName(QStringLiteral("rbFind2"));
+    rbFind2->setGeometry(118, 66, 290, 18);
+    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_Arxiv_, DbGrid::ColumnResize | DbGrid::GridLines,
+                              {{QStringLiteral("Q_NAME_BOOK"), 250}}, QStringLiteral("Найденные книги"),
+                              QRect(426, 4, 278, 82));
+    GridFind->setObjectName(QStringLiteral("GridFind"));
+
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Фильтр"));
+    Label6 = Controls::label(TabSheet3, QStringLiteral("Образец"), {8, 4});
+    EditFilt = new QLineEdit(TabSheet3);
+    EditFilt->setObjectName(QStringLiteral("EditFilt"));
+    EditFilt->setGeometry(8, 20, 160, 21);
+    patternLook(EditFilt);
+    Label7 = Controls::label(TabSheet3, QStringLiteral("Критерий фильтра"), {176, 4});
+
+    // One criterion box over the strip serves both pages.
+    BoxFind = new QComboBox(this);
+    BoxFind->setObjectName(QStringLiteral("BoxFind"));
+    BoxFind->setEditable(false);
+    BoxFind->setToolTip(QStringLiteral("Критерий"));
+    BoxFind->addItems(data::archiveCriterionItems());
+    BoxFind->setMaxVisibleItems(BoxFind->count());
+    BoxFind->resize(170, 21);
+    PageControl1->setCurrentWidget(TabSheet3);
+    placeBoxFind();
+}
+
+void TfArxiv::placeBoxFind()
+{
+    const QWidget* page = PageControl1->currentWidget();
+    BoxFind->move(page->mapTo(this, QPoint(176, 20)));
+    BoxFind->raise();
+}
+
+void TfArxiv::createList()
+{
+    PageControl = new QTabWidget(this);
+    PageControl->setGeometry(0, 118, 711, 170);
+    AllCart = new QWidget;
+    AllCart->setObjectName(QStringLiteral("AllCart"));
+    PageControl->addTab(AllCart, QStringLiteral("Все карточки"));
+    // Archived rows come from the catalogue card's copy: the grid corrects
+    // them, it never makes new ones.
+    GridAllCarts = Controls::grid(AllCart, DM_frm->tBooksArxiv_,
+                                  DbGrid::defaultOptions() | DbGrid::AlwaysShowEditor | DbGrid::EditRowsOnly,
+                                  {{QStringLiteral("DATA"), 49},
+                                   {QStringLiteral("NAME_BOOK"), 223},
+                                   {QStringLiteral("Publishing"), 129},
+                                   {QStringLiteral("Issue"), 111},
+                                   {QStringLiteral("Year"), 121},
+                                   {QStringLiteral("AMOUNT_PAGES"), 130},
+                                   {QStringLiteral("SUMMARY"), 287},
+                                   {QStringLiteral("NOTE"), 223}},
+                                  {}, QRect(0, 0, 705, 110));
+    GridAllCarts->setObjectName(QStringLiteral("GridAllCarts"));
+    Print = Controls::button(AllCart, QStringLiteral("Печать"), QStringLiteral("Печать карточки"), QRect(620, 114, 80, 25));
+    Print->setObjectName(QStringLiteral("Print"));
+
+    DBNavigator1 = Controls::navigator(this, DM_frm->tBooksArxiv_,
+                                       DbNavigator::First | DbNavigator::Prior | DbNavigator::Next | DbNavigator::Last
+                                           | DbNavigator::Delete,
+                                       {{DbNavigator::First, QStringLiteral("Первая запись")},
+                                        {DbNavigator::Prior, QStringLiteral("Предыдущая запись ")},
+                                        {DbNavigator::Next, QStringLiteral("Следующая запись")},
+                                        {DbNavigator::Last, QStringLiteral("Последняя запись")},
+                                        {DbNavigator::Delete, QStringLiteral("Удалить запись")}},
+                                       QRect(4, 292, 150, 25));
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+}
+
+void TfArxiv::createDetails()
+{
+    dbkit::DataSource* books = DM_frm->tBooksArxiv_;
+    PageControl3 = new QTabWidget(this);
+    PageControl3->setGeometry(0, 322, 711, 144);
+    PageControl3->setUsesScrollButtons(false);
+
+    TabSheet7 = new QWidget;
+    PageControl3->addTab(TabSheet7, QStringLiteral("Автор"));
+    grAutors = Controls::grid(TabSheet7, DM_frm->tAutorsBookArxiv_, kReadOnlyGrid,
+                              {{QStringLiteral("Autors"), 393}, {QStringLiteral("Категория"), 255}},
+                              QStringLiteral("Список авторов книги"), QRect(2, 2, 700, 112));
+    grAutors->setObjectName(QStringLiteral("grAutors"));
+
+    TabSheet8 = new QWidget;
+    PageControl3->addTab(TabSheet8, QStringLiteral("Фонд"));
+    Label29 = Controls::label(TabSheet8, QStringLiteral("Авторский знак"), {8, 2});
+    eAutorSign = Controls::lookupBox(TabSheet8, books, QStringLiteral("CODE_AUTOR_SIGN"),
+                                     {DM_frm->tAutorsSign_, QStringLiteral("CODE_AUTORS_SIGN"), QStringLiteral("AUTORS_SIGN")},
+                                     QStringLiteral("Авторский знак"), QRect(8, 16, 110, 21));
+    eAutorSign->setObjectName(QStringLiteral("eAutorSign"));
+    eAutorSign->setReadOnly(true);
+    Label11 = Controls::label(TabSheet8, QStringLiteral("Штрих-код"), {126, 2});
+    eAccentCode = Controls::edit(TabSheet8, books, QStringLiteral("CODE_BOOK"), QStringLiteral("Штрих-код"),
+                                 QRect(126, 16, 90, 21));
+    Label28 = Controls::label(TabSheet8, QStringLiteral("Копии"), {8, 42});
+    eAmountCopies = Controls::edit(TabSheet8, books, QStringLiteral("AMOUNT_COPIES"),
+                                   QStringLiteral("Количество экземпляров книги"), QRect(8, 56, 60, 21));
+    Label27 = Controls::label(TabSheet8, QStringLiteral("Тома"), {76, 42});
+    eAmountVolumes = Controls::edit(TabSheet8, books, QStringLiteral("AMOUNT_VOLUMES"),
+                                    QStringLiteral("Нумеризация томов с указанием числа страниц"), QRect(76, 56, 140, 21));
+    Label24 = Controls::label(TabSheet8, QStringLiteral("Классификационный индекс:"), {226, 2});
+    Panel1 = new QFrame(TabSheet8);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(226, 16, 250, 66);
+    Label30 = Controls::label(Panel1, QStringLiteral("основной"), {6, 4});
+    eIndex = Controls::edit(Panel1, books, QStringLiteral("INDE_"), QStringLiteral("Классификационный индекс основной"),
+                            QRect(6, 18, 115, 21));
+    Label23 = Controls::label(Panel1, QStringLiteral("дополнительный"), {128, 4});
+    ePaddingIndex = Controls::edit(Panel1, books, QStringLiteral("PADDING_INDEX"),
+                                   QStringLiteral("Классификационный индекс дополнительный"), QRect(128, 18, 115, 21));
+    for (uikit::DbEdit* e : {eAccentCode, eAmountCopies, eAmountVolumes, eIndex, ePaddingIndex})
+        e->setReadOnly(true);
+    grInvNumber = Controls::grid(TabSheet8, DM_frm->tBETW_INV_NUMBERArxiv_, kReadOnlyGrid,
+                                 {{QStringLiteral("INV_NUMBER"), 200, QStringLiteral("Инвентарный номер")}}, QStringLiteral("Список инвентарных номеров"),
+                                 QRect(484, 2, 220, 112));
+    grInvNumber->setObjectName(QStringLiteral("grInvNumber"));
+
+    TabSheet4 = new QWidget;
+    // The "e" of the middle word is the Latin letter, as the page was always titled.
+    PageControl3->addTab(TabSheet4, QStringLiteral("Рубрика,с") + QLatin1Char('e') + QStringLiteral("рия,предмет"));
+    grHeading = Controls::grid(TabSheet4, DM_frm->tBETW_HEADINGArxiv_, kReadOnlyGrid, {{QStringLiteral("Heading"), 214}},
+                               QStringLiteral("Список рубрик"), QRect(2, 2, 232, 112));
+    grSeries = Controls::grid(TabSheet4, DM_frm->tBetw_SeriesArxiv_, kReadOnlyGrid, {{QStringLiteral("Серии"), 212}},
+                              QStringLiteral("Список серий"), QRect(238, 2, 230, 112));
+    grPredmet = Controls::grid(TabSheet4, DM_frm->tBetw_PredmetArxiv_, kReadOnlyGrid, {{QStringLiteral("Predmet"), 200}},
+                               QStringLiteral("Список предметов "), QRect(472, 2, 232, 112));
+    grHeading->setObjectName(QStringLiteral("grHeading"));
+    grSeries->setObjectName(QStringLiteral("grSeries"));
+    grPredmet->setObjectName(QStringLiteral("grPredmet"));
+    PageControl3->setCurrentWidget(TabSheet7);
+}
+
+void TfArxiv::connectHandlers()
+{
+    using uikit::on;
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        placeBoxFind();
+        if (PageControl1->currentWidget() == TabSheet2)
+            uikit::guarded([this] { TabSheet2Show(); });
+    });
+    on(EditFind, &QLineEdit::textChanged, this, &TfArxiv::EditFindChange);
+    on(bFind, &QPushButton::clicked, this, &TfArxiv::bFindClick);
+    on(GridFind, &DbGrid::cellClicked, this, &TfArxiv::GridFindCellClick);
+    on(EditFilt, &QLineEdit::textChanged, this, &TfArxiv::EditFiltChange);
+    on(BoxFind, &QComboBox::currentIndexChanged, this, &TfArxiv::BoxFindChange);
+    on(Print, &QPushButton::clicked, this, &TfArxiv::PrintClick);
+}
+
+void TfArxiv::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The pages have their place only once the page control is shown.
+    placeBoxFind();
+}
+
+void TfArxiv::closeEvent(QCloseEvent* event)
+{
+    uikit::MdiChild::closeAfter(event, [this] { FormClose(); });
+}
+
+void TfArxiv::FormCreate()
+{
+    DM_frm->replaceBookList(DM_frm->tBooksArxiv, data::kArchiveBooks);
+    rbFind1->setChecked(true);
+    const QSignalBlocker quiet(BoxFind);
+    BoxFind->setCurrentIndex(0);
+}
+
+void TfArxiv::FormActivate()
+{
+    DM_frm->reopenBookList(DM_frm->tBooksArxiv);
+}
+
+void TfArxiv::FormClose()
+{
+    // The archive list keeps its last statement; the next archive window
+    // resets it when it is created.
+}
+
+void TfArxiv::TabSheet2Show()
+{
+    DM_frm->replaceBookList(DM_frm->tBooksArxiv, data::kArchiveBooks);
+}
+
+void TfArxiv::Find()
+{
+    DM_frm->quickFind(BoxFind->currentIndex(), EditFind->text(), true);
+}
+
+void TfArxiv::EditFindChange()
+{
+    if (rbFind1->isChecked())
+        Find();
+}
+
+void TfArxiv::bFindClick()
+{
+    Find();
+}
+
+void TfArxiv::GridFindCellClick()
+{
+    DM_frm->locateFound(true);
+}
+
+void TfArxiv::EditFiltChange()
+{
+    DM_frm->filterBookList(BoxFind->currentIndex(), EditFilt->text(), true, data::kArchiveBooksUnordered);
+}
+
+void TfArxiv::BoxFindChange()
+{
+    // Each emptying that changes the text runs its box's handler.
+    EditFilt->clear();
+    EditFind->clear();
+}
+
+void TfArxiv::PrintClick()
+{
+    reports::TfQvickRep form(this);
+    form.setTitle(kPrintTitle);
+    form.setDataset(DM_frm->tBooksArxiv);
+    form.preview();
+}
