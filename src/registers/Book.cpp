@@ -57,6 +57,8 @@ TfBook::TfBook(QMdiArea* frame)
     FormCreate();
     // The first page is in view: its statement runs with no condition.
     tsInvBookShow();
+    // The librarian starts by typing what to look for.
+    eFilt->setFocus();
 
     if (frame)
         uikit::MdiChild::show(this, frame);
@@ -81,15 +83,15 @@ void TfBook::createStrip()
     eFilt = new QLineEdit(TabSheet1);
     eFilt->setObjectName(QStringLiteral("eFilt"));
     eFilt->setToolTip(tr8("Образец для поиска"));
-    eFilt->setGeometry(60, 5, 260, 21);
+    eFilt->setGeometry(Label1->geometry().right() + 8, 5, 260, 21);
     uikit::Look::applyPatternBox(eFilt);
-    Label2 = Controls::label(TabSheet1, tr8("Критерий фильтрации"), {340, 9});
+    Label2 = Controls::label(TabSheet1, tr8("Критерий фильтрации"), {eFilt->geometry().right() + 20, 9});
     BoxFind = new QComboBox(TabSheet1);
     BoxFind->setObjectName(QStringLiteral("BoxFind"));
     BoxFind->setToolTip(tr8("Критерий"));
     BoxFind->addItems(data::criterionItems());
     BoxFind->setMaxVisibleItems(14);
-    BoxFind->setGeometry(470, 5, 200, 21);
+    BoxFind->setGeometry(Label2->geometry().right() + 8, 5, 200, 21);
     uikit::Look::applyComboBox(BoxFind);
 }
 
