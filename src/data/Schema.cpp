@@ -10,7 +10,8 @@ namespace data {
 QStringList schemaScripts()
 {
     QStringList scripts;
-    for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/procedures.sql", ":/sql/exchange.sql"}) {
+    for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/findindex.sql", ":/sql/procedures.sql",
+                             ":/sql/exchange.sql"}) {
         QFile file(QString::fromLatin1(name));
         if (!file.open(QIODevice::ReadOnly))
             throw dbkit::Error(QStringLiteral("Schema script missing: %1").arg(QLatin1String(name)));

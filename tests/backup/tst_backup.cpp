@@ -202,7 +202,10 @@ void BackupTest::aChangedRestoreIsCaught()
         db.commit();
     }
     source.detach();
-    const QStringList diff = backup::differences(before, backup::readManifest(source.name, login));
+    QStringList diff = backup::differences(before, backup::readManifest(source.name, login));
+    // The quick-find index follows every change of a book: its own tables
+    // differ too, which says nothing more.
+    diff.removeIf([](const QString& line) { return line.startsWith(u"T_FIND_"); });
     QCOMPARE(diff.size(), 2);
     QVERIFY2(diff[0].startsWith(u"T_BETW_INV_NUMBER: 3 строк, в источнике 2"), qPrintable(diff[0]));
     QVERIFY2(diff[1].startsWith(u"T_BOOKS: значения"), qPrintable(diff[1]));

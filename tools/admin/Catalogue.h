@@ -10,7 +10,9 @@ namespace admin {
 // transaction on an open connection to an empty catalogue.
 void loadDemo(QSqlDatabase& db);
 
-// `books` synthetic books with proportionate reference lists and links.
-void generateBooks(QSqlDatabase& db, int books);
+// `books` synthetic books with proportionate reference lists and links, then
+// the quick-find index rebuilt and the index statistics recomputed. Without
+// `withFindIndex` the index is left empty (benchmarks compare sizes).
+void generateBooks(QSqlDatabase& db, int books, bool withFindIndex = true);
 
 } // namespace admin

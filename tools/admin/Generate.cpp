@@ -6,6 +6,7 @@
 
 #include "admin/Catalogue.h"
 #include "admin/Statement.h"
+#include "data/FindIndex.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -317,12 +318,18 @@ void generate(const QSqlDatabase& db, int books)
 
 } // namespace
 
-void generateBooks(QSqlDatabase& db, int books)
+void generateBooks(QSqlDatabase& db, int books, bool withFindIndex)
 {
     if (!db.transaction())
         Statement::fail(db.lastError());
     try {
+        // Indexing book by book in triggers would cost more than the load;
+        // the index is rebuilt in bulk before the rows are committed.
+        data::suspendFindIndexTriggers(db);
         generate(db, std::max(0, books));
+        if (withFindIndex)
+            data::rebuildFindIndex(db);
+        data::recomputeIndexStatistics(db);
     } catch (...) {
         db.rollback();
         throw;

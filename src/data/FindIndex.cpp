@@ -1,0 +1,200 @@
+#include "data/FindIndex.h"
+#include "dbkit/Error.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace data {
+namespace {
+
+// What FIND_BOOKS_SCAN compares for each criterion, keyed as the index keys
+// it, ordered by that key so the posting lists come out ascending.
+struct Source {
+    int criterion;
+    const char* sql;
+};
+const Source sources[] = {
+    {0, "select CODE_BOOK, UPPER(NAME_BOOK) from T_BOOKS where NAME_BOOK is not null order by 1"},
+    {1, "select CODE_PUBLISHING, UPPER(PUBLISHING_HOUSE) from T_PUBLISHING_HOUSE where PUBLISHING_HOUSE is not null order by 1"},
+    {2, "select CODE_ISSUE, UPPER(ISSUE) from T_ISSUE where ISSUE is not null order by 1"},
+    {3, "select CODE_YEAR, CAST(\"YEAR\" AS VARCHAR(11)) from T_YEAR order by 1"},
+    {4, "select CODE_AUTOR, UPPER(AUTOR) from T_AUTORS where AUTOR is not null order by 1"},
+    {5, "select CODE_BOOK, CAST(CODE_BOOK AS VARCHAR(11)) from T_BOOKS order by 1"},
+    {6, "select CODE_BOOK, UPPER(INV_NUMBER) from T_BETW_INV_NUMBER where INV_NUMBER is not null order by 1"},
+    {7, "select CODE_HEADING, UPPER(HEADING) from T_HEADING where HEADING is not null order by 1"},
+    {8, "select CODE_SERIES, UPPER(SERIES) from T_SERIES where SERIES is not null order by 1"},
+    {9, "select CODE_AUTORS_SIGN, UPPER(AUTORS_SIGN) from T_AUTORS_SIGN where AUTORS_SIGN is not null order by 1"},
+    {10, "select CODE_BOOK, UPPER(INDE_) from T_BOOKS where INDE_ is not null order by 1"},
+    {11, "select CODE_BOOK, UPPER(PADDING_INDEX) from T_BOOKS where PADDING_INDEX is not null order by 1"},
+    {12, "select CODE_BOOK, UPPER(NOTE) from T_BOOKS where NOTE is not null order by 1"},
+    {13, "select CODE_BOOK, UPPER(SUMMARY) from T_BOOKS where SUMMARY is not null order by 1"},
+};
+
+// A row of T_FIND_LIST holds at most this many bytes of deltas (and a delta
+// takes at most six), inside its VARCHAR(4100).
+constexpr std::size_t chunkBytes = 4000;
+
+struct Chunk {
+    int first = 0;
+    int n = 0;
+    std::string deltas;
+};
+
+// The posting list of one gram, appended in ascending code order.
+struct List {
+    std::vector<Chunk> chunks;
+    int last = 0;
+
+    void append(int code)
+    {
+        if (!chunks.empty() && last == code)
+            return;  // the gram occurs twice in the value, or in two values of the code
+        if (chunks.empty() || chunks.back().deltas.size() >= chunkBytes) {
+            chunks.push_back(Chunk{code, 1, {}});
+        } else {
+            Chunk& c = chunks.back();
+            quint32 delta = quint32(code - last);
+            while (delta >= 64) {
+                c.deltas.push_back(char(64 | (delta & 63)));
+                delta >>= 6;
+            }
+            c.deltas.push_back(char(delta));
+            ++c.n;
+        }
+        last = code;
+    }
+};
+
+// A gram of up to three code points in one integer; one map per length, so
+// no two grams share a key.
+using Lists = std::unordered_map<quint64, List>;
+
+quint64 key(const char32_t* p, int len)
+{
+    quint64 k = 0;
+    for (int i = 0; i < len; ++i)
+        k |= quint64(p[i]) << (21 * i);
+    return k;
+}
+
+QString gramText(quint64 k, int len)
+{
+    char32_t cps[3];
+    for (int i = 0; i < len; ++i)
+        cps[i] = char32_t((k >> (21 * i)) & 0x1fffff);
+    return QString::fromUcs4(cps, len);
+}
+
+[[noreturn]] void fail(const QSqlQuery& q, const QString& sql)
+{
+    const QSqlError e = q.lastError();
+    throw dbkit::Error((e.databaseText().isEmpty() ? e.text() : e.databaseText()) + QStringLiteral(" Statement: ") + sql);
+}
+
+QSqlQuery prepared(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q, sql);
+    return q;
+}
+
+void exec(QSqlQuery& q, const QVariantList& values = {})
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        fail(q, q.lastQuery());
+}
+
+void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery q = prepared(db, sql);
+    exec(q, values);
+}
+
+} // namespace
+
+FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
+{
+    FindIndexSummary summary;
+    QSqlQuery insert = prepared(db, QStringLiteral(
+        "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
+    for (const Source& source : sources) {
+        const QVariant crit(source.criterion);
+        for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
+            run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
+
+        Lists lists[3];
+        qint64 codes = 0;
+        int previous = 0;
+        QSqlQuery read = prepared(db, QString::fromLatin1(source.sql));
+        exec(read);
+        std::u32string text;
+        while (read.next()) {
+            const int code = read.value(0).toInt();
+            if (codes == 0 || code != previous)
+                ++codes;
+            previous = code;
+            const QList<uint> ucs4 = read.value(1).toString().toUcs4();
+            text.assign(ucs4.begin(), ucs4.end());
+            const int n = int(text.size());
+            for (int len = 1; len <= 3; ++len)
+                for (int i = 0; i + len <= n; ++i)
+                    lists[len - 1][key(text.data() + i, len)].append(code);
+        }
+        read.finish();
+
+        for (int len = 1; len <= 3; ++len) {
+            for (const auto& [k, list] : lists[len - 1]) {
+                const QString gram = gramText(k, len);
+                for (int c = 0; c < int(list.chunks.size()); ++c) {
+                    const Chunk& chunk = list.chunks[c];
+                    exec(insert, {crit, len, gram, c, chunk.first, chunk.n,
+                                  QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
+                    summary.postings += chunk.n;
+                    summary.bytes += qint64(chunk.deltas.size()) + 8;
+                    ++summary.rows;
+                }
+            }
+        }
+        run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
+            {crit, codes});
+        summary.codes += codes;
+    }
+    return summary;
+}
+
+void recomputeIndexStatistics(const QSqlDatabase& db)
+{
+    QStringList names;
+    {
+        QSqlQuery q = prepared(db, QStringLiteral(
+            "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+        exec(q);
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    for (QString name : names) {
+        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        run(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
+    }
+}
+
+void suspendFindIndexTriggers(const QSqlDatabase& db)
+{
+    // The function runs when the row is fetched, not when the select opens.
+    QSqlQuery q = prepared(db, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'FIND_INDEX_OFF', '1') from rdb$database"));
+    exec(q);
+    if (!q.next())
+        fail(q, q.lastQuery());
+}
+
+} // namespace data

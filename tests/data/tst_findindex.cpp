@@ -1,0 +1,291 @@
+// Quick find through the index gives exactly the rows of the plain scan:
+// FIND_BOOKS against FIND_BOOKS_SCAN on random catalogues and random
+// patterns, with the index kept only by the triggers, after a bulk rebuild,
+// and after edits, deletions, basket and archive moves on top of a rebuild.
+
+#include "CatalogueFixture.h"
+#include "data/FindIndex.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
+    return q;
+}
+
+QStringList rows(const QSqlDatabase& db, const QString& procedure, int crit, const QString& fin)
+{
+    QSqlQuery q = run(db, QStringLiteral("select Q_CODE_BOOK, Q_NAME_BOOK from %1(?, ?)").arg(procedure), {crit, fin});
+    QStringList result;
+    while (q.next())
+        result << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    result.sort();
+    return result;
+}
+
+QList<int> column(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q = run(db, sql);
+    QList<int> result;
+    while (q.next())
+        result << q.value(0).toInt();
+    return result;
+}
+
+// Few letters, so that random patterns often match; case pairs, yo, a
+// German sharp s, digits, blanks and the two wild cards as literal text.
+const QString alphabet = QStringLiteral("абвАБВёЁеЕkKßé1 2-%_");
+
+class Catalogue {
+public:
+    Catalogue(const QSqlDatabase& db, quint32 seed) : m_db(db), m_random(seed) {}
+
+    QString text(int maxLength)
+    {
+        const int n = int(m_random.bounded(maxLength + 1));
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += alphabet[int(m_random.bounded(alphabet.size()))];
+        return s;
+    }
+    QVariant maybeText(int maxLength) { return m_random.bounded(6) == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text(maxLength)); }
+    int pick(const QList<int>& codes) { return codes[int(m_random.bounded(codes.size()))]; }
+    int bounded(int n) { return int(m_random.bounded(n)); }
+
+    void fill(int books)
+    {
+        const struct {
+            const char* table;
+            const char* column;
+        } lists[] = {{"T_PUBLISHING_HOUSE", "PUBLISHING_HOUSE"}, {"T_ISSUE", "ISSUE"}, {"T_AUTORS", "AUTOR"},
+                     {"T_HEADING", "HEADING"}, {"T_SERIES", "SERIES"}, {"T_AUTORS_SIGN", "AUTORS_SIGN"}};
+        for (const auto& list : lists)
+            for (int i = 0; i < 12; ++i)
+                run(m_db, QStringLiteral("insert into %1 (%2) values (?)").arg(QLatin1String(list.table), QLatin1String(list.column)),
+                    {text(8) + QLatin1Char('x')});
+        for (int y : {1905, 1999, 2011, 2024})
+            run(m_db, QStringLiteral("insert into T_YEAR (\"YEAR\") values (?)"), {y});
+        run(m_db, QStringLiteral("insert into T_CATEGORY_AUT (CATEGORY_AUT) values ('автор')"));
+        for (int i = 0; i < books; ++i)
+            addBook(1 + bounded(5000));
+    }
+
+    void addBook(int code)
+    {
+        if (!column(m_db, QStringLiteral("select CODE_BOOK from T_BOOKS where CODE_BOOK = %1").arg(code)).isEmpty())
+            return;
+        const QList<int> publishers = column(m_db, QStringLiteral("select CODE_PUBLISHING from T_PUBLISHING_HOUSE"));
+        const QList<int> issues = column(m_db, QStringLiteral("select CODE_ISSUE from T_ISSUE"));
+        const QList<int> years = column(m_db, QStringLiteral("select CODE_YEAR from T_YEAR"));
+        const QList<int> signs = column(m_db, QStringLiteral("select CODE_AUTORS_SIGN from T_AUTORS_SIGN"));
+        run(m_db, QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_ISSUE, CODE_YEAR, CODE_AUTOR_SIGN,"
+                                 " INDE_, PADDING_INDEX, NOTE, SUMMARY, DATA) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CURRENT_TIMESTAMP)"),
+            {code, maybeText(14), pick(publishers), pick(issues), pick(years), pick(signs), maybeText(6), maybeText(6),
+             maybeText(10), maybeText(10)});
+        const QList<int> authors = column(m_db, QStringLiteral("select CODE_AUTOR from T_AUTORS"));
+        const QList<int> headings = column(m_db, QStringLiteral("select CODE_HEADING from T_HEADING"));
+        const QList<int> series = column(m_db, QStringLiteral("select CODE_SERIES from T_SERIES"));
+        for (int j = bounded(3); j > 0; --j)
+            run(m_db, QStringLiteral("insert into T_AUTORS_BOOK values (?, ?, 1)"), {code, pick(authors)});
+        for (int j = bounded(3); j > 0; --j)
+            run(m_db, QStringLiteral("insert into T_BETW_HEADING values (?, ?)"), {code, pick(headings)});
+        if (bounded(2))
+            run(m_db, QStringLiteral("insert into T_BETW_SERIES values (?, ?)"), {code, pick(series)});
+        for (int j = bounded(3); j > 0; --j)
+            run(m_db, QStringLiteral("insert into T_BETW_INV_NUMBER values (?, ?)"),
+                {code, text(5) + QStringLiteral("/%1-%2").arg(code).arg(j)});
+    }
+
+    // Patterns as the workstation sends them: upper-cased pieces of stored
+    // values (so that many match), and random runs (so that many do not).
+    QString pattern()
+    {
+        if (bounded(3) == 0)
+            return text(1 + bounded(5)).toUpper();
+        const QString source = column(m_db, QStringLiteral("select count(*) from T_BOOKS")).value(0) == 0
+            ? QString() : anyValue();
+        if (source.isEmpty())
+            return text(3).toUpper();
+        const int from = bounded(source.size());
+        return source.mid(from, 1 + bounded(5)).toUpper();
+    }
+
+    QString anyValue()
+    {
+        static const char* const sqls[] = {
+            "select NAME_BOOK from T_BOOKS", "select NOTE from T_BOOKS", "select INDE_ from T_BOOKS",
+            "select AUTOR from T_AUTORS", "select INV_NUMBER from T_BETW_INV_NUMBER", "select PUBLISHING_HOUSE from T_PUBLISHING_HOUSE",
+            "select cast(CODE_BOOK as varchar(11)) from T_BOOKS", "select cast(\"YEAR\" as varchar(11)) from T_YEAR",
+        };
+        QSqlQuery q = run(m_db, QString::fromLatin1(sqls[bounded(int(std::size(sqls)))]));
+        QStringList values;
+        while (q.next())
+            if (!q.value(0).isNull())
+                values << q.value(0).toString();
+        return values.isEmpty() ? QString() : values[bounded(values.size())];
+    }
+
+    // Every criterion, many patterns: the index and the scan agree.
+    void compare(int patterns)
+    {
+        for (int i = 0; i < patterns; ++i) {
+            const QString fin = pattern();
+            for (int crit = 0; crit <= 13; ++crit) {
+                const QStringList expected = rows(m_db, QStringLiteral("FIND_BOOKS_SCAN"), crit, fin);
+                const QStringList found = rows(m_db, QStringLiteral("FIND_BOOKS"), crit, fin);
+                if (found != expected)
+                    QFAIL(qPrintable(QStringLiteral("criterion %1, pattern '%2': %3 rows found, the scan gives %4:\n%5\n---\n%6")
+                                         .arg(crit).arg(fin).arg(found.size()).arg(expected.size())
+                                         .arg(found.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')))));
+            }
+        }
+    }
+
+    // What the catalogue windows do to books and lists.
+    void edit(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            const QList<int> books = column(m_db, QStringLiteral("select CODE_BOOK from T_BOOKS"));
+            if (books.isEmpty())
+                return;
+            const int code = pick(books);
+            switch (bounded(9)) {
+            case 0:
+                run(m_db, QStringLiteral("update T_BOOKS set NAME_BOOK = ?, NOTE = ? where CODE_BOOK = ?"), {maybeText(14), maybeText(10), code});
+                break;
+            case 1:
+                run(m_db, QStringLiteral("update T_BOOKS set SUMMARY = ?, INDE_ = ?, PADDING_INDEX = ? where CODE_BOOK = ?"),
+                    {maybeText(10), maybeText(6), maybeText(6), code});
+                break;
+            case 2:
+                run(m_db, QStringLiteral("delete from T_BOOKS where CODE_BOOK = ?"), {code});
+                break;
+            case 3: // to the basket and, now and then, back
+                moveBook(code, QString(), QStringLiteral("_BASK"));
+                if (bounded(2))
+                    moveBook(code, QStringLiteral("_BASK"), QString());
+                break;
+            case 4: // to the archive: the catalogue copy goes
+                moveBook(code, QString(), QStringLiteral("_ARXIV"));
+                break;
+            case 5:
+                run(m_db, QStringLiteral("delete from T_BETW_INV_NUMBER where CODE_BOOK = ? and INV_NUMBER like '%1%'"), {code});
+                run(m_db, QStringLiteral("update T_BETW_INV_NUMBER set INV_NUMBER = ? || INV_NUMBER where CODE_BOOK = ?"), {text(2), code});
+                break;
+            case 6: {
+                const QList<int> authors = column(m_db, QStringLiteral("select CODE_AUTOR from T_AUTORS"));
+                run(m_db, QStringLiteral("update T_AUTORS set AUTOR = ? where CODE_AUTOR = ?"), {maybeText(8), pick(authors)});
+                const QList<int> publishers = column(m_db, QStringLiteral("select CODE_PUBLISHING from T_PUBLISHING_HOUSE"));
+                run(m_db, QStringLiteral("update T_PUBLISHING_HOUSE set PUBLISHING_HOUSE = ? where CODE_PUBLISHING = ?"),
+                    {maybeText(8), pick(publishers)});
+                break;
+            }
+            case 7:
+                run(m_db, QStringLiteral("update T_BOOKS set CODE_BOOK = ? where CODE_BOOK = ? and not exists "
+                                         "(select 1 from T_BETW_INV_NUMBER where CODE_BOOK = ?) and not exists "
+                                         "(select 1 from T_AUTORS_BOOK where CODE_BOOK = ?) and not exists "
+                                         "(select 1 from T_BETW_HEADING where CODE_BOOK = ?) and not exists "
+                                         "(select 1 from T_BETW_SERIES where CODE_BOOK = ?) and not exists "
+                                         "(select 1 from T_BETW_PREDMET where CODE_BOOK = ?) and not exists "
+                                         "(select 1 from T_BOOKS where CODE_BOOK = ?)"),
+                    {code + 7000, code, code, code, code, code, code, code + 7000});
+                break;
+            default:
+                addBook(1 + bounded(5000));
+            }
+        }
+    }
+
+    void moveBook(int code, const QString& from, const QString& to)
+    {
+        if (!column(m_db, QStringLiteral("select CODE_BOOK from T_BOOKS%1 where CODE_BOOK = %2").arg(to).arg(code)).isEmpty())
+            return;
+        run(m_db, QStringLiteral("insert into T_BOOKS%1 select * from T_BOOKS%2 where CODE_BOOK = ?").arg(to, from), {code});
+        for (const char* link : {"T_AUTORS_BOOK", "T_BETW_HEADING", "T_BETW_SERIES", "T_BETW_PREDMET"})
+            run(m_db, QStringLiteral("insert into %1%2 select * from %1%3 where CODE_BOOK = ?").arg(QLatin1String(link), to, from), {code});
+        // The catalogue keeps inventory numbers unique: only those not taken move back.
+        run(m_db, QStringLiteral("insert into T_BETW_INV_NUMBER%1 select * from T_BETW_INV_NUMBER%2 L where L.CODE_BOOK = ?%3")
+                      .arg(to, from, to.isEmpty() ? QStringLiteral(" and not exists (select 1 from T_BETW_INV_NUMBER I where I.INV_NUMBER = L.INV_NUMBER)") : QString()),
+            {code});
+        run(m_db, QStringLiteral("delete from T_BOOKS%1 where CODE_BOOK = ?").arg(from), {code});
+    }
+
+private:
+    QSqlDatabase m_db;
+    QRandomGenerator m_random;
+};
+
+} // namespace
+
+class FindIndexTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsWhatTheScanFinds_data();
+    void findsWhatTheScanFinds();
+    void rebuildReplacesWhatTheTriggersRecorded();
+};
+
+void FindIndexTest::findsWhatTheScanFinds_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("catalogue 1") << 1u;
+    QTest::newRow("catalogue 2") << 2u;
+    QTest::newRow("catalogue 3") << 3u;
+}
+
+void FindIndexTest::findsWhatTheScanFinds()
+{
+    QFETCH(quint32, seed);
+    CatalogueFixture f;
+    const QSqlDatabase db = f.db();
+    Catalogue catalogue(db, seed);
+    catalogue.fill(60);
+    // Kept by the triggers alone, as in a catalogue never rebuilt.
+    catalogue.compare(12);
+    data::rebuildFindIndex(db);
+    catalogue.compare(12);
+    // Changes on top of a rebuild: the packed lists and the recorded changes together.
+    catalogue.edit(60);
+    catalogue.compare(12);
+    data::rebuildFindIndex(db);
+    catalogue.edit(30);
+    catalogue.compare(12);
+}
+
+void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
+{
+    CatalogueFixture f;
+    const QSqlDatabase db = f.db();
+    Catalogue catalogue(db, 7);
+    catalogue.fill(30);
+    QVERIFY(column(db, QStringLiteral("select count(*) from T_FIND_NEW")).value(0) > 0);
+    const data::FindIndexSummary summary = data::rebuildFindIndex(db);
+    QVERIFY(summary.rows > 0);
+    QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_NEW")).value(0), 0);
+    QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_DIRTY")).value(0), 0);
+    // A second rebuild writes the same lists.
+    QCOMPARE(data::rebuildFindIndex(db).postings, summary.postings);
+    data::recomputeIndexStatistics(db);
+    QSqlDatabase d = db;
+    QVERIFY(d.commit());
+    QVERIFY(d.transaction());
+    QVERIFY(column(db, QStringLiteral("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                                      "and RDB$STATISTICS is not null and RDB$STATISTICS > 0")).value(0) > 0);
+}
+
+QTEST_GUILESS_MAIN(FindIndexTest)
+#include "tst_findindex.moc"

@@ -1,0 +1,75 @@
+// shelfwise-admin reindex: rebuilds the quick-find index and recomputes the
+// index statistics, e.g. after a large import or many edits.
+
+#include "admin/Command.h"
+#include "data/FindIndex.h"
+#include "data/Schema.h"
+#include "dbkit/Error.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+#include <cstdio>
+
+namespace {
+
+int reindex(const QStringList& args)
+{
+    QString database;
+    dbkit::CreateOptions options;
+    options.password = qEnvironmentVariable("ISC_PASSWORD");
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                admin::fail(QStringLiteral("option %1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == QLatin1String("--user"))
+            options.user = value();
+        else if (a == QLatin1String("--password"))
+            options.password = value();
+        else if (a.startsWith(QLatin1String("--")))
+            admin::fail(QStringLiteral("unknown option '%1'").arg(a));
+        else if (database.isEmpty())
+            database = a;
+        else
+            admin::fail(QStringLiteral("unexpected argument '%1'").arg(a));
+    }
+    if (database.isEmpty())
+        admin::fail(QStringLiteral("no database given"));
+
+    const QString name = data::openConnection(database, options, QStringLiteral("admin-reindex"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        QElapsedTimer timer;
+        timer.start();
+        if (!db.transaction())
+            admin::fail(db.lastError().text());
+        data::FindIndexSummary s;
+        try {
+            s = data::rebuildFindIndex(db);
+            data::recomputeIndexStatistics(db);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+        if (!db.commit())
+            admin::fail(db.lastError().databaseText());
+        std::printf("quick-find index: %lld values, %lld postings in %d rows (%lld KB); statistics recomputed; %.1f s\n",
+                    s.codes, s.postings, s.rows, s.bytes / 1024, timer.nsecsElapsed() / 1e9);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return 0;
+}
+
+const admin::CommandRegistration registration{{
+    "reindex",
+    "shelfwise-admin reindex DATABASE [--user NAME] [--password PW]\n"
+    "    rebuilds the quick-find index and recomputes the index statistics",
+    reindex,
+}};
+
+} // namespace
