@@ -9,6 +9,7 @@
 #include "forms/Add.h"
 #include "registers/Book.h"
 #include "registers/SumBook.h"
+#include "search/Search.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -139,7 +140,7 @@ void TMainForm::CatalogClick()
 
 void TMainForm::FindClick()
 {
-    // The search window: new TfSearch(m_frame);
+    new TfSearch(m_frame);
 }
 
 void TMainForm::N5Click()

@@ -1,0 +1,159 @@
+// How long "Применить фильтры" takes on large catalogues: for each size,
+// builds a catalogue of synthetic books and runs the book list with the
+// search window's statement for three reference filters at once (publisher,
+// heading, author), as the window does: open to the first row, then every
+// row fetched. The sub-select form, which runs FIND_BOOKS once per book, is
+// timed beside it on the smaller sizes only: it grows with the square of the
+// catalogue.
+//
+//   bench_searchfilter [SIZE ...] [--designed-up-to N] [--runs R]
+//   (default sizes 10000 100000; the sub-select form up to 10000)
+
+#include "admin/Catalogue.h"
+#include "data/DM.h"
+#include "data/Schema.h"
+#include "data/SearchFilter.h"
+#include "dbkit/Error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using data::SearchTerm;
+
+struct Case {
+    const char* label;
+    QList<SearchTerm> terms;
+};
+
+QList<Case> cases()
+{
+    using data::YearConnective;
+    using data::YearOperator;
+    return {
+        {"3 patterns (publisher, heading, author)",
+         {SearchTerm::found(data::kByPublisher, {"КНИГА"}), SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
+          SearchTerm::found(data::kByAuthor, {"ОВ"})}},
+        {"3 filters, 3 entries selected each",
+         {SearchTerm::found(data::kByPublisher, {"КНИГА", "МЫСЛЬ", "ШКОЛА"}),
+          SearchTerm::found(data::kByHeading, {"МАТЕМ", "ФИЗИК", "ХИМИ"}),
+          SearchTerm::found(data::kByAuthor, {"ИВАН", "ПЕТРОВ", "СИДОРОВ"})}},
+        {"3 filters + years 1990..2005",
+         {SearchTerm::found(data::kByPublisher, {"КНИГА"}), SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
+          SearchTerm::found(data::kByAuthor, {"ОВ"}),
+          SearchTerm::yearRange("1990", YearOperator::GreaterOrEqual, YearConnective::And,
+                                YearOperator::LessOrEqual, "2005")}},
+        {"3 filters, no match", {SearchTerm::found(data::kByPublisher, {"ЩЩЩЩ"}),
+                                 SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
+                                 SearchTerm::found(data::kByAuthor, {"ИВАН"})}},
+    };
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Timing {
+    double firstMs, allMs;
+    int rows;
+};
+
+Timing run(TDM_frm& dm, const data::BoundStatement& s, int runs)
+{
+    std::vector<double> first, all;
+    int rows = 0;
+    for (int r = 0; r < runs; ++r) {
+        dbkit::Query* q = dm.tBooks;
+        q->close();
+        QElapsedTimer timer;
+        timer.start();
+        dm.replaceBookList(q, s.sql, s.params);
+        first.push_back(timer.nsecsElapsed() / 1e6);
+        q->last();
+        rows = q->recordCount();
+        all.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return {median(first), median(all), rows};
+}
+
+void runSize(int books, int designedUpTo, int runs)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("bench.fdb"));
+    data::createCatalogue(name);
+    {
+        const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection);
+            admin::generateBooks(db, books);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    TDM_frm dm;
+    dm.C_DB->setDatabaseName(name);
+    dm.C_DB->connect();
+    dm.C_TR->start();
+    // The look-up fields of the book list read their lists as the program does.
+    for (dbkit::Query* q : dm.referenceQueries()) {
+        q->setParam(QStringLiteral("fin"), upperPattern(QString()));
+        q->open();
+    }
+
+    std::printf("%d books\n", books);
+    for (const Case& c : cases()) {
+        const Timing joined = run(dm, data::searchStatement(QString(), c.terms), runs);
+        std::printf("  %-42s joined:     first row %8.1f ms, all %8.1f ms, %6d rows\n", c.label, joined.firstMs,
+                    joined.allMs, joined.rows);
+        if (books <= designedUpTo) {
+            const Timing designed =
+                run(dm, data::searchStatement(QString(), c.terms, data::FoundForm::SubSelect), 1);
+            std::printf("  %-42s sub-select: first row %8.1f ms, all %8.1f ms, %6d rows (x%.0f)\n", "",
+                        designed.firstMs, designed.allMs, designed.rows, designed.allMs / std::max(joined.allMs, 0.01));
+        }
+        std::fflush(stdout);
+    }
+}
+
+int intOption(QStringList& args, const QString& name, int fallback)
+{
+    const int at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    const int value = args[at + 1].toInt();
+    args.remove(at, 2);
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const int designedUpTo = intOption(args, QStringLiteral("--designed-up-to"), 10000);
+    const int runs = std::max(1, intOption(args, QStringLiteral("--runs"), 5));
+    QList<int> sizes;
+    for (const QString& a : args)
+        sizes << a.toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    try {
+        for (int n : sizes)
+            runSize(n, designedUpTo, runs);
+    } catch (const dbkit::Error& e) {
+        std::fprintf(stderr, "bench_searchfilter: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,276 @@
+// Composing the search window's filter statement. Only the fixed fragments
+// below and parameter names reach the text; values travel bound.
+
+#include "data/SearchFilter.h"
+#include "data/DM.h"
+
+namespace data {
+
+QStringList referenceValues(int mode, const QStringList& selected, const QString& pattern,
+                            const QString& listEntry)
+{
+    switch (mode) {
+    case kModeNone:
+        return pattern.isEmpty() ? QStringList() : QStringList{pattern};
+    case kModeActive:
+    case kModeAllButList:
+        return {pattern};
+    case kModeSelected:
+        return selected;
+    case kModeList:
+        return {listEntry};
+    case kModeAllButActive:
+        return selected + QStringList{listEntry};
+    case kModeAllButSelected:
+        return {pattern, listEntry};
+    default:
+        return {};
+    }
+}
+
+SearchTerm SearchTerm::found(int criterion, const QStringList& values)
+{
+    SearchTerm t;
+    if (values.isEmpty())
+        return t;
+    t.m_kind = Kind::Found;
+    t.m_criterion = criterion;
+    t.m_values = values;
+    return t;
+}
+
+SearchTerm SearchTerm::contains(BookColumn column, const QString& x)
+{
+    SearchTerm t;
+    if (x.isEmpty())
+        return t;
+    t.m_kind = Kind::Contains;
+    t.m_criterion = int(column);
+    t.m_values = {x};
+    return t;
+}
+
+SearchTerm SearchTerm::codeContains(const QString& x)
+{
+    SearchTerm t;
+    if (x.isEmpty())
+        return t;
+    t.m_kind = Kind::CodeContains;
+    t.m_values = {x};
+    return t;
+}
+
+SearchTerm SearchTerm::yearContains(const QString& s)
+{
+    SearchTerm t;
+    if (s.isEmpty())
+        return t;
+    t.m_kind = Kind::YearContains;
+    t.m_values = {s};
+    return t;
+}
+
+SearchTerm SearchTerm::yearEquals(const QVariant& year)
+{
+    SearchTerm t;
+    t.m_kind = Kind::YearEquals;
+    t.m_year = year;
+    return t;
+}
+
+SearchTerm SearchTerm::yearRange(const QString& a, YearOperator p, YearConnective c, YearOperator q,
+                                 const QString& b)
+{
+    SearchTerm t;
+    if (a.isEmpty() && b.isEmpty())
+        return t;
+    t.m_kind = Kind::YearRange;
+    t.m_values = {a, b};
+    t.m_left = p;
+    t.m_connective = c;
+    t.m_right = q;
+    return t;
+}
+
+namespace {
+
+std::optional<int> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> SearchTerm::notANumber() const
+{
+    if (m_kind != Kind::YearRange)
+        return std::nullopt;
+    for (const QString& v : m_values)
+        if (!v.isEmpty() && !wholeNumber(v))
+            return v;
+    return std::nullopt;
+}
+
+// Gathers the joins, the where-terms and the values of one statement.
+class SearchStatementBuilder {
+public:
+    explicit SearchStatementBuilder(FoundForm form) : m_form(form) {}
+
+    void title(const QString& title)
+    {
+        m_where << QStringLiteral("UPPER(B.NAME_BOOK) LIKE '%' || %1 || '%'").arg(text(title));
+    }
+
+    void add(const SearchTerm& t)
+    {
+        switch (t.m_kind) {
+        case SearchTerm::Kind::Empty:
+            return;
+        case SearchTerm::Kind::Found:
+            found(t.m_criterion, t.m_values);
+            return;
+        case SearchTerm::Kind::Contains:
+            m_where << QStringLiteral("UPPER(%1) LIKE '%' || %2 || '%'")
+                           .arg(column(BookColumn(t.m_criterion)), text(t.m_values.first()));
+            return;
+        case SearchTerm::Kind::CodeContains:
+            m_where << QStringLiteral("%1 LIKE '%' || %2 || '%'")
+                           .arg(integerAsText(QStringLiteral("B.CODE_BOOK")), text(t.m_values.first()));
+            return;
+        case SearchTerm::Kind::YearContains:
+            years(QStringLiteral("%1 LIKE '%' || %2 || '%'")
+                      .arg(integerAsText(QStringLiteral("Y.\"YEAR\"")), text(t.m_values.first())));
+            return;
+        case SearchTerm::Kind::YearEquals:
+            years(QStringLiteral("Y.\"YEAR\" = %1").arg(bind(t.m_year)));
+            return;
+        case SearchTerm::Kind::YearRange:
+            yearRange(t);
+            return;
+        }
+    }
+
+    BoundStatement finish() const
+    {
+        BoundStatement s;
+        s.sql = QStringLiteral("SELECT B.* FROM T_BOOKS B");
+        for (const QString& join : m_joins)
+            s.sql += QLatin1Char('\n') + join;
+        s.sql += QStringLiteral("\nWHERE (") + m_where.join(QStringLiteral(")\n  AND (")) + QLatin1Char(')');
+        s.params = m_params;
+        return s;
+    }
+
+private:
+    QString bind(const QVariant& value)
+    {
+        const QString name = QStringLiteral("P%1").arg(m_params.size() + 1);
+        m_params.insert(name, value);
+        return QLatin1Char(':') + name;
+    }
+    // A pattern is text, whatever it is compared with, and upper-cased as the
+    // workstation does.
+    QString text(const QString& value)
+    {
+        return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(bind(upperPattern(value))).arg(kPatternCapacity);
+    }
+    QString findBooks(int criterion, const QString& value)
+    {
+        const QString crit = bind(criterion);
+        return QStringLiteral("FIND_BOOKS(%1, %2)").arg(crit, bind(upperPattern(value)));
+    }
+
+    void found(int criterion, const QStringList& values)
+    {
+        QStringList parts;
+        if (m_form == FoundForm::SubSelect) {
+            for (const QString& v : values)
+                parts << QStringLiteral("B.CODE_BOOK IN (SELECT Q_CODE_BOOK FROM %1)").arg(findBooks(criterion, v));
+            m_where << parts.join(QStringLiteral(" OR "));
+            return;
+        }
+        // A book a procedure lists twice (two matching authors) is still one
+        // row of the list: DISTINCT for one value, UNION for several.
+        const QString alias = QStringLiteral("F%1").arg(m_joins.size() + 1);
+        for (const QString& v : values)
+            parts << QStringLiteral("SELECT %1Q_CODE_BOOK FROM %2")
+                         .arg(values.size() == 1 ? QStringLiteral("DISTINCT ") : QString(), findBooks(criterion, v));
+        m_joins << QStringLiteral("JOIN (%1) %2 ON %2.Q_CODE_BOOK = B.CODE_BOOK")
+                       .arg(parts.join(QStringLiteral(" UNION ")), alias);
+    }
+
+    void years(const QString& rowTest)
+    {
+        m_where << QStringLiteral("B.CODE_YEAR IN (SELECT Y.CODE_YEAR FROM T_YEAR Y WHERE %1)").arg(rowTest);
+    }
+
+    void yearRange(const SearchTerm& t)
+    {
+        QStringList sides;
+        const std::pair<YearOperator, QString> bounds[] = {{t.m_left, t.m_values[0]}, {t.m_right, t.m_values[1]}};
+        for (const auto& [op, value] : bounds) {
+            if (value.isEmpty())
+                continue;
+            // A bound that is no number goes as typed and the server refuses
+            // it; windows ask notANumber() first.
+            const std::optional<int> n = wholeNumber(value);
+            sides << QStringLiteral("Y.\"YEAR\" %1 %2").arg(op_(op), bind(n ? QVariant(*n) : QVariant(value)));
+        }
+        const QString connective = t.m_connective == YearConnective::And ? QStringLiteral(" AND ")
+                                                                         : QStringLiteral(" OR ");
+        years(QLatin1Char('(') + sides.join(connective) + QLatin1Char(')'));
+    }
+
+    static QString op_(YearOperator op)
+    {
+        switch (op) {
+        case YearOperator::LessOrEqual:
+            return QStringLiteral("<=");
+        case YearOperator::Less:
+            return QStringLiteral("<");
+        case YearOperator::GreaterOrEqual:
+            return QStringLiteral(">=");
+        case YearOperator::Greater:
+            break;
+        }
+        return QStringLiteral(">");
+    }
+
+    static QString column(BookColumn c)
+    {
+        switch (c) {
+        case BookColumn::Index:
+            return QStringLiteral("B.INDE_");
+        case BookColumn::PaddingIndex:
+            return QStringLiteral("B.PADDING_INDEX");
+        case BookColumn::Note:
+            return QStringLiteral("B.NOTE");
+        case BookColumn::Summary:
+            break;
+        }
+        return QStringLiteral("B.SUMMARY");
+    }
+
+    FoundForm m_form;
+    QStringList m_joins;
+    QStringList m_where;
+    QVariantMap m_params;
+};
+
+BoundStatement searchStatement(const QString& title, const QList<SearchTerm>& terms, FoundForm form)
+{
+    SearchStatementBuilder b(form);
+    b.title(title);
+    for (const SearchTerm& t : terms)
+        b.add(t);
+    return b.finish();
+}
+
+QString allBooksStatement()
+{
+    return QStringLiteral("SELECT * FROM T_BOOKS");
+}
+
+} // namespace data
