@@ -8,6 +8,7 @@
 #include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
+#include "shell/ServiceMenu.h"
 #include "shell/setup.h"
 #include "uikit/Application.h"
 #include "uikit/Dialogs.h"
@@ -27,9 +28,12 @@ Startup::Startup(const QString& programDir, int splashInterval)
 Startup::~Startup()
 {
     delete m_mainWindow;
+    const QString databaseName = DM_frm && DM_frm->C_DB->connected() ? DM_frm->C_DB->databaseName() : QString();
     delete DM_frm;
     DM_frm = nullptr;
     delete m_splash;
+    if (m_closedNormally && !databaseName.isEmpty())
+        runServicesAtExit(m_programDir, databaseName);
 }
 
 void Startup::start()
@@ -68,6 +72,7 @@ void Startup::start()
 
 int Startup::exec()
 {
+    QObject::connect(m_mainWindow, &TMainForm::closed, qApp, [this] { m_closedNormally = true; });
     QObject::connect(m_mainWindow, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
 }

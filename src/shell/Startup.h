@@ -15,7 +15,9 @@ public:
     // configuration; empty: the executable's directory. `splashInterval` is
     // the splash timer's wait in milliseconds.
     explicit Startup(const QString& programDir = QString(), int splashInterval = 3000);
-    ~Startup();  // releases the main window, then the data module, then the splash
+    // Releases the main window, then the data module, then the splash; after
+    // a normal end, runs the added features' exit services (ServiceMenu.h).
+    ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;
 
@@ -34,4 +36,6 @@ private:
     int m_splashInterval;
     TfAvi* m_splash = nullptr;
     TMainForm* m_mainWindow = nullptr;
+    // The main window was closed by the librarian (not a failed start-up).
+    bool m_closedNormally = false;
 };

@@ -1,12 +1,19 @@
 // The data module's definitions as the windows rely on them: statement texts,
-// update statements, field labels, sizes and rules, look-ups, master/detail
-// links and the data sources' automatic edit. No database is needed: the
-// module is only constructed, never started.
+// update statements (their columns checked against the schema), field
+// labels, sizes and rules, look-ups, master/detail links and the data
+// sources' automatic edit. The module is only constructed, never started; a
+// fresh catalogue is made once to read the schema's columns from.
 
+#include "CatalogueFixture.h"
 #include "data/DM.h"
+#include "data/Statements.h"
 
 #include <QHash>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -119,6 +126,33 @@ QString lines(std::initializer_list<const char*> parts)
 
 constexpr int kAny = -1;  // a width or size the definition leaves to the driver
 
+// The columns between "(" and ")" of an insert, or between "Select " and
+// " from" of a refresh, or before " = :" in the set list of a modify.
+QStringList insertColumns(const QString& sql)
+{
+    const qsizetype open = sql.indexOf(QLatin1Char('('));
+    return sql.mid(open + 1, sql.indexOf(QLatin1Char(')')) - open - 1).split(QStringLiteral(", "));
+}
+QStringList refreshColumns(const QString& sql)
+{
+    const qsizetype from = sql.indexOf(QLatin1String(" from "));
+    return sql.mid(7, from - 7).split(QStringLiteral(", "));
+}
+QStringList modifiedColumns(const QString& sql)
+{
+    QStringList result;
+    const QRegularExpression set(QStringLiteral("(\\w+) = :\\1\\b"));
+    const QString list = sql.section(QStringLiteral(" set "), 1).section(QStringLiteral(" where "), 0, 0);
+    for (auto it = set.globalMatch(list); it.hasNext();)
+        result << it.next().captured(1);
+    return result;
+}
+QStringList sortedCopy(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 } // namespace
 
 class DataModuleDefinitionsTest : public QObject {
@@ -132,8 +166,11 @@ private slots:
     void everyDatasetUsesTheOneConnection();
     void statements_data();
     void statements();
-    void updateStatements_data();
-    void updateStatements();
+    void referenceListUpdates_data();
+    void referenceListUpdates();
+    void bookUpdatesFollowTheSchema_data();
+    void bookUpdatesFollowTheSchema();
+    void copiesFollowTheSchema();
     void fields_data();
     void fields();
     void lookups_data();
@@ -146,21 +183,39 @@ private slots:
 
 private:
     dbkit::Field* fieldOf(const QString& dataset, const QString& field) const;
+    // A table's columns in the schema, by position.
+    QStringList schemaColumns(const QString& table) const;
 
     TDM_frm* dm = nullptr;
     FieldMap datasets;
+    std::unique_ptr<CatalogueFixture> schema;
 };
 
 void DataModuleDefinitionsTest::initTestCase()
 {
     dm = new TDM_frm;
     datasets = datasetsOf(*dm);
+    schema = std::make_unique<CatalogueFixture>();
 }
 
 void DataModuleDefinitionsTest::cleanupTestCase()
 {
     delete dm;
     dm = nullptr;
+    schema.reset();
+}
+
+QStringList DataModuleDefinitionsTest::schemaColumns(const QString& table) const
+{
+    QSqlQuery q(schema->db());
+    q.prepare(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
+                             "order by rdb$field_position"));
+    q.addBindValue(table);
+    QStringList columns;
+    if (q.exec())
+        while (q.next())
+            columns << q.value(0).toString();
+    return columns;
 }
 
 dbkit::Field* DataModuleDefinitionsTest::fieldOf(const QString& dataset, const QString& field) const
@@ -265,7 +320,7 @@ void DataModuleDefinitionsTest::statements()
     QCOMPARE(q->canModify(), updatable);
 }
 
-void DataModuleDefinitionsTest::updateStatements_data()
+void DataModuleDefinitionsTest::referenceListUpdates_data()
 {
     QTest::addColumn<QString>("dataset");
     QTest::addColumn<QString>("insertSql");
@@ -284,41 +339,9 @@ void DataModuleDefinitionsTest::updateStatements_data()
            "CODE_AUTORS_SIGN = :OLD_CODE_AUTORS_SIGN"
         << "delete from T_AUTORS_SIGN where CODE_AUTORS_SIGN = :OLD_CODE_AUTORS_SIGN"
         << "Select CODE_AUTORS_SIGN, AUTORS_SIGN from T_AUTORS_SIGN where CODE_AUTORS_SIGN = :CODE_AUTORS_SIGN";
-
-    const QString all16 = "CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, CODE_ISSUE, PHOTO, SUMMARY, "
-                          "NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN, AMOUNT_VOLUMES, AMOUNT_COPIES, DATA, NAME_DIR";
-    const QString first15 = all16.left(all16.lastIndexOf(QLatin1String(", NAME_DIR")));
-    auto params = [](const QString& cols) { return ":" + QString(cols).replace(", ", ", :"); };
-    auto sets = [](const QString& cols) {
-        QStringList out;
-        for (const QString& c : cols.split(", "))
-            out << c + " = :" + c;
-        return out.join(", ");
-    };
-    QTest::newRow("tBooksU") << "tBooks"
-                             << "insert into T_BOOKS (" + all16 + ") values (" + params(all16) + ")"
-                             << "update T_BOOKS set " + sets(all16) + " where CODE_BOOK = :OLD_CODE_BOOK"
-                             << "delete from T_BOOKS where CODE_BOOK = :OLD_CODE_BOOK"
-                             << "Select " + all16 + " from T_BOOKS where CODE_BOOK = :CODE_BOOK";
-    QTest::newRow("tBooksBaskU without NAME_DIR")
-        << "tBooksBask" << "insert into T_BOOKS_BASK (" + first15 + ") values (" + params(first15) + ")"
-        << "update T_BOOKS_BASK set " + sets(first15) + " where CODE_BOOK = :OLD_CODE_BOOK"
-        << "delete from T_BOOKS_BASK where CODE_BOOK = :OLD_CODE_BOOK"
-        << "Select " + first15 + " from T_BOOKS_BASK where CODE_BOOK = :CODE_BOOK";
-    QTest::newRow("tBooksArxivU without NAME_DIR")
-        << "tBooksArxiv" << "insert into T_BOOKS_ARXIV (" + first15 + ") values (" + params(first15) + ")"
-        << "update T_BOOKS_ARXIV set " + sets(first15) + " where CODE_BOOK = :OLD_CODE_BOOK"
-        << "delete from T_BOOKS_ARXIV where CODE_BOOK = :OLD_CODE_BOOK"
-        << "Select " + first15 + " from T_BOOKS_ARXIV where CODE_BOOK = :CODE_BOOK";
-    const QString inv = "CODE_BOOK, NOMER_RECORD, PRISE, NOMER_ACTA_VYB, SERIAL_NUMBER, INV_NUMBER, DATA, CODE_INV";
-    QTest::newRow("tInventBookU") << "tInventBook"
-                                  << "insert into INVENT_BOOK (" + inv + ") values (" + params(inv) + ")"
-                                  << "update INVENT_BOOK set " + sets(inv) + " where CODE_INV = :OLD_CODE_INV"
-                                  << "delete from INVENT_BOOK where CODE_INV = :OLD_CODE_INV"
-                                  << QString();  // column order of the refresh is free; checked below
 }
 
-void DataModuleDefinitionsTest::updateStatements()
+void DataModuleDefinitionsTest::referenceListUpdates()
 {
     QFETCH(QString, dataset);
     QFETCH(QString, insertSql);
@@ -331,13 +354,69 @@ void DataModuleDefinitionsTest::updateStatements()
     QCOMPARE(u->insertSql(), insertSql);
     QCOMPARE(u->modifySql(), modifySql);
     QCOMPARE(u->deleteSql(), deleteSql);
-    if (!refreshSql.isEmpty()) {
-        QCOMPARE(u->refreshSql(), refreshSql);
-    } else {
-        QVERIFY(u->refreshSql().endsWith(QLatin1String("where CODE_INV = :CODE_INV")));
-        for (const char* c : {"CODE_BOOK", "NOMER_RECORD", "PRISE", "NOMER_ACTA_VYB", "SERIAL_NUMBER", "INV_NUMBER",
-                                 "DATA", "CODE_INV"})
-            QVERIFY2(u->refreshSql().contains(c), qPrintable(c));
+    QCOMPARE(u->refreshSql(), refreshSql);
+}
+
+void DataModuleDefinitionsTest::bookUpdatesFollowTheSchema_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("notWritten");
+    QTest::addColumn<bool>("inTableOrder");
+    QTest::newRow("tBooksU") << "tBooks" << "T_BOOKS" << "CODE_BOOK" << QStringList() << true;
+    // The basket and the archive never write the attached document's path.
+    QTest::newRow("tBooksBaskU") << "tBooksBask" << "T_BOOKS_BASK" << "CODE_BOOK" << QStringList{"NAME_DIR"} << true;
+    QTest::newRow("tBooksArxivU") << "tBooksArxiv" << "T_BOOKS_ARXIV" << "CODE_BOOK" << QStringList{"NAME_DIR"}
+                                  << true;
+    QTest::newRow("tInventBookU") << "tInventBook" << "INVENT_BOOK" << "CODE_INV" << QStringList() << false;
+}
+
+void DataModuleDefinitionsTest::bookUpdatesFollowTheSchema()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QStringList, notWritten);
+    QFETCH(bool, inTableOrder);
+    auto* q = qobject_cast<dbkit::Query*>(datasets.value(dataset));
+    QVERIFY(q && q->updateSql());
+    const dbkit::UpdateSql* u = q->updateSql();
+    QStringList columns = schemaColumns(table);
+    QVERIFY(!columns.isEmpty());
+    for (const QString& c : notWritten)
+        QVERIFY2(columns.removeOne(c), qPrintable(c));
+    const auto same = [&](const QStringList& written) {
+        return inTableOrder ? written == columns : sortedCopy(written) == sortedCopy(columns);
+    };
+    QVERIFY2(same(insertColumns(u->insertSql())), qPrintable(u->insertSql()));
+    QVERIFY2(same(modifiedColumns(u->modifySql())), qPrintable(u->modifySql()));
+    QVERIFY2(same(refreshColumns(u->refreshSql())), qPrintable(u->refreshSql()));
+    QVERIFY(u->insertSql().startsWith("insert into " + table + " ("));
+    QVERIFY(u->insertSql().endsWith(") values (:" + insertColumns(u->insertSql()).join(", :") + ")"));
+    QVERIFY(u->modifySql().startsWith("update " + table + " set "));
+    QVERIFY(u->modifySql().endsWith(" where " + key + " = :OLD_" + key));
+    QCOMPARE(u->deleteSql(), "delete from " + table + " where " + key + " = :OLD_" + key);
+    QVERIFY(u->refreshSql().endsWith(" from " + table + " where " + key + " = :" + key));
+}
+
+// The copies between the catalogue, the basket and the archive are
+// positional: each names every column of its source in the order of its
+// definition, and the target has as many (the archive's heading links spell
+// their column C0DE_HEADING, so names may differ there).
+void DataModuleDefinitionsTest::copiesFollowTheSchema()
+{
+    const QRegularExpression copy(QStringLiteral("^INSERT INTO (\\w+) +select ([\\w,]+) from (\\w+) where code_book = $"));
+    for (const QStringList& statements : {data::kToBasket, data::kToArchive, data::kFromBasket}) {
+        for (const QString& statement : statements) {
+            if (statement.startsWith(QLatin1String("DELETE")))
+                continue;
+            const QRegularExpressionMatch m = copy.match(statement);
+            QVERIFY2(m.hasMatch(), qPrintable(statement));
+            const QStringList named = m.captured(2).toUpper().split(QLatin1Char(','));
+            QCOMPARE(named, schemaColumns(m.captured(3).toUpper()));
+            QCOMPARE(named.size(), schemaColumns(m.captured(1).toUpper()).size());
+        }
     }
 }
 

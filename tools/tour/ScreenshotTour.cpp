@@ -1,12 +1,17 @@
 #include "ScreenshotTour.h"
 
+#include "backup/TfBackup.h"
+#include "labels/TfLabels.h"
 #include "forms/Add.h"
 #include "shell/About.h"
 #include "shell/Main.h"
 #include "shell/setup.h"
 #include "uikit/LoginDialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +105,35 @@ void ScreenshotTour::walk()
         for (QMdiSubWindow* window : main->mdiArea()->subWindowList())
             if (!before.contains(window))
                 visit(command->objectName(), window, main);
+    }
+
+    // The added commands of "Сервис": labels (with their preview) and backup.
+    if (auto* labels = main->Service1->findChild<QAction*>(QStringLiteral("ServiceLabels"))) {
+        labels->trigger();
+        settle(500);
+        if (auto* window = main->findChild<TfLabels*>()) {
+            shoot(QStringLiteral("service-labels"), window);
+            window->rbList->setChecked(true);
+            window->bPreview->click();
+            settle(800);
+            shoot(QStringLiteral("service-labels-preview"), window->preview());
+            if (window->preview())
+                window->preview()->close();
+            window->bCloseClick();
+            settle(200);
+        }
+    }
+    if (auto* backup = main->Service1->findChild<QAction*>(QStringLiteral("ServiceBackup"))) {
+        backup->trigger();
+        settle(500);
+        if (auto* window = main->findChild<TfBackup*>()) {
+            shoot(QStringLiteral("service-backup"), window);
+            window->bBackup->click();
+            settle(300);
+            shoot(QStringLiteral("service-backup-done"), window);
+            window->bCloseClick();
+            settle(200);
+        }
     }
 
     main->N7->trigger();
