@@ -1,28 +1,12 @@
 #include "dbkit/Database.h"
 
 #include "dbkit/Error.h"
-#include "dbkit/SqlExec.h"
+#include "dbkit/FbClient.h"
 #include "dbkit/Transaction.h"
 
-#include <QAtomicInt>
-#include <QSqlError>
-
 namespace dbkit {
-namespace {
 
-QString uniqueConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("dbkit-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-}
-
-} // namespace
-
-Database::Database(QObject* parent)
-    : QObject(parent), m_connectionName(uniqueConnectionName())
-{
-    QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
-}
+Database::Database(QObject* parent) : QObject(parent) {}
 
 Database::~Database()
 {
@@ -33,7 +17,6 @@ Database::~Database()
     }
     if (m_transaction)
         m_transaction->m_database = nullptr;
-    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 void Database::setDatabaseName(const QString& name)
@@ -83,17 +66,11 @@ void Database::connect()
             throw Error(QStringLiteral("Вход в базу данных отменён"));
         password = *answer;
     }
-    QSqlDatabase db = connection();
-    db.setDatabaseName(m_databaseName);
-    db.setUserName(userName());
-    db.setPassword(password);
-    const bool ok = db.open();
+    if (m_databaseName.trimmed().isEmpty())
+        throw Error(QStringLiteral("Не задано имя базы данных"));
     // The password is needed only to attach; keep no copy of it.
-    db.setPassword(QString());
-    if (!ok) {
-        const QString message = sqlexec::errorText(db.lastError());
-        throw Error(message.isEmpty() ? QStringLiteral("Не удалось подключиться к базе данных") : message);
-    }
+    m_attachment = std::make_unique<fb::Attachment>(m_databaseName, userName(), password);
+    password.fill(QLatin1Char(' '));
     emit connectedChanged(true);
 }
 
@@ -103,18 +80,14 @@ void Database::close()
         return;
     if (m_transaction && m_transaction->active())
         m_transaction->commit();
-    connection().close();
+    std::unique_ptr<fb::Attachment> attachment = std::move(m_attachment);
+    attachment->detach();
     emit connectedChanged(false);
 }
 
 bool Database::connected() const
 {
-    return connection().isOpen();
-}
-
-QSqlDatabase Database::connection() const
-{
-    return QSqlDatabase::database(m_connectionName, false);
+    return m_attachment != nullptr;
 }
 
 } // namespace dbkit

@@ -1,18 +1,22 @@
 #pragma once
-// The connection to one Firebird database through Qt's QIBASE driver. Each
-// Database has its own Qt connection name, so several may coexist. The
-// connection always speaks UTF8 (the driver's choice); an lc_ctype parameter
-// is accepted and ignored.
+// The connection to one Firebird database: an attachment of Firebird's own
+// client library (embedded engine for a local path, the server for
+// "host:path"). Several may coexist. The connection always speaks UTF8, so
+// any text the catalogue holds comes through; an lc_ctype parameter is
+// accepted and ignored.
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dbkit {
+namespace fb {
+class Attachment;
+}
 
 class Transaction;
 
@@ -53,11 +57,10 @@ public:
     void close();
     bool connected() const;
 
-    // The Qt connection, for the kit's datasets and the admin helpers.
-    QSqlDatabase connection() const;
-    QString connectionName() const { return m_connectionName; }
+    // The attachment, for the kit's statements (null when closed).
+    fb::Attachment* attachment() const { return m_attachment.get(); }
     // The transaction that datasets of this database use (the last
-    // Transaction constructed for it; Qt allows one per connection).
+    // Transaction constructed for it).
     Transaction* transaction() const { return m_transaction; }
 
 signals:
@@ -67,7 +70,7 @@ private:
     friend class Transaction;
     QString param(const QString& key) const;
 
-    QString m_connectionName;
+    std::unique_ptr<fb::Attachment> m_attachment;
     QString m_databaseName;
     QStringList m_params;
     bool m_loginPrompt = true;

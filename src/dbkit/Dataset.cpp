@@ -8,8 +8,6 @@
 #include "dbkit/WalkScope.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlField>
 
 #include <algorithm>
 
@@ -55,32 +53,6 @@ QString keyString(const QVariantList& key)
         text += QChar(0x1f);
     }
     return text;
-}
-
-FieldType typeOf(const QSqlField& f)
-{
-    switch (f.metaType().id()) {
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UInt: case QMetaType::UShort:
-        return FieldType::Integer;
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        return FieldType::BigInt;
-    case QMetaType::Double: case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QString:
-        return FieldType::String;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QByteArray:
-        return sqlexec::isTextBlob(f) ? FieldType::Memo : FieldType::Blob;
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    default:
-        return FieldType::Unknown;
-    }
 }
 
 Error notEditing()
@@ -203,20 +175,20 @@ Field* Dataset::addLookupField(const QString& name, Dataset* list, const QString
     return f;
 }
 
-void Dataset::bindFields(const QSqlRecord& record)
+void Dataset::bindFields(const QList<fb::ColumnInfo>& columns)
 {
     m_columns.clear();
     m_columnFields.clear();
     for (const auto& f : m_fields)
         f->m_column = -1;
     QList<Field*> dataOrder;
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField column = record.field(i);
-        QString name = column.name();
+    for (int i = 0; i < columns.size(); ++i) {
+        const fb::ColumnInfo& column = columns[i];
+        QString name = column.name;
         // A repeated column name (a join) gets a suffix, as no field may be
         // two columns at once.
         for (int n = 1; m_columns.contains(name, Qt::CaseInsensitive); ++n)
-            name = column.name() + QLatin1Char('_') + QString::number(n);
+            name = column.name + QLatin1Char('_') + QString::number(n);
         Field* f = findField(name);
         if (f && f->isLookup())
             throw Error(QStringLiteral("Поле подстановки '%1' совпадает с колонкой запроса").arg(name));
@@ -225,11 +197,9 @@ void Dataset::bindFields(const QSqlRecord& record)
             f = m_fields.back().get();
         }
         f->m_column = i;
-        f->m_type = typeOf(column);
-        if (!f->m_declared || f->m_size <= 0) {
-            // Text lengths come in bytes of the UTF8 connection.
-            f->m_size = f->m_type == FieldType::String ? qMax(1, column.length() / 4) : 0;
-        }
+        f->m_type = column.type;
+        if (!f->m_declared || f->m_size <= 0)
+            f->m_size = f->m_type == FieldType::String ? qMax(1, column.size) : 0;
         m_columns << name;
         m_columnFields << f;
         dataOrder << f;
@@ -549,12 +519,10 @@ void Dataset::open()
 
     fire(beforeOpen, *this);
     openLookupLists();
-    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
-    query->setForwardOnly(true);
-    openCursor(*query);
-    if (!query->isSelect())
+    std::unique_ptr<sqlexec::Result> query = openCursor();
+    if (!query->returnsRows())
         throw Error(QStringLiteral("Оператор не возвращает строк"));
-    bindFields(query->record());
+    bindFields(query->columns());
     fieldsBound();
     if (m_filtered && m_filter)
         checkFilterFields(*m_filter);
@@ -614,9 +582,7 @@ void Dataset::forceClose()
 
 void Dataset::reexecute(int keepRow)
 {
-    auto query = std::make_unique<QSqlQuery>(sqlexec::newQuery(m_database));
-    query->setForwardOnly(true);
-    openCursor(*query);
+    std::unique_ptr<sqlexec::Result> query = openCursor();
     if (editing()) {
         m_buffer.clear();
         m_oldValues.clear();
@@ -681,6 +647,17 @@ void Dataset::checkDetails()
     for (const QPointer<Dataset>& detail : std::as_const(m_details))
         if (detail && detail->editing())
             detail->post();
+}
+
+bool Dataset::sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isNull(a) || isNull(b))
+        return isNull(a) && isNull(b);
+    const int ta = a.metaType().id();
+    const int tb = b.metaType().id();
+    if (ta == QMetaType::QByteArray || tb == QMetaType::QByteArray)
+        return ta == tb && a.toByteArray() == b.toByteArray();
+    return keyPart(a) == keyPart(b);
 }
 
 bool Dataset::detailFollows(const Dataset* detail) const
@@ -766,10 +743,14 @@ void Dataset::post()
     fire(beforePost, *this);
     checkRequired();
     RowValues values = m_buffer;
-    if (m_state == State::Insert)
-        applyInsert(values);
-    else
-        applyModify(m_oldValues, values);
+    try {
+        if (m_state == State::Insert)
+            applyInsert(values);
+        else
+            applyModify(m_oldValues, values);
+    } catch (const RowChangedElsewhere& changed) {
+        refuseStale(changed);
+    }
     m_cache.visible(m_current) = values;
     m_buffer.clear();
     m_oldValues.clear();
@@ -780,6 +761,43 @@ void Dataset::post()
     if (Transaction* tr = transaction())
         tr->writeCompleted();
     fire(afterPost, *this);
+}
+
+// The row changed under this workstation's feet: drop the edit, show the
+// row as it stands now (or no more), and refuse. A row the check locked is
+// released by ending the write.
+void Dataset::refuseStale(const RowChangedElsewhere& changed)
+{
+    const bool wasEditing = editing();
+    m_buffer.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    m_state = State::Browse;
+    const int pos = m_current;
+    if (changed.gone) {
+        m_cache.removeVisible(pos);
+        emit rowRemoved(pos);
+        ensureRow(pos);
+        const int count = m_cache.visibleCount();
+        m_current = count == 0 ? -1 : qMin(pos, count - 1);
+        m_bof = m_current <= 0;
+        m_eof = count == 0;
+        if (wasEditing)
+            emit stateChanged();
+        emit currentRowChanged(m_current);
+    } else {
+        m_cache.visible(pos) = changed.current;
+        emit rowChanged(pos);
+        if (wasEditing)
+            emit stateChanged();
+    }
+    if (Transaction* tr = transaction()) {
+        try {
+            tr->writeCompleted();
+        } catch (...) {
+        }
+    }
+    throw Error(changed.message);
 }
 
 void Dataset::cancel()
@@ -826,9 +844,7 @@ void Dataset::remove()
     checkDetails();
     fire(beforeDelete, *this);
     const int pos = m_current;
-    try {
-        applyDelete(m_state == State::Edit ? m_oldValues : m_cache.visible(pos));
-    } catch (...) {
+    auto undoPreparation = [this] {
         // The row stays; whoever prepared the deletion may undo that now.
         if (deleteError) {
             try {
@@ -836,6 +852,14 @@ void Dataset::remove()
             } catch (...) {
             }
         }
+    };
+    try {
+        applyDelete(m_state == State::Edit ? m_oldValues : m_cache.visible(pos));
+    } catch (const RowChangedElsewhere& changed) {
+        undoPreparation();
+        refuseStale(changed);
+    } catch (...) {
+        undoPreparation();
         throw;
     }
     if (m_state == State::Edit) {

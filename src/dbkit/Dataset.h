@@ -14,8 +14,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -205,9 +203,18 @@ signals:
 protected:
     using RowValues = RowCache::Values;
 
-    // Prepares, binds and executes the select statement on `query`
-    // (forward-only already); throws Error on failure.
-    virtual void openCursor(QSqlQuery& query) = 0;
+    // Prepares, binds and executes the select statement; throws Error on
+    // failure.
+    virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;
+    // Thrown by applyModify/applyDelete when the row no longer holds what
+    // this workstation read (another one changed or deleted it): `current`
+    // is the row as it stands now, unless it is gone. post() and remove()
+    // then show the row as it stands and refuse with `message`.
+    struct RowChangedElsewhere {
+        RowValues current;
+        bool gone = false;
+        QString message;
+    };
     // Write one row; `values` may be replaced by what the server stored.
     virtual void applyInsert(RowValues& values) = 0;
     virtual void applyModify(const RowValues& oldValues, RowValues& values) = 0;
@@ -220,6 +227,9 @@ protected:
     // Re-executes the statement keeping fields and state, current row 0;
     // used by a detail when its master moves. No open/close events.
     void requery();
+    // Whether two values read from the server are the same value (nulls
+    // equal, numbers by value whatever their type).
+    static bool sameValue(const QVariant& a, const QVariant& b);
     // Column helpers for subclasses (index into RowValues).
     int columnCount() const { return int(m_columns.size()); }
     const QString& columnName(int column) const { return m_columns[column]; }
@@ -243,7 +253,7 @@ private:
     const RowValues* rowValues(int row) const;
     const RowValues* currentValues() const;
     void setFieldValue(Field* field, const QVariant& value);
-    void bindFields(const QSqlRecord& record);
+    void bindFields(const QList<fb::ColumnInfo>& columns);
     bool ensureRow(int row);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
@@ -258,6 +268,7 @@ private:
     void watchLists();
     void forceClose();
     void detailsCatchUp();
+    [[noreturn]] void refuseStale(const RowChangedElsewhere& changed);
     void reexecute(int keepRow);
     void checkFilterFields(const FilterExpression& filter) const;
     int fetchVisible(int wanted, int maxRows);

@@ -2,12 +2,12 @@
 
 #include "dbkit/Error.h"
 #include "dbkit/ParsedSql.h"
+#include "dbkit/Refusal.h"
 #include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
 #include "dbkit/UpdateSql.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 
 namespace dbkit {
 namespace {
@@ -75,23 +75,21 @@ QVariant Query::param(const QString& name) const
     return m_params.value(name.toUpper());
 }
 
-void Query::openCursor(QSqlQuery& query)
+std::unique_ptr<sqlexec::Result> Query::openCursor()
 {
     const ParsedSql parsed(withoutTerminator(m_sql));
     QList<QVariant> values;
     for (const QString& name : parsed.bindOrder())
         values << param(name);
-    sqlexec::run(query, parsed.positional(), values);
+    return sqlexec::run(database(), parsed.positional(), values);
 }
 
 int Query::execSql()
 {
     checkInactive("выполнить оператор");
-    QSqlQuery query = sqlexec::newQuery(database());
-    openCursor(query);
-    const bool rows = query.isSelect();
-    const int affected = rows ? -1 : query.numRowsAffected();
-    query.finish();
+    const auto result = openCursor();
+    const bool rows = result->isSelect();
+    const int affected = result->rowsAffected();
     if (!rows)
         transaction()->writeCompleted();
     return affected;
@@ -120,13 +118,11 @@ void Query::runUpdate(const QString& sql, const char* what, const RowValues& old
     QList<QVariant> bound;
     for (const QString& name : parsed.bindOrder())
         bound << rowParam(name, oldValues, values);
-    QSqlQuery query = sqlexec::newQuery(database());
-    sqlexec::run(query, parsed.positional(), bound);
-    if (query.isSelect() && query.next()) {
-        const QSqlRecord record = query.record();
-        const QList<QVariant> row = sqlexec::readRow(query, record);
-        for (int i = 0; i < record.count(); ++i) {
-            const int column = columnIndex(record.fieldName(i));
+    const auto result = sqlexec::run(database(), parsed.positional(), bound);
+    if (result->next()) {
+        const QList<QVariant>& row = result->row();
+        for (int i = 0; i < result->columns().size(); ++i) {
+            const int column = columnIndex(result->columns()[i].name);
             if (column >= 0)
                 values[column] = row[i];
         }
@@ -154,9 +150,64 @@ void Query::applyInsert(RowValues& values)
     refreshRow(values);
 }
 
+// Another workstation may have changed or deleted the row since it was read;
+// the designed statements write by key, so the last writer would win unseen.
+// The refresh statement, bound with the values read, says how the row
+// stands now (locked, where the server allows it on that statement, so
+// nobody changes it before the write). Compared are the columns the modify
+// statement writes; without a refresh statement there is nothing to ask.
+void Query::checkUnchanged(const RowValues& oldValues)
+{
+    const QString refresh = m_updateSql->refreshSql();
+    if (refresh.trimmed().isEmpty())
+        return;
+    const ParsedSql parsed(withoutTerminator(refresh));
+    QList<QVariant> bound;
+    for (const QString& name : parsed.bindOrder())
+        bound << rowParam(name, oldValues, oldValues);
+    std::unique_ptr<sqlexec::Result> result;
+    bool found = false;
+    if (m_checkLocks) {
+        try {
+            result = sqlexec::run(database(), parsed.positional() + QStringLiteral(" WITH LOCK"), bound);
+            found = result->next();
+        } catch (const Error& e) {
+            if (refusalKind(e) != RefusalKind::None)
+                throw;
+            m_checkLocks = false;
+            result.reset();
+        }
+    }
+    if (!result) {
+        result = sqlexec::run(database(), parsed.positional(), bound);
+        found = result->next();
+    }
+    if (!found)
+        throw RowChangedElsewhere{{}, true, kDeletedElsewhere};
+    QStringList written;
+    for (const QString& name : ParsedSql(m_updateSql->modifySql()).names()) {
+        const QString column = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) ? name.mid(4) : name;
+        written << column.toUpper();
+    }
+    RowValues current = oldValues;
+    bool same = true;
+    for (int i = 0; i < result->columns().size(); ++i) {
+        const QString& name = result->columns()[i].name;
+        const int c = columnIndex(name);
+        if (c < 0)
+            continue;
+        if (written.contains(name.toUpper()) && !sameValue(oldValues.value(c), result->row()[i]))
+            same = false;
+        current[c] = result->row()[i];
+    }
+    if (!same)
+        throw RowChangedElsewhere{current, false, kChangedElsewhere};
+}
+
 void Query::applyModify(const RowValues& oldValues, RowValues& values)
 {
     requireUpdateSql();
+    checkUnchanged(oldValues);
     runUpdate(m_updateSql->modifySql(), "изменения", oldValues, values, false);
     refreshRow(values);
 }
@@ -164,6 +215,7 @@ void Query::applyModify(const RowValues& oldValues, RowValues& values)
 void Query::applyDelete(const RowValues& oldValues)
 {
     requireUpdateSql();
+    checkUnchanged(oldValues);
     RowValues unused = oldValues;
     runUpdate(m_updateSql->deleteSql(), "удаления", oldValues, unused, false);
 }

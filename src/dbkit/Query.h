@@ -48,7 +48,7 @@ public:
     int execSql();
 
 protected:
-    void openCursor(QSqlQuery& query) override;
+    std::unique_ptr<sqlexec::Result> openCursor() override;
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;
@@ -58,12 +58,16 @@ private:
     void runUpdate(const QString& sql, const char* what, const RowValues& oldValues,
                    RowValues& values, bool returning);
     void refreshRow(RowValues& values);
+    void checkUnchanged(const RowValues& oldValues);
     void requireUpdateSql() const;
 
     QString m_sql;
     QStringList m_paramNames;
     QHash<QString, QVariant> m_params;  // upper-cased name -> value
     QPointer<UpdateSql> m_updateSql;
+    // Whether the row check may lock with the refresh statement (false once
+    // the server refused WITH LOCK on it, e.g. a join).
+    bool m_checkLocks = true;
 };
 
 } // namespace dbkit

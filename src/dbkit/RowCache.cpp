@@ -3,16 +3,18 @@
 #include "dbkit/Error.h"
 #include "dbkit/SqlExec.h"
 
-#include <QSqlError>
 
 #include <algorithm>
 
 namespace dbkit {
 
-void RowCache::reset(std::unique_ptr<QSqlQuery> cursor)
+RowCache::RowCache() = default;
+RowCache::~RowCache() = default;
+
+void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
 {
     clear();
-    m_record = cursor->record();
+    m_columns = cursor->columns();
     m_cursor = std::move(cursor);
     m_allFetched = false;
 }
@@ -34,15 +36,19 @@ bool RowCache::fetchOne()
 {
     if (m_allFetched || !m_cursor)
         return false;
-    if (!m_cursor->next()) {
-        const QSqlError error = m_cursor->lastError();
+    bool more;
+    try {
+        more = m_cursor->next();
+    } catch (...) {
         releaseCursor();
-        if (error.isValid() && error.type() != QSqlError::NoError)
-            throw Error(sqlexec::errorText(error));
+        throw;
+    }
+    if (!more) {
+        releaseCursor();
         return false;
     }
     auto row = std::make_unique<Row>();
-    row->values = sqlexec::readRow(*m_cursor, m_record);
+    row->values = m_cursor->row();
     Row* raw = row.get();
     m_rows.push_back(std::move(row));
     if (accepts(raw->values))

@@ -5,9 +5,9 @@
 // knows whether it holds the whole result (allFetched) or only its start,
 // so a million-row statement costs only the rows that are looked at.
 
+#include "dbkit/FbClient.h"
+
 #include <QList>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariant>
 
 #include <functional>
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace dbkit {
+namespace sqlexec {
+class Result;
+}
 
 class RowCache {
 public:
@@ -22,20 +25,21 @@ public:
     // Whether a row is visible; unset: every row is.
     using Acceptor = std::function<bool(const Values&)>;
 
-    RowCache() = default;
+    RowCache();
+    ~RowCache();
     RowCache(const RowCache&) = delete;
     RowCache& operator=(const RowCache&) = delete;
 
     void setAcceptor(Acceptor accept) { m_accept = std::move(accept); }
 
     // Drops every row and reads from `cursor` (executed, forward-only) from now on.
-    void reset(std::unique_ptr<QSqlQuery> cursor);
+    void reset(std::unique_ptr<sqlexec::Result> cursor);
     // Drops every row and the cursor.
     void clear();
     // Ends reading: no more rows will come.
     void releaseCursor();
     bool allFetched() const { return m_allFetched; }
-    const QSqlRecord& record() const { return m_record; }
+    const QList<fb::ColumnInfo>& columns() const { return m_columns; }
 
     int visibleCount() const { return int(m_visible.size()); }
     // Values of a visible row (0-based, in range).
@@ -65,8 +69,8 @@ private:
     bool accepts(const Values& values) const { return !m_accept || m_accept(values); }
 
     Acceptor m_accept;
-    std::unique_ptr<QSqlQuery> m_cursor;
-    QSqlRecord m_record;
+    std::unique_ptr<sqlexec::Result> m_cursor;
+    QList<fb::ColumnInfo> m_columns;
     bool m_allFetched = true;
     std::vector<std::unique_ptr<Row>> m_rows;  // every fetched row, in order
     std::vector<Row*> m_visible;               // rows passing the filter

@@ -1,15 +1,16 @@
 #pragma once
-// Running statements on the kit's connection with errors turned into
-// dbkit::Error carrying the server's text. Internal to the kit.
+// Running statements on the kit's attachment, in the connection's one
+// transaction, with errors turned into dbkit::Error carrying the server's
+// text. Statements are prepared once per text and executed again from then
+// on. Internal to the kit.
+
+#include "dbkit/FbClient.h"
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
-class QSqlError;
-class QSqlField;
-class QSqlRecord;
+#include <memory>
 
 namespace dbkit {
 
@@ -17,18 +18,38 @@ class Database;
 
 namespace sqlexec {
 
-// The server's message when there is one, else the driver's.
-QString errorText(const QSqlError& error);
-// A query on the database's connection; throws Error unless connected with
-// an active transaction.
-QSqlQuery newQuery(Database* database);
-// Prepares `sql` ('?' marks), binds `values` in order and executes. Throws.
-void run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values);
-// The current row of an executed query: nulls as invalid QVariants, text
-// BLOBs as QString.
-QList<QVariant> readRow(const QSqlQuery& query, const QSqlRecord& record);
-// True for a field the driver reports as a text BLOB.
-bool isTextBlob(const QSqlField& field);
+// An executed statement: the open cursor of a select, or the single output
+// row of RETURNING / EXECUTE PROCEDURE, or just the rows it affected.
+class Result {
+public:
+    // A select: rows come from an open cursor.
+    bool isSelect() const { return m_cursor != nullptr; }
+    // A select, or a statement with an output row (RETURNING, EXECUTE
+    // PROCEDURE), which reads as a result of one row.
+    bool returnsRows() const { return m_cursor != nullptr || !m_columns.isEmpty(); }
+    const QList<fb::ColumnInfo>& columns() const { return m_columns; }
+    // Moves to the next row (the output row, once, for a statement without
+    // a cursor). False at the end. Throws Error.
+    bool next();
+    const QList<QVariant>& row() const { return m_row; }
+    QVariant value(int column) const { return m_row.value(column); }
+    // Rows inserted, updated or deleted; -1 for a select.
+    int rowsAffected() const { return m_affected; }
+
+private:
+    friend std::unique_ptr<Result> run(Database*, const QString&, const QList<QVariant>&);
+    QList<fb::ColumnInfo> m_columns;
+    std::unique_ptr<fb::ResultSet> m_cursor;
+    QList<QVariant> m_output;
+    bool m_outputRead = true;
+    QList<QVariant> m_row;
+    int m_affected = -1;
+};
+
+// Prepares (or takes the prepared) `sql` with '?' marks, binds `values` in
+// order and executes it. Throws Error unless connected with an active
+// transaction, or with the server's text.
+std::unique_ptr<Result> run(Database* database, const QString& sql, const QList<QVariant>& values = {});
 
 } // namespace sqlexec
 } // namespace dbkit

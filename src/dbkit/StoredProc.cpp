@@ -5,7 +5,6 @@
 #include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
 
-#include <QSqlRecord>
 
 namespace dbkit {
 namespace {
@@ -36,20 +35,18 @@ void StoredProc::prepare()
     if (m_prepared)
         return;
     const QString name = storedName(m_procName);
-    QSqlQuery exists = sqlexec::newQuery(m_database);
-    sqlexec::run(exists, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"), {name});
-    if (!exists.next())
+    if (!sqlexec::run(m_database, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
+                      {name})
+             ->next())
         throw Error(QStringLiteral("Процедура '%1' не найдена").arg(m_procName));
-    QSqlQuery params = sqlexec::newQuery(m_database);
-    params.setForwardOnly(true);
-    sqlexec::run(params,
+    const auto params = sqlexec::run(m_database,
                  QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
                                 "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"),
                  {name});
     m_inputs.clear();
     m_outputs.clear();
-    while (params.next())
-        (params.value(1).toInt() == 0 ? m_inputs : m_outputs) << params.value(0).toString();
+    while (params->next())
+        (params->value(1).toInt() == 0 ? m_inputs : m_outputs) << params->value(0).toString();
     m_prepared = true;
 }
 
@@ -79,16 +76,13 @@ void StoredProc::execProc()
         }
         sql += QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    QSqlQuery query = sqlexec::newQuery(m_database);
-    sqlexec::run(query, sql, bound);
+    const auto result = sqlexec::run(m_database, sql, bound);
     m_outputValues.clear();
-    if (query.isSelect() && query.next()) {
-        const QSqlRecord record = query.record();
-        const QList<QVariant> row = sqlexec::readRow(query, record);
-        for (int i = 0; i < record.count(); ++i)
-            m_outputValues.insert(record.fieldName(i).toUpper(), row[i]);
+    if (result->next()) {
+        const QList<QVariant>& row = result->row();
+        for (int i = 0; i < result->columns().size(); ++i)
+            m_outputValues.insert(result->columns()[i].name.toUpper(), row[i]);
     }
-    query.finish();
     m_database->transaction()->writeCompleted();
 }
 

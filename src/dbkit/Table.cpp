@@ -2,9 +2,9 @@
 
 #include "dbkit/DataSource.h"
 #include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
 #include "dbkit/SqlExec.h"
 
-#include <QSqlRecord>
 
 namespace dbkit {
 namespace {
@@ -16,10 +16,6 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + copy + QLatin1Char('"');
 }
 
-Error recordGone()
-{
-    return Error(QStringLiteral("Запись не найдена: возможно, она изменена или удалена другим пользователем"));
-}
 
 } // namespace
 
@@ -111,9 +107,7 @@ void Table::readMetadata()
     if (name.isEmpty())
         throw Error(QStringLiteral("Не задано имя таблицы"));
 
-    QSqlQuery columns = sqlexec::newQuery(database());
-    columns.setForwardOnly(true);
-    sqlexec::run(columns,
+    const auto columns = sqlexec::run(database(),
                  QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
                                 "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
                                 "FROM RDB$RELATION_FIELDS rf "
@@ -121,27 +115,25 @@ void Table::readMetadata()
                                 "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
                  {name});
     QList<Column> found;
-    while (columns.next()) {
+    while (columns->next()) {
         Column c;
-        c.name = columns.value(0).toString();
-        c.blob = columns.value(1).toInt() == 261;  // blr_blob
-        c.computed = columns.value(2).toInt() != 0;
+        c.name = columns->value(0).toString();
+        c.blob = columns->value(1).toInt() == 261;  // blr_blob
+        c.computed = columns->value(2).toInt() != 0;
         found << c;
     }
     if (found.isEmpty())
         throw Error(QStringLiteral("Таблица '%1' не найдена").arg(m_tableName));
 
-    QSqlQuery key = sqlexec::newQuery(database());
-    key.setForwardOnly(true);
-    sqlexec::run(key,
+    const auto key = sqlexec::run(database(),
                  QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
                                 "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
                                 "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                                 "ORDER BY s.RDB$FIELD_POSITION"),
                  {name});
     QStringList primary;
-    while (key.next())
-        primary << key.value(0).toString();
+    while (key->next())
+        primary << key->value(0).toString();
 
     m_metaTable = name;
     m_metaColumns = found;
@@ -159,7 +151,7 @@ QVariantList Table::masterKey() const
     return key;
 }
 
-void Table::openCursor(QSqlQuery& query)
+std::unique_ptr<sqlexec::Result> Table::openCursor()
 {
     readMetadata();
     if (m_masterSource && m_masterDataset != m_masterSource->dataset())
@@ -204,9 +196,10 @@ void Table::openCursor(QSqlQuery& query)
     }
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    sqlexec::run(query, sql, bound);
+    auto result = sqlexec::run(database(), sql, bound);
     m_openedKey = bound;
     m_openedKeyValid = linked;
+    return result;
 }
 
 void Table::masterChanged()
@@ -241,14 +234,13 @@ void Table::initNewRow()
         setInitialValue(field(m_detailFields[i]), key[i]);
 }
 
-void Table::mergeReturned(QSqlQuery& query, RowValues& values) const
+void Table::mergeReturned(sqlexec::Result& result, RowValues& values) const
 {
-    if (!query.isSelect() || !query.next())
+    if (!result.next())
         return;
-    const QSqlRecord record = query.record();
-    const QList<QVariant> row = sqlexec::readRow(query, record);
-    for (int i = 0; i < record.count(); ++i) {
-        const int c = columnIndex(record.fieldName(i));
+    const QList<QVariant>& row = result.row();
+    for (int i = 0; i < result.columns().size(); ++i) {
+        const int c = columnIndex(result.columns()[i].name);
         if (c >= 0)
             values[c] = row[i];
     }
@@ -296,9 +288,8 @@ void Table::applyInsert(RowValues& values)
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-    QSqlQuery query = sqlexec::newQuery(database());
-    sqlexec::run(query, sql, bound);
-    mergeReturned(query, values);
+    const auto result = sqlexec::run(database(), sql, bound);
+    mergeReturned(*result, values);
 }
 
 void Table::applyModify(const RowValues& oldValues, RowValues& values)
@@ -314,21 +305,59 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
     }
     if (assignments.isEmpty())
         return;
+    checkUnchanged(oldValues);
     const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
                         + assignments.join(QStringLiteral(", ")) + whereOldValues(oldValues, bound);
-    QSqlQuery query = sqlexec::newQuery(database());
-    sqlexec::run(query, sql, bound);
-    if (query.numRowsAffected() == 0)
-        throw recordGone();
+    if (sqlexec::run(database(), sql, bound)->rowsAffected() == 0)
+        throw RowChangedElsewhere{{}, true, kChangedElsewhere};
     refreshByKey(values);
 }
 
 void Table::applyDelete(const RowValues& oldValues)
 {
     QList<QVariant> bound;
+    checkUnchanged(oldValues);
     const QString sql = QStringLiteral("DELETE FROM ") + quotedTable() + whereOldValues(oldValues, bound);
-    QSqlQuery query = sqlexec::newQuery(database());
-    sqlexec::run(query, sql, bound);
+    if (sqlexec::run(database(), sql, bound)->rowsAffected() == 0)
+        throw RowChangedElsewhere{{}, true, m_primaryKey.isEmpty() ? kChangedElsewhere : kDeletedElsewhere};
+}
+
+// Another workstation may have changed or deleted the row since it was read;
+// a write by key alone would overwrite its change unseen. The row is locked
+// first, so nobody changes it between the comparison and the write. A
+// keyless row is written by all its old values, which is the check itself.
+void Table::checkUnchanged(const RowValues& oldValues)
+{
+    if (m_primaryKey.isEmpty())
+        return;
+    QStringList names, conditions;
+    QList<QVariant> bound;
+    for (const Column& c : std::as_const(m_metaColumns))
+        names << quoted(c.name);
+    for (const QString& k : std::as_const(m_primaryKey)) {
+        conditions << quoted(k) + QStringLiteral(" = ?");
+        bound << oldValues.value(columnIndex(k));
+    }
+    const auto result = sqlexec::run(database(),
+                 QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                     + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
+                     + QStringLiteral(" WITH LOCK"),
+                 bound);
+    if (!result->next())
+        throw RowChangedElsewhere{{}, true, kDeletedElsewhere};
+    RowValues current = oldValues;
+    bool same = true;
+    for (int i = 0; i < result->columns().size(); ++i) {
+        const int c = columnIndex(result->columns()[i].name);
+        if (c < 0)
+            continue;
+        const Column* meta = column(result->columns()[i].name);
+        if (meta && !meta->computed && !sameValue(oldValues.value(c), result->row()[i]))
+            same = false;
+        current[c] = result->row()[i];
+    }
+    if (!same)
+        throw RowChangedElsewhere{current, false, kChangedElsewhere};
 }
 
 void Table::refreshByKey(RowValues& values)
@@ -343,13 +372,11 @@ void Table::refreshByKey(RowValues& values)
         conditions << quoted(k) + QStringLiteral(" = ?");
         bound << values.value(columnIndex(k));
     }
-    QSqlQuery query = sqlexec::newQuery(database());
-    query.setForwardOnly(true);
-    sqlexec::run(query,
+    const auto result = sqlexec::run(database(),
                  QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                      + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                  bound);
-    mergeReturned(query, values);
+    mergeReturned(*result, values);
 }
 
 } // namespace dbkit

@@ -49,7 +49,7 @@ public:
     bool canModify() const override { return true; }
 
 protected:
-    void openCursor(QSqlQuery& query) override;
+    std::unique_ptr<sqlexec::Result> openCursor() override;
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;
@@ -69,8 +69,9 @@ private:
     QString quotedTable() const;
     const Column* column(const QString& name) const;
     void refreshByKey(RowValues& values);
-    void mergeReturned(QSqlQuery& query, RowValues& values) const;
+    void mergeReturned(sqlexec::Result& result, RowValues& values) const;
     QString whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const;
+    void checkUnchanged(const RowValues& oldValues);
 
     QString m_tableName;
     QStringList m_orderFields;

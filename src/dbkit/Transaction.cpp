@@ -2,11 +2,9 @@
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
-#include "dbkit/SqlExec.h"
+#include "dbkit/FbClient.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace dbkit {
 namespace {
@@ -30,9 +28,9 @@ Transaction::Transaction(Database* database, QObject* parent)
 
 Transaction::~Transaction()
 {
-    if (m_active && m_database && m_database->connected()) {
+    if (m_active) {
         emit aboutToEnd();
-        m_database->connection().rollback();
+        fb::rollback(m_handle);
     }
     if (m_database && m_database->m_transaction == this)
         m_database->m_transaction = nullptr;
@@ -44,54 +42,41 @@ void Transaction::start()
         throw Error(QStringLiteral("Нет соединения с базой данных"));
     if (m_active)
         throw Error(QStringLiteral("Транзакция уже активна"));
-    QSqlDatabase db = m_database->connection();
-    if (!db.transaction())
-        throw Error(sqlexec::errorText(db.lastError()));
+    m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout));
     m_active = true;
     m_depth = 0;
     m_pendingWrites = false;
     emit started();
 }
 
-void Transaction::commit()
+void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
-    QSqlDatabase db = m_database->connection();
-    if (!db.commit())
-        throw Error(sqlexec::errorText(db.lastError()));
+    if (commit)
+        fb::commit(m_handle);
+    else
+        fb::rollback(m_handle);
     m_active = false;
     m_depth = 0;
     m_pendingWrites = false;
     emit ended();
 }
 
-void Transaction::rollback()
-{
-    checkActive();
-    emit aboutToEnd();
-    QSqlDatabase db = m_database->connection();
-    if (!db.rollback())
-        throw Error(sqlexec::errorText(db.lastError()));
-    m_active = false;
-    m_depth = 0;
-    m_pendingWrites = false;
-    emit ended();
-}
+void Transaction::commit() { finish(true); }
+
+void Transaction::rollback() { finish(false); }
 
 void Transaction::exec(const QString& statement)
 {
     checkActive();
-    QSqlQuery query(m_database->connection());
-    if (!query.exec(statement))
-        throw Error(sqlexec::errorText(query.lastError()));
+    m_database->attachment()->executeImmediate(m_handle, statement);
 }
 
 void Transaction::commitRetaining()
 {
-    // Through the connection, not QSqlDatabase::commit(): the retaining form
-    // keeps Qt's transaction handle valid and every open cursor readable.
-    exec(QStringLiteral("COMMIT RETAIN"));
+    checkActive();
+    fb::commitRetaining(m_handle);
     m_pendingWrites = false;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The one explicit transaction of a connection. Every statement of the kit
-// runs inside it: Qt's autocommit mode would keep a private transaction open
-// for row-returning statements and hide their writes.
+// runs inside it.
+//
+// Isolation: read committed with record versions, so every statement and
+// every reopened list sees what other workstations have committed; a row
+// another workstation holds locked is waited for (lockTimeout(), a few
+// seconds) before the update is refused.
 //
 // Durability: a completed write (posted row, deletion, executed statement)
 // calls writeCompleted(), which makes it durable at once with COMMIT RETAIN
@@ -10,6 +14,10 @@
 
 #include <QObject>
 #include <QString>
+
+namespace Firebird {
+class ITransaction;
+}
 
 namespace dbkit {
 
@@ -52,6 +60,14 @@ public:
     // Throws Error unless connected and active; the kit calls it before any
     // statement.
     void checkActive() const;
+    // The client library's transaction, for the kit's statements.
+    Firebird::ITransaction* handle() const { return m_handle; }
+
+    // Seconds a write waits for a row another transaction holds (applies
+    // from the next start()).
+    static constexpr int kDefaultLockTimeout = 5;
+    int lockTimeout() const { return m_lockTimeout; }
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
 
 signals:
     void started();
@@ -65,7 +81,11 @@ private:
     friend class Database;
     void exec(const QString& statement);
 
+    void finish(bool commit);
+
     Database* m_database;
+    Firebird::ITransaction* m_handle = nullptr;
+    int m_lockTimeout = kDefaultLockTimeout;
     bool m_active = false;
     bool m_durable = true;
     int m_depth = 0;

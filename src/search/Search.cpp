@@ -44,6 +44,8 @@ TfSearch::TfSearch(QMdiArea* frame)
     connectHandlers();
     FormCreate();
     uikit::MdiChild::show(this, frame);
+    // The window opens on the publisher filter: the librarian types at once.
+    ePublishing->setFocus();
 }
 
 TfSearch::~TfSearch()

@@ -8,8 +8,7 @@
 #include "dbkit/Transaction.h"
 #include "dbkit/UpdateSql.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "dbkit/Error.h"
 
 inline void makeBookQuery(dbkit::Query& q, dbkit::UpdateSql& u, dbkit::Database& db,
                           const QString& sql = QStringLiteral("SELECT * FROM T_BOOKS ORDER BY CODE_BOOK"))
@@ -31,10 +30,26 @@ inline void makeBookQuery(dbkit::Query& q, dbkit::UpdateSql& u, dbkit::Database&
 // A value read straight from the connection, in the same transaction.
 inline QVariant scalar(dbkit::Database& db, const QString& sql)
 {
-    QSqlQuery query(db.connection());
-    if (!query.exec(sql) || !query.next())
-        return QStringLiteral("<error: %1>").arg(query.lastError().text());
-    return query.isNull(0) ? QVariant() : query.value(0);
+    try {
+        dbkit::Query query;
+        query.setDatabase(&db);
+        query.setSql(sql);
+        query.open();
+        if (query.isEmpty())
+            return QStringLiteral("<no row>");
+        return query.fields().first()->value();
+    } catch (const dbkit::Error& e) {
+        return QStringLiteral("<error: %1>").arg(e.message());
+    }
+}
+
+// Runs a statement on the connection, in the same transaction.
+inline void execute(dbkit::Database& db, const QString& sql)
+{
+    dbkit::Query query;
+    query.setDatabase(&db);
+    query.setSql(sql);
+    query.execSql();
 }
 
 // What another workstation sees: a fresh connection and transaction.

@@ -5,6 +5,7 @@
 
 #include "dbkit/DataSource.h"
 #include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
 #include "dbkit/Table.h"
 
 #include <QTest>
@@ -41,14 +42,22 @@ private slots:
         t.remove();
         QCOMPARE(scalar(f.db, "SELECT COUNT(*) FROM T_BOOKS").toInt(), 2);
 
-        // A row someone else deleted cannot be updated silently.
-        QSqlQuery(f.db.connection()).exec(QStringLiteral("DELETE FROM T_BOOKS WHERE CODE_BOOK = 2"));
+        // A row someone else deleted cannot be updated silently: the post is
+        // refused and the row leaves the list.
+        execute(f.db, QStringLiteral("DELETE FROM T_BOOKS WHERE CODE_BOOK = 2"));
         t.first();
         QCOMPARE(t.field("CODE_BOOK")->asInt(), 2);
         t.edit();
         t.field("PAGES")->setValue(1);
-        QVERIFY_THROWS_EXCEPTION(Error, t.post());
-        QCOMPARE(t.state(), DatasetState::Edit);
+        try {
+            t.post();
+            QFAIL("post succeeded");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), dbkit::kDeletedElsewhere);
+        }
+        QCOMPARE(t.state(), DatasetState::Browse);
+        QCOMPARE(t.recordCount(), 1);
+        QCOMPARE(t.field("CODE_BOOK")->asInt(), 3);
     }
 
     void an_unknown_table_fails_to_open()

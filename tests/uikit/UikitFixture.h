@@ -7,11 +7,11 @@
 
 #include "dbkit/DataSource.h"
 #include "dbkit/Database.h"
+#include "dbkit/Error.h"
+#include "dbkit/Query.h"
 #include "dbkit/Table.h"
 #include "dbkit/Transaction.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 
 inline QString uikitSchema()
@@ -77,10 +77,26 @@ struct UikitFixture {
     // A value read straight from the connection, in the same transaction.
     QVariant scalar(const QString& sql)
     {
-        QSqlQuery query(db.connection());
-        if (!query.exec(sql) || !query.next())
-            return QStringLiteral("<error: %1>").arg(query.lastError().text());
-        return query.isNull(0) ? QVariant() : query.value(0);
+        try {
+            dbkit::Query query;
+            query.setDatabase(&db);
+            query.setSql(sql);
+            query.open();
+            if (query.isEmpty())
+                return QStringLiteral("<no row>");
+            return query.fields().first()->value();
+        } catch (const dbkit::Error& e) {
+            return QStringLiteral("<error: %1>").arg(e.message());
+        }
+    }
+
+    // Runs a statement on the connection, in the same transaction.
+    void execute(const QString& sql)
+    {
+        dbkit::Query query;
+        query.setDatabase(&db);
+        query.setSql(sql);
+        query.execSql();
     }
 
     QString name;

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(f.tBooks.fieldValue(QStringLiteral("NAME_BOOK")).toString(), QStringLiteral("Алгебра и логика"));
         QCOMPARE(nameOfBook(f, 1), QStringLiteral("Алгебра и логика"));
 
-        QSqlQuery(f.db.connection()).exec(QStringLiteral("UPDATE T_BOOKS SET NAME_BOOK = 'снаружи' WHERE CODE_BOOK = 1"));
+        f.execute(QStringLiteral("UPDATE T_BOOKS SET NAME_BOOK = 'снаружи' WHERE CODE_BOOK = 1"));
         shown.click(Nav::Refresh);
         QCOMPARE(f.tBooks.fieldValue(QStringLiteral("NAME_BOOK")).toString(), QStringLiteral("снаружи"));
     }
