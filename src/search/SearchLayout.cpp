@@ -284,7 +284,6 @@ void TfSearch::createFilterPage()
 
 void TfSearch::createBookList()
 {
-    PageControl1->setGeometry(0, 0, 709, 220);
     // Titles and the like edit in place; a new book is begun on the card,
     // never by a key pressed on the last row here.
     DBGrid1 = Controls::grid(this, DM_frm->tBooks_, DbGrid::defaultOptions() | DbGrid::EditRowsOnly,
