@@ -7,6 +7,8 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
+#include "registers/Book.h"
+#include "registers/SumBook.h"
 #include "search/Search.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
@@ -148,12 +150,12 @@ void TMainForm::N5Click()
 
 void TMainForm::N6Click()
 {
-    // The summary accounting book: new TfSumBook(m_frame);
+    new TfSumBook(m_frame);
 }
 
 void TMainForm::N3Click()
 {
-    // The registration and inventory book: new TfBook(m_frame);
+    new TfBook(m_frame);
 }
 
 void TMainForm::N2Click()
