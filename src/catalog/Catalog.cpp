@@ -60,6 +60,9 @@ TfCatalog::TfCatalog(QMdiArea* frame)
 
 TfCatalog::~TfCatalog()
 {
+    // Destroying the child controls moves the focus; by then this is no
+    // longer a TfCatalog, and its handler must not run.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfCatalog::focusMoved);
     if (fCatalog == this)
         fCatalog = nullptr;
 }

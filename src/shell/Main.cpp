@@ -130,8 +130,7 @@ void TMainForm::FormClose(QCloseEvent* event)
 }
 
 // Each command opens a new window of its kind in the frame, every time; the
-// window shows and frees itself. A window not built yet leaves its command
-// doing nothing.
+// window shows and frees itself.
 
 void TMainForm::CatalogClick()
 {

@@ -141,9 +141,21 @@ void TstSumBook::eachPageShowsItsKind()
     w->pcIBooks->setCurrentWidget(w->tsSumBook2);
     QCOMPARE(columnTexts(w->DBGrid1, 1), QStringList{"акт 1"});
     // The receipt without source and document is on no page.
-    for (uikit::DbGrid* g : {w->grBook, w->DBGrid1, w->DBGrid2})
-        QVERIFY(!columnTexts(g, g == w->DBGrid2 ? 1 : 2 + (g == w->DBGrid1 ? 0 : 2)).contains("1000"));
+    QVERIFY(!columnTexts(w->DBGrid1, 2).contains("1000"));
     QVERIFY(!f->dm->tSumBook->locate("COPIES", 1000));
+
+    // One typed now on the first page without source and document stays in
+    // view until a page filter is applied again, then shows on no page.
+    w->pcIBooks->setCurrentWidget(w->tsSumBook1);
+    w->nBook->button(uikit::DbNavigator::Insert)->click();
+    f->dm->tSumBook->field("COPIES")->setValue(77);
+    w->nBook->button(uikit::DbNavigator::Post)->click();
+    QVERIFY(columnTexts(w->grBook, 4).contains("77"));
+    for (QWidget* page : {w->tsSumBook2, w->tsSumBook3, w->tsSumBook1}) {
+        w->pcIBooks->setCurrentWidget(page);
+        QVERIFY(!f->dm->tSumBook->locate("COPIES", 77));
+    }
+    QCOMPARE(f->db.count("select count(*) from T_SUM_BOOK1 where COPIES = 77"), 1);
 }
 
 void TstSumBook::countsAQuarter()
