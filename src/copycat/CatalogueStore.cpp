@@ -106,9 +106,8 @@ int CatalogueStore::findByIsbn(const QStringList& isbns)
         const QString key = marc::isbn::toIsbn13(isbn);
         if (key.isEmpty())
             continue;
-        const auto rows = m_session.select(QStringLiteral("select first 1 i.CODE_BOOK from T_BOOK_ISBN i "
-                                                          "join T_BOOKS b on b.CODE_BOOK = i.CODE_BOOK "
-                                                          "where i.ISBN13 = ?"),
+        const auto rows = m_session.select(QStringLiteral("select first 1 i.CODE_BOOK from T_BOOK_ISBN i where i.ISBN13 = ? "
+                                                          "and exists (select 1 from T_BOOKS b where b.CODE_BOOK = i.CODE_BOOK)"),
                                            {key});
         if (!rows.isEmpty())
             return rows.first().value(0).toInt();
@@ -118,7 +117,6 @@ int CatalogueStore::findByIsbn(const QStringList& isbns)
 
 int CatalogueStore::add(const BookDescription& b, const QByteArray& original, marc::Scheme scheme)
 {
-    m_created.clear();
     const int publisher = reference(Publisher, b.publisher);
     const int yearCode = year(b.year);
     const int issue = reference(Issue, b.edition);

@@ -47,6 +47,7 @@ void decodeIso(Codec& codec, const QByteArray& rec, Scheme scheme, Charset reque
         return;
     }
     item.charset = choice.charset;
+    item.raw = rec;
     QString error;
     item.record = codec.decode(rec, choice.charset, &error);
     if (!item.record)
