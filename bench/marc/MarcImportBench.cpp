@@ -134,6 +134,7 @@ int main(int argc, char** argv)
     long rssTenth = 0;
     copycat::ImportReport report;
     double seconds = 0;
+    double landed = 0;  // the last record written, before the index rebuild and the commit
     {
         QSqlDatabase connection = QSqlDatabase::database(name);
         copycat::QtSqlSession session(connection, copycat::QtSqlSession::Mode::Bulk);
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
         importer.onProgress = [&](qint64, qint64) {
             if (++seen == count / 10)
                 rssTenth = residentKb("VmRSS:");
+            if (seen == count)
+                landed = t.elapsed() / 1000.0;
             return true;
         };
         QFile in(file);
@@ -154,6 +157,8 @@ int main(int argc, char** argv)
     QSqlDatabase::removeDatabase(name);
     std::printf("imported %d of %d records (%d refused, %d duplicates) in %.1f s: %.0f records/s\n", report.imported,
                 report.records, report.refused, report.duplicates, seconds, report.imported / seconds);
+    std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
+                landed, report.imported / std::max(landed, 0.001), seconds - landed);
     std::printf("memory: %ld kB resident after a tenth, %ld kB at the end, peak %ld kB\n", rssTenth,
                 residentKb("VmRSS:"), residentKb("VmHWM:"));
     for (const QString& p : report.problems.mid(0, 5))

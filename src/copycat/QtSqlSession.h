@@ -32,6 +32,7 @@ public:
     void commitRecord(int records = 1) override;
     void rollbackRecord() override;
     void finish() override;
+    bool runsBlocks() const override { return true; }
 
 private:
     QSqlQuery& prepared(const QString& sql, const QVariantList& params);

@@ -26,6 +26,10 @@ public:
     virtual void rollbackRecord() = 0;
     // Makes every committed record durable.
     virtual void finish() = 0;
+
+    // Whether EXECUTE BLOCK statements with '?' parameters can run here
+    // (dbkit reads ":NAME" inside a block's body as parameters).
+    virtual bool runsBlocks() const { return false; }
 };
 
 // A typed NULL, which Qt's Firebird driver needs to bind.
