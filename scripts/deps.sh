@@ -11,6 +11,7 @@ PACKAGES=(
   libquazip1-qt6-dev
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
+  clang libclang-rt-14-dev
   poppler-utils
   libzint-dev zbar-tools
   qt6-translations-l10n

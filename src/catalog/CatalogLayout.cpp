@@ -100,14 +100,6 @@ QGridLayout* form(QWidget* parent, QRect geometry)
     return layout;
 }
 
-QFrame* raisedFrame(QWidget* parent, QRect geometry)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setGeometry(geometry);
-    return f;
-}
-
 } // namespace
 
 void TfCatalog::createStrip()
@@ -126,7 +118,7 @@ void TfCatalog::createStrip()
     EditFind->setGeometry(8, 20, 160, 21);
     Label2 = Controls::label(TabSheet2, "Критерий поиска", {176, 4});
     bFind = Controls::button(TabSheet2, "Найти", {}, QRect(354, 18, 64, 25));
-    Bevel1 = raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
+    Bevel1 = Controls::raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
     Bevel1->setToolTip(tr8("Настройка поиска"));
     Label3 = Controls::label(TabSheet2, "Начинать поиск", {16, 58});
     rbFind1 = new QRadioButton(tr8("После нажатия любой клавиши"), TabSheet2);
@@ -415,7 +407,7 @@ void TfCatalog::createFundPage()
     DBNavigator3 = insertDelete(TabSheet8, DM_frm->tBETW_INV_NUMBER_, "Вставить инвентарный номер",
                                 "Удалить  инвентарный номер", 460, 78);
 
-    Bevel2 = raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
+    Bevel2 = Controls::raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
     Label20 = Controls::label(TabSheet8, "Электронная копия книги :", {12, 83});
     bAdd = Controls::button(TabSheet8, "Документ", {}, QRect(200, 79, 90, 22));
     bProsmotr = Controls::button(TabSheet8, "Просмотр", {}, QRect(296, 79, 90, 22));

@@ -80,6 +80,7 @@ private slots:
     void emptyingAPatternEmptiesTheGrid();
     void lookUpPatterns_data();
     void lookUpPatterns();
+    void keyboardSelectionWaitsForATrigger();
     void patternPairs_data();
     void patternPairs();
     void aPairRunsItsLookUpOncePerChange();
@@ -208,6 +209,24 @@ void SearchFiltersTest::lookUpPatterns()
     QCOMPARE(lookup->param(QStringLiteral("fin")).toString(), emptyRun);
     QVERIFY(lookup->active());
     QCOMPARE(columnTexts(t.grid), QStringList());
+}
+
+void SearchFiltersTest::keyboardSelectionWaitsForATrigger()
+{
+    TfSearch* w = f->open();
+    typeInto(w->ePublishing, QStringLiteral("нау"));
+    w->cbAutoFiltP->setCurrentIndex(2);
+    w->grPublishing->setFocus();
+    w->grPublishing->setCurrentIndex(w->grPublishing->model()->index(0, 0));
+    QTest::keyClick(w->grPublishing, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(w->grPublishing->selectedRows(), (QList<int>{0, 1}));
+    QVERIFY(w->partialCondition(TfSearch::cPublishers).isEmpty());
+    QCOMPARE(w->eSelectP->text(), QStringLiteral("0"));
+    // The next trigger of the filter takes the selection up.
+    w->cbAutoFiltP->setCurrentIndex(4);
+    QCOMPARE(w->eSelectP->text(), QStringLiteral("2"));
+    QCOMPARE(w->partialCondition(TfSearch::cPublishers).values().mid(0, 2),
+             (QStringList{"Наука", "Наукова думка"}));
 }
 
 void SearchFiltersTest::patternPairs_data()
