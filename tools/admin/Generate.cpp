@@ -321,16 +321,24 @@ void generate(const QSqlDatabase& db, int books)
 } // namespace
 
 namespace {
-// Forced writes off for the length of a bulk load, as they were afterwards.
+// Forced writes off for the length of a bulk load into a local catalogue, as
+// they were afterwards. A catalogue on a server is shared: its write mode is
+// left to the server's administrator, and the load is only slower.
 class UnforcedWrites {
 public:
     explicit UnforcedWrites(const QSqlDatabase& db) : m_name(db.databaseName())
     {
+        if (!dbkit::isLocalDatabaseName(m_name))
+            return;
         m_options.user = db.userName().isEmpty() ? m_options.user : db.userName();
         m_options.password = db.password();
-        m_wasOn = dbkit::forcedWrites(m_name, m_options);
-        if (m_wasOn)
-            dbkit::setForcedWrites(m_name, false, m_options);
+        try {
+            m_wasOn = dbkit::forcedWrites(m_name, m_options);
+            if (m_wasOn)
+                dbkit::setForcedWrites(m_name, false, m_options);
+        } catch (const dbkit::Error&) {
+            m_wasOn = false;  // the load goes on with the writes as they are
+        }
     }
     ~UnforcedWrites()
     {
