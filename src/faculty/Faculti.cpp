@@ -94,6 +94,7 @@ TfFaculti::TfFaculti(QMdiArea* frame)
     createSettings();
     createBooks();
     createBottomStrip();
+    nameLabels();
     FormCreate();
     PageControl1->setCurrentWidget(TabSheet1);
     TabSheet1Show();
@@ -210,6 +211,15 @@ void TfFaculti::createBottomStrip()
     Print->setObjectName(QStringLiteral("Print"));
 }
 
+void TfFaculti::nameLabels()
+{
+    const std::pair<QLabel*, const char*> labels[] = {{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
+                                                      {Label4, "Label4"}, {Label5, "Label5"}, {Label6, "Label6"},
+                                                      {Label7, "Label7"}};
+    for (const auto& [label, name] : labels)
+        label->setObjectName(QString::fromLatin1(name));
+}
+
 void TfFaculti::connectHandlers()
 {
     using uikit::on;
@@ -227,6 +237,9 @@ void TfFaculti::connectHandlers()
     on(DBGrid4, &DbGrid::mouseReleased, this, &TfFaculti::DBGrid4MouseUp);
     for (DbGrid* grid : {DBGrid5, DBGrid6, DBGrid8})
         on(grid, &DbGrid::cellClicked, this, &TfFaculti::DBGrid6CellClick);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {bFaculty, BitBtn1, bPredmet, Print})
+        b->setAutoDefault(true);
     on(bFaculty, &QPushButton::clicked, this, &TfFaculti::bFacultyClick);
     for (QPushButton* b : {BitBtn1, bPredmet})
         on(b, &QPushButton::clicked, this, &TfFaculti::bPredmetClick);
