@@ -11,11 +11,12 @@ PACKAGES=(
   libquazip1-qt6-dev
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
+  clang libclang-rt-14-dev
   poppler-utils
   libzint-dev zbar-tools
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2
-  libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples
+  libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples libidzebra-2.0-mod-dom
 )
 if [ "${1:-}" = "--server" ]; then
   PACKAGES+=(firebird3.0-server procps)

@@ -7,7 +7,7 @@
 // catalogue.
 //
 //   bench_searchfilter [SIZE ...] [--designed-up-to N] [--runs R]
-//   (default sizes 10000 100000; the sub-select form up to 10000)
+//   (default sizes 2000 10000 100000; the sub-select form up to 2000)
 
 #include "admin/Catalogue.h"
 #include "data/DM.h"
@@ -37,22 +37,25 @@ QList<Case> cases()
 {
     using data::YearConnective;
     using data::YearOperator;
+    const auto three = [](const char* publisher, const char* heading, const char* author) {
+        return QList<SearchTerm>{SearchTerm::found(data::kByPublisher, {publisher}),
+                                 SearchTerm::found(data::kByHeading, {heading}),
+                                 SearchTerm::found(data::kByAuthor, {author})};
+    };
     return {
-        {"3 patterns (publisher, heading, author)",
-         {SearchTerm::found(data::kByPublisher, {"КНИГА"}), SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
-          SearchTerm::found(data::kByAuthor, {"ОВ"})}},
+        // Each pattern leaves about a tenth of the catalogue.
+        {"3 patterns (publisher, heading, author)", three("КНИГА", "МАТЕМ", "ИВАН")},
+        // "ОВ" is in nine authors of ten: most of FIND_BOOKS's rows are read.
+        {"3 patterns, the author one broad", three("КНИГА", "МАТЕМ", "ОВ")},
         {"3 filters, 3 entries selected each",
          {SearchTerm::found(data::kByPublisher, {"КНИГА", "МЫСЛЬ", "ШКОЛА"}),
           SearchTerm::found(data::kByHeading, {"МАТЕМ", "ФИЗИК", "ХИМИ"}),
           SearchTerm::found(data::kByAuthor, {"ИВАН", "ПЕТРОВ", "СИДОРОВ"})}},
-        {"3 filters + years 1990..2005",
-         {SearchTerm::found(data::kByPublisher, {"КНИГА"}), SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
-          SearchTerm::found(data::kByAuthor, {"ОВ"}),
-          SearchTerm::yearRange("1990", YearOperator::GreaterOrEqual, YearConnective::And,
-                                YearOperator::LessOrEqual, "2005")}},
-        {"3 filters, no match", {SearchTerm::found(data::kByPublisher, {"ЩЩЩЩ"}),
-                                 SearchTerm::found(data::kByHeading, {"МАТЕМ"}),
-                                 SearchTerm::found(data::kByAuthor, {"ИВАН"})}},
+        {"3 patterns + years 1990..2005",
+         three("КНИГА", "МАТЕМ", "ИВАН")
+             << SearchTerm::yearRange("1990", YearOperator::GreaterOrEqual, YearConnective::And,
+                                      YearOperator::LessOrEqual, "2005")},
+        {"3 patterns, no match", three("ЩЩЩЩ", "МАТЕМ", "ИВАН")},
     };
 }
 
@@ -112,12 +115,12 @@ void runSize(int books, int designedUpTo, int runs)
     std::printf("%d books\n", books);
     for (const Case& c : cases()) {
         const Timing joined = run(dm, data::searchStatement(QString(), c.terms), runs);
-        std::printf("  %-42s joined:     first row %8.1f ms, all %8.1f ms, %6d rows\n", c.label, joined.firstMs,
+        std::printf("  %-40s joined:     first row %8.1f ms, all %8.1f ms, %6d rows\n", c.label, joined.firstMs,
                     joined.allMs, joined.rows);
         if (books <= designedUpTo) {
             const Timing designed =
                 run(dm, data::searchStatement(QString(), c.terms, data::FoundForm::SubSelect), 1);
-            std::printf("  %-42s sub-select: first row %8.1f ms, all %8.1f ms, %6d rows (x%.0f)\n", "",
+            std::printf("  %-40s sub-select: first row %8.1f ms, all %8.1f ms, %6d rows (x%.0f)\n", "",
                         designed.firstMs, designed.allMs, designed.rows, designed.allMs / std::max(joined.allMs, 0.01));
         }
         std::fflush(stdout);
@@ -141,13 +144,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    const int designedUpTo = intOption(args, QStringLiteral("--designed-up-to"), 10000);
+    const int designedUpTo = intOption(args, QStringLiteral("--designed-up-to"), 2000);
     const int runs = std::max(1, intOption(args, QStringLiteral("--runs"), 5));
     QList<int> sizes;
     for (const QString& a : args)
         sizes << a.toInt();
     if (sizes.isEmpty())
-        sizes = {10000, 100000};
+        sizes = {2000, 10000, 100000};
     try {
         for (int n : sizes)
             runSize(n, designedUpTo, runs);

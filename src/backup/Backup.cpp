@@ -62,14 +62,23 @@ void backupDatabase(const QString& database, const QString& file, const Credenti
 
     const qint64 total = localSize(name);
     qint64 done = 0;
-    service.receive([&](const char* data, int size) {
-        errno = 0;
-        if (out.write(data, size) != size)
-            throw dbkit::Error(writeError(out));
-        done += size;
-        if (progress)
-            progress(done, total);
-    });
+    try {
+        service.receive([&](const char* data, int size) {
+            errno = 0;
+            if (out.write(data, size) != size)
+                throw dbkit::Error(writeError(out));
+            done += size;
+            if (progress)
+                progress(done, total);
+        });
+    } catch (const dbkit::Error& e) {
+        // An embedded catalogue open in a running program belongs to that
+        // program's engine: only it can copy the catalogue.
+        if (e.message().contains(QLatin1String("engine instance, incompatible")))
+            throw dbkit::Error(e.message() + QStringLiteral(" (база открыта программой: сделайте копию из неё, "
+                                                             "«Сервис → Резервная копия…»)"));
+        throw;
+    }
     if (done == 0)
         throw dbkit::Error(QStringLiteral("Служба не выдала копию базы «%1»").arg(database));
     // commit() flushes and syncs before the rename; a full disk shows here.

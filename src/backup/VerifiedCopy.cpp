@@ -1,5 +1,6 @@
 #include "backup/VerifiedCopy.h"
 
+#include "backup/FbAttachment.h"
 #include "backup/FbStatus.h"
 #include "dbkit/Error.h"
 
@@ -29,6 +30,32 @@ void drop(const QString& database, const Credentials& credentials)
     isc_db_handle db = 0;
     if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()) == 0)
         isc_drop_database(status, &db);
+}
+
+// A local database about to be replaced must not be in use: a program that
+// holds it open would go on writing into the file the rename unlinks, and
+// its work would be lost. Another process's embedded engine refuses the
+// attachment; this engine's own users show in the monitoring table.
+void requireUnused(const QString& path, const Credentials& credentials)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    qint64 others = 0;
+    try {
+        Attachment a(path, credentials);
+        Cursor c(a, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                   "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+        if (c.next())
+            others = c.integer(0);
+    } catch (const dbkit::Error& e) {
+        throw dbkit::Error(QStringLiteral("База данных «%1» занята или недоступна, заменить её нельзя: %2")
+                               .arg(path, e.message()));
+    }
+    if (others > 0)
+        throw dbkit::Error(QStringLiteral("База данных «%1» открыта (%2 соединений); закройте программы, "
+                                          "работающие с ней, и повторите восстановление")
+                               .arg(path)
+                               .arg(others));
 }
 
 void writeManifest(const QString& path, const Manifest& manifest)
@@ -72,6 +99,9 @@ RestoreReport restoreVerified(const QString& file, const QString& database, cons
             QStringLiteral("База данных «%1» уже существует; восстановление поверх неё не запрошено")
                 .arg(database));
 
+    if (replace && target.isLocal())
+        requireUnused(target.path, credentials);  // before the work; again before the rename
+
     std::optional<Manifest> expected;
     if (source) {
         expected = readManifest(*source, credentials);
@@ -110,6 +140,8 @@ RestoreReport restoreVerified(const QString& file, const QString& database, cons
         throw;
     }
     if (target.isLocal()) {
+        if (replace)
+            requireUnused(target.path, credentials);
         if (!replace && QFileInfo::exists(target.path)) {
             QFile::remove(restoreName);
             throw dbkit::Error(QStringLiteral("База данных «%1» появилась во время восстановления").arg(database));

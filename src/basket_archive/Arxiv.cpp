@@ -10,6 +10,7 @@
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
@@ -32,22 +33,6 @@ using uikit::DbNavigator;
 
 namespace {
 
-// Pattern boxes stand out in light cyan (colour 16777088).
-void patternLook(QLineEdit* edit)
-{
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, QColor(0x80, 0xFF, 0xFF));
-    edit->setPalette(p);
-}
-
-QFrame* raisedFrame(QWidget* parent, QRect geometry)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setGeometry(geometry);
-    return f;
-}
-
 // Detail grids show, never edit.
 constexpr auto kReadOnlyGrid = DbGrid::TitleRow | DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines;
 
@@ -58,9 +43,7 @@ TfArxiv::TfArxiv(QMdiArea* frame)
     fArxiv = this;
     setObjectName(QStringLiteral("fArxiv"));
     setWindowTitle(QStringLiteral("Архив"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(711, 466);
 
     createStrip();
@@ -90,11 +73,11 @@ void TfArxiv::createStrip()
     EditFind = new QLineEdit(TabSheet2);
     EditFind->setObjectName(QStringLiteral("EditFind"));
     EditFind->setGeometry(8, 20, 160, 21);
-    patternLook(EditFind);
+    uikit::Look::applyPatternBox(EditFind);
     Label2 = Controls::label(TabSheet2, QStringLiteral("Критерий поиска"), {176, 4});
     bFind = Controls::button(TabSheet2, QStringLiteral("Найти"), {}, QRect(354, 18, 64, 25));
     bFind->setObjectName(QStringLiteral("bFind"));
-    Bevel1 = raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
+    Bevel1 = Controls::raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
     Bevel1->setToolTip(QStringLiteral("Настройка поиска"));
     Label3 = Controls::label(TabSheet2, QStringLiteral("Начинать поиск"), {16, 58});
     rbFind1 = new QRadioButton(QStringLiteral("После нажатия любой клавиши"), TabSheet2);
@@ -115,7 +98,7 @@ void TfArxiv::createStrip()
     EditFilt = new QLineEdit(TabSheet3);
     EditFilt->setObjectName(QStringLiteral("EditFilt"));
     EditFilt->setGeometry(8, 20, 160, 21);
-    patternLook(EditFilt);
+    uikit::Look::applyPatternBox(EditFilt);
     Label7 = Controls::label(TabSheet3, QStringLiteral("Критерий фильтра"), {176, 4});
 
     // One criterion box over the strip serves both pages.
@@ -205,9 +188,7 @@ void TfArxiv::createDetails()
     eAmountVolumes = Controls::edit(TabSheet8, books, QStringLiteral("AMOUNT_VOLUMES"),
                                     QStringLiteral("Нумеризация томов с указанием числа страниц"), QRect(76, 56, 140, 21));
     Label24 = Controls::label(TabSheet8, QStringLiteral("Классификационный индекс:"), {226, 2});
-    Panel1 = new QFrame(TabSheet8);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(226, 16, 250, 66);
+    Panel1 = Controls::raisedFrame(TabSheet8, QRect(226, 16, 250, 66));
     Label30 = Controls::label(Panel1, QStringLiteral("основной"), {6, 4});
     eIndex = Controls::edit(Panel1, books, QStringLiteral("INDE_"), QStringLiteral("Классификационный индекс основной"),
                             QRect(6, 18, 115, 21));

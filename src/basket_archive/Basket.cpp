@@ -7,6 +7,7 @@
 #include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
@@ -25,9 +26,7 @@ TfBasket::TfBasket(QMdiArea* frame)
     fBasket = this;
     setObjectName(QStringLiteral("fBasket"));
     setWindowTitle(QStringLiteral("Корзина"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(703, 311);
 
     dbkit::DataSource* basket = DM_frm->tBooksBask_;

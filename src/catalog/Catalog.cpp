@@ -9,6 +9,7 @@
 #include "uikit/DbImage.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QApplication>
@@ -40,9 +41,7 @@ TfCatalog::TfCatalog(QMdiArea* frame)
     fCatalog = this;
     setObjectName(QStringLiteral("fCatalog"));
     setWindowTitle(QStringLiteral("Каталожная карточка"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(712, 499);
 
     createStrip();
@@ -61,6 +60,9 @@ TfCatalog::TfCatalog(QMdiArea* frame)
 
 TfCatalog::~TfCatalog()
 {
+    // Destroying the child controls moves the focus; by then this is no
+    // longer a TfCatalog, and its handler must not run.
+    disconnect(qApp, &QApplication::focusChanged, this, &TfCatalog::focusMoved);
     if (fCatalog == this)
         fCatalog = nullptr;
 }

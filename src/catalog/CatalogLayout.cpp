@@ -50,6 +50,11 @@ DbNavigator* insertDelete(QWidget* parent, dbkit::DataSource* source, const char
                                QRect(x, y, 50, 22));
 }
 
+// The lists the book's look-up boxes offer, on both book pages.
+Controls::List publishers() { return {DM_frm->tPublishingHouse_, "CODE_PUBLISHING", "PUBLISHING_HOUSE"}; }
+Controls::List editions() { return {DM_frm->tIssue_, "CODE_ISSUE", "ISSUE"}; }
+Controls::List years() { return {DM_frm->tYear_, "CODE_YEAR", "YEAR"}; }
+
 // The card's pictures show the book's photo.
 uikit::DbImage* picture(QWidget* parent, QRect geometry)
 {
@@ -95,14 +100,6 @@ QGridLayout* form(QWidget* parent, QRect geometry)
     return layout;
 }
 
-QFrame* raisedFrame(QWidget* parent, QRect geometry)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setGeometry(geometry);
-    return f;
-}
-
 } // namespace
 
 void TfCatalog::createStrip()
@@ -121,7 +118,7 @@ void TfCatalog::createStrip()
     EditFind->setGeometry(8, 20, 160, 21);
     Label2 = Controls::label(TabSheet2, "Критерий поиска", {176, 4});
     bFind = Controls::button(TabSheet2, "Найти", {}, QRect(354, 18, 64, 25));
-    Bevel1 = raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
+    Bevel1 = Controls::raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
     Bevel1->setToolTip(tr8("Настройка поиска"));
     Label3 = Controls::label(TabSheet2, "Начинать поиск", {16, 58});
     rbFind1 = new QRadioButton(tr8("После нажатия любой клавиши"), TabSheet2);
@@ -129,7 +126,8 @@ void TfCatalog::createStrip()
     rbFind2 = new QRadioButton(tr8("После нажатия кнопки \"Найти\""), TabSheet2);
     rbFind2->setGeometry(118, 66, 290, 18);
     rbFind2->setChecked(true);
-    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_, DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
+    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_,
+                              DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
                     {{QStringLiteral("Q_NAME_BOOK"), 250}}, "Найденные книги", QRect(426, 4, 278, 82));
 
     TabSheet3 = new QWidget;
@@ -194,13 +192,13 @@ void TfCatalog::createAllAndOnePage()
     row(TabSheet6, QRect(4, 72, 588, 23), {{Label33}, {eName1, 1}, {nullptr, 0, 8}, {Label38}, {eAmountPages1, 0, 56}});
 
     Label34 = Controls::label(TabSheet6, "Издательство");
-    lcbPublishing1 = Controls::lookupBox(TabSheet6, books, "CODE_PUBLISHING", {DM_frm->tPublishingHouse_, "CODE_PUBLISHING", "PUBLISHING_HOUSE"}, "Издательство");
+    lcbPublishing1 = Controls::lookupBox(TabSheet6, books, "CODE_PUBLISHING", publishers(), "Издательство");
     BitBtn9 = Controls::dots(TabSheet6, "Добавить новое издательство");
     Label50 = Controls::label(TabSheet6, "Издание");
-    lcbIssue1 = Controls::lookupBox(TabSheet6, books, "CODE_ISSUE", {DM_frm->tIssue_, "CODE_ISSUE", "ISSUE"}, "Издание");
+    lcbIssue1 = Controls::lookupBox(TabSheet6, books, "CODE_ISSUE", editions(), "Издание");
     BitBtn10 = Controls::dots(TabSheet6, "Добавить новое издание");
     Label35 = Controls::label(TabSheet6, "Год издания");
-    lcbYear1 = Controls::lookupBox(TabSheet6, books, "CODE_YEAR", {DM_frm->tYear_, "CODE_YEAR", "YEAR"}, "Год издания");
+    lcbYear1 = Controls::lookupBox(TabSheet6, books, "CODE_YEAR", years(), "Год издания");
     BitBtn11 = Controls::dots(TabSheet6, "Добавить новый год");
     row(TabSheet6, QRect(4, 97, 588, 23),
         {{Label34}, {lcbPublishing1, 5}, {BitBtn9, 0, 22}, {nullptr, 0, 6}, {Label50}, {lcbIssue1, 4}, {BitBtn10, 0, 22},
@@ -228,7 +226,7 @@ void TfCatalog::createOnePage()
     grid1->addWidget(eName, 0, 1, 1, 4);
 
     Label16 = Controls::label(TabSheet1, "Издательство");
-    lcbPublishing = Controls::lookupBox(TabSheet1, books, "CODE_PUBLISHING", {DM_frm->tPublishingHouse_, "CODE_PUBLISHING", "PUBLISHING_HOUSE"}, "Издательство");
+    lcbPublishing = Controls::lookupBox(TabSheet1, books, "CODE_PUBLISHING", publishers(), "Издательство");
     bAddPublishing = Controls::dots(TabSheet1, "Добавить новое издательство");
     Label17 = Controls::label(TabSheet1, "Количество страниц");
     DBEdit1 = Controls::edit(TabSheet1, books, "AMOUNT_PAGES", {});
@@ -240,14 +238,14 @@ void TfCatalog::createOnePage()
     grid1->addWidget(DBEdit1, 1, 4, Qt::AlignLeft);
 
     Label18 = Controls::label(TabSheet1, "Издание");
-    lcbIssue = Controls::lookupBox(TabSheet1, books, "CODE_ISSUE", {DM_frm->tIssue_, "CODE_ISSUE", "ISSUE"}, "Издание");
+    lcbIssue = Controls::lookupBox(TabSheet1, books, "CODE_ISSUE", editions(), "Издание");
     bAddIssue = Controls::dots(TabSheet1, "Добавить новое издание");
     grid1->addWidget(Label18, 2, 0);
     grid1->addWidget(lcbIssue, 2, 1);
     grid1->addWidget(bAddIssue, 2, 2);
 
     Label19 = Controls::label(TabSheet1, "Год издания");
-    lcbYear = Controls::lookupBox(TabSheet1, books, "CODE_YEAR", {DM_frm->tYear_, "CODE_YEAR", "YEAR"}, "Год издания");
+    lcbYear = Controls::lookupBox(TabSheet1, books, "CODE_YEAR", years(), "Год издания");
     bAddYear = Controls::dots(TabSheet1, "Добавить новый год");
     grid1->addWidget(Label19, 3, 0);
     grid1->addWidget(lcbYear, 3, 1);
@@ -303,10 +301,14 @@ void TfCatalog::createDetailPages()
                     {{QStringLiteral("Autors"), 174}, {QString::fromUtf8("Категория"), 174}},
                     "Список авторв и их категорий", QRect(4, 4, 390, 98));
     Label4 = Controls::label(TabSheet7, "Автор", {404, 4});
-    DBLookupComboBox1 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_AUTOR", {DM_frm->tAutors_, "CODE_AUTOR", "AUTOR"}, "Автор", QRect(404, 18, 270, 21));
+    DBLookupComboBox1 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_AUTOR",
+                                            {DM_frm->tAutors_, "CODE_AUTOR", "AUTOR"}, "Автор",
+                                            QRect(404, 18, 270, 21));
     bAutors = Controls::dots(TabSheet7, "Добавить нового автора", {678, 18});
     Label8 = Controls::label(TabSheet7, "Категория", {404, 43});
-    DBLookupComboBox2 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_CATEGORY_AUT", {DM_frm->tCategory_, "CODE_CATEGORY_AUT", "CATEGORY_AUT"}, "Категория", QRect(404, 57, 270, 21));
+    DBLookupComboBox2 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_CATEGORY_AUT",
+                                            {DM_frm->tCategory_, "CODE_CATEGORY_AUT", "CATEGORY_AUT"}, "Категория",
+                                            QRect(404, 57, 270, 21));
     BitBtn1 = Controls::dots(TabSheet7, "Добавить новою категорию", {678, 57});
     DBNavigator2 = insertDelete(TabSheet7, DM_frm->tAutorsBook_, "Вставить автора", "Удалить автора", 404, 81);
 
@@ -346,7 +348,8 @@ void TfCatalog::createDetailPages()
         *d.grid = Controls::grid(page, d.source, listOptions(), {{QString::fromLatin1(d.column), d.width}}, {},
                        QRect(4, 4, 440, 98));
         *d.label = Controls::label(page, tr8(d.caption), {454, 4});
-        *d.box = Controls::lookupBox(page, d.source, d.field, {d.list, d.field, d.shown}, d.hint, QRect(454, 18, 220, 21));
+        *d.box = Controls::lookupBox(page, d.source, d.field, {d.list, d.field, d.shown}, d.hint,
+                                     QRect(454, 18, 220, 21));
         *d.dots = Controls::dots(page, d.dotsHint, {678, 18});
         *d.navigator = insertDelete(page, d.source, d.insertHint, d.deleteHint, 454, 44);
     }
@@ -361,7 +364,8 @@ void TfCatalog::createFundPage()
     PageControl3->addTab(TabSheet8, tr8("Фонд"));
     QGridLayout* holdings = form(TabSheet8, QRect(4, 3, 244, 72));
     Label29 = Controls::label(TabSheet8, "Авторский знак");
-    lcbAutorSign = Controls::lookupBox(TabSheet8, books, "CODE_AUTOR_SIGN", {DM_frm->tAutorsSign_, "CODE_AUTORS_SIGN", "AUTORS_SIGN"}, "Авторский знак книги");
+    lcbAutorSign = Controls::lookupBox(TabSheet8, books, "CODE_AUTOR_SIGN",
+                                       {DM_frm->tAutorsSign_, "CODE_AUTORS_SIGN", "AUTORS_SIGN"}, "Авторский знак книги");
     BitBtn6 = Controls::dots(TabSheet8, "Добавить новый авторский знак");
     BitBtn6->setFixedSize(22, 22);
     holdings->addWidget(Label29, 0, 0);
@@ -403,7 +407,7 @@ void TfCatalog::createFundPage()
     DBNavigator3 = insertDelete(TabSheet8, DM_frm->tBETW_INV_NUMBER_, "Вставить инвентарный номер",
                                 "Удалить  инвентарный номер", 460, 78);
 
-    Bevel2 = raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
+    Bevel2 = Controls::raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
     Label20 = Controls::label(TabSheet8, "Электронная копия книги :", {12, 83});
     bAdd = Controls::button(TabSheet8, "Документ", {}, QRect(200, 79, 90, 22));
     bProsmotr = Controls::button(TabSheet8, "Просмотр", {}, QRect(296, 79, 90, 22));

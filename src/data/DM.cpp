@@ -156,6 +156,7 @@ TDM_frm::TDM_frm(QObject* parent)
     createFacultyDatasets();
     createSummaryBook();
     createProcedureCalls();
+    createRegisterRules();
 }
 
 TDM_frm::~TDM_frm()

@@ -119,6 +119,11 @@ public:
     void tBooksDeleteError(dbkit::Dataset& dataset);
     void tBooksBaskBeforeDelete(dbkit::Dataset& dataset);
     void tSumBookAfterInsert(dbkit::Dataset& dataset);
+    // The authors beside a register row are the catalogue's: a row whose
+    // book is only in the archive (or nowhere) has none to change, and a
+    // change is refused with kNotInCatalogue.
+    void t_autors_book_invBeforeChange(dbkit::Dataset& dataset);
+    static const QString kNotInCatalogue;
 
     // Runs `statements` one after the other through the runner `Query` under
     // one savepoint: all of them are written, or none.
@@ -236,6 +241,7 @@ private:
     void createFacultyDatasets();
     void createSummaryBook();
     void createProcedureCalls();
+    void createRegisterRules();
     dbkit::DataSource* source(dbkit::Dataset* dataset, bool autoEdit = true);
     // A dataset of this module on its connection, named for diagnostics.
     template <class T>

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,26 +15,24 @@ namespace data {
 namespace {
 
 // What FIND_BOOKS_SCAN compares for each criterion, keyed as the index keys
-// it, ordered by that key so the posting lists come out ascending.
+// it, ordered by that key so the posting lists come out ascending. The book's
+// own columns come in one reading of T_BOOKS.
 struct Source {
-    int criterion;
+    std::vector<int> criteria;  // of the columns after the key, in order
     const char* sql;
 };
 const Source sources[] = {
-    {0, "select CODE_BOOK, UPPER(NAME_BOOK) from T_BOOKS where NAME_BOOK is not null order by 1"},
-    {1, "select CODE_PUBLISHING, UPPER(PUBLISHING_HOUSE) from T_PUBLISHING_HOUSE where PUBLISHING_HOUSE is not null order by 1"},
-    {2, "select CODE_ISSUE, UPPER(ISSUE) from T_ISSUE where ISSUE is not null order by 1"},
-    {3, "select CODE_YEAR, CAST(\"YEAR\" AS VARCHAR(11)) from T_YEAR order by 1"},
-    {4, "select CODE_AUTOR, UPPER(AUTOR) from T_AUTORS where AUTOR is not null order by 1"},
-    {5, "select CODE_BOOK, CAST(CODE_BOOK AS VARCHAR(11)) from T_BOOKS order by 1"},
-    {6, "select CODE_BOOK, UPPER(INV_NUMBER) from T_BETW_INV_NUMBER where INV_NUMBER is not null order by 1"},
-    {7, "select CODE_HEADING, UPPER(HEADING) from T_HEADING where HEADING is not null order by 1"},
-    {8, "select CODE_SERIES, UPPER(SERIES) from T_SERIES where SERIES is not null order by 1"},
-    {9, "select CODE_AUTORS_SIGN, UPPER(AUTORS_SIGN) from T_AUTORS_SIGN where AUTORS_SIGN is not null order by 1"},
-    {10, "select CODE_BOOK, UPPER(INDE_) from T_BOOKS where INDE_ is not null order by 1"},
-    {11, "select CODE_BOOK, UPPER(PADDING_INDEX) from T_BOOKS where PADDING_INDEX is not null order by 1"},
-    {12, "select CODE_BOOK, UPPER(NOTE) from T_BOOKS where NOTE is not null order by 1"},
-    {13, "select CODE_BOOK, UPPER(SUMMARY) from T_BOOKS where SUMMARY is not null order by 1"},
+    {{0, 5, 10, 11, 12, 13},
+     "select CODE_BOOK, UPPER(NAME_BOOK), CAST(CODE_BOOK AS VARCHAR(11)), UPPER(INDE_), UPPER(PADDING_INDEX), "
+     "UPPER(NOTE), UPPER(SUMMARY) from T_BOOKS order by 1"},
+    {{1}, "select CODE_PUBLISHING, UPPER(PUBLISHING_HOUSE) from T_PUBLISHING_HOUSE order by 1"},
+    {{2}, "select CODE_ISSUE, UPPER(ISSUE) from T_ISSUE order by 1"},
+    {{3}, "select CODE_YEAR, CAST(\"YEAR\" AS VARCHAR(11)) from T_YEAR order by 1"},
+    {{4}, "select CODE_AUTOR, UPPER(AUTOR) from T_AUTORS order by 1"},
+    {{6}, "select CODE_BOOK, UPPER(INV_NUMBER) from T_BETW_INV_NUMBER order by 1"},
+    {{7}, "select CODE_HEADING, UPPER(HEADING) from T_HEADING order by 1"},
+    {{8}, "select CODE_SERIES, UPPER(SERIES) from T_SERIES order by 1"},
+    {{9}, "select CODE_AUTORS_SIGN, UPPER(AUTORS_SIGN) from T_AUTORS_SIGN order by 1"},
 };
 
 // A row of T_FIND_LIST holds at most this many bytes of deltas (and a delta
@@ -128,46 +127,57 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
     QSqlQuery insert = prepared(db, QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
     for (const Source& source : sources) {
-        const QVariant crit(source.criterion);
-        for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
-            run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
+        const int columns = int(source.criteria.size());
+        for (int crit : source.criteria)
+            for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
+                run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
 
-        Lists lists[3];
-        qint64 codes = 0;
-        int previous = 0;
+        // Per column: the lists of grams of one, two and three characters.
+        std::vector<std::array<Lists, 3>> lists(columns);
+        std::vector<qint64> codes(columns, 0);
+        std::vector<int> previous(columns, 0);
         QSqlQuery read = prepared(db, QString::fromLatin1(source.sql));
         exec(read);
         std::u32string text;
         while (read.next()) {
             const int code = read.value(0).toInt();
-            if (codes == 0 || code != previous)
-                ++codes;
-            previous = code;
-            const QList<uint> ucs4 = read.value(1).toString().toUcs4();
-            text.assign(ucs4.begin(), ucs4.end());
-            const int n = int(text.size());
-            for (int len = 1; len <= 3; ++len)
-                for (int i = 0; i + len <= n; ++i)
-                    lists[len - 1][key(text.data() + i, len)].append(code);
+            for (int column = 0; column < columns; ++column) {
+                const QVariant value = read.value(column + 1);
+                if (value.isNull())
+                    continue;
+                if (codes[column] == 0 || code != previous[column])
+                    ++codes[column];
+                previous[column] = code;
+                const QList<uint> ucs4 = value.toString().toUcs4();
+                text.assign(ucs4.begin(), ucs4.end());
+                const int n = int(text.size());
+                for (int len = 1; len <= 3; ++len)
+                    for (int i = 0; i + len <= n; ++i)
+                        lists[column][len - 1][key(text.data() + i, len)].append(code);
+            }
         }
         read.finish();
 
-        for (int len = 1; len <= 3; ++len) {
-            for (const auto& [k, list] : lists[len - 1]) {
-                const QString gram = gramText(k, len);
-                for (int c = 0; c < int(list.chunks.size()); ++c) {
-                    const Chunk& chunk = list.chunks[c];
-                    exec(insert, {crit, len, gram, c, chunk.first, chunk.n,
-                                  QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
-                    summary.postings += chunk.n;
-                    summary.bytes += qint64(chunk.deltas.size()) + 8;
-                    ++summary.rows;
+        for (int column = 0; column < columns; ++column) {
+            const QVariant crit(source.criteria[column]);
+            for (int len = 1; len <= 3; ++len) {
+                for (const auto& [k, list] : lists[column][len - 1]) {
+                    const QString gram = gramText(k, len);
+                    for (int c = 0; c < int(list.chunks.size()); ++c) {
+                        const Chunk& chunk = list.chunks[c];
+                        exec(insert, {crit, len, gram, c, chunk.first, chunk.n,
+                                      QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
+                        summary.postings += chunk.n;
+                        summary.bytes += qint64(chunk.deltas.size()) + 8;
+                        ++summary.rows;
+                    }
                 }
+                lists[column][len - 1] = Lists();
             }
+            run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
+                {crit, codes[column]});
+            summary.codes += codes[column];
         }
-        run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
-            {crit, codes});
-        summary.codes += codes;
     }
     return summary;
 }

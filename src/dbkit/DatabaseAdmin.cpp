@@ -95,6 +95,45 @@ void dropDatabase(const QString& name, const CreateOptions& options)
         throw Error(statusText(status));
 }
 
+namespace {
+isc_db_handle attach(const QString& name, QByteArray dpb)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const QByteArray file = name.toUtf8();
+    if (isc_attach_database(status, 0, file.constData(), &db, short(dpb.size()), dpb.constData()))
+        throw Error(statusText(status));
+    return db;
+}
+} // namespace
+
+bool forcedWrites(const QString& name, const CreateOptions& options)
+{
+    isc_db_handle db = attach(name, attachParameters(options));
+    ISC_STATUS_ARRAY status{};
+    const char items[] = {isc_info_forced_writes, isc_info_end};
+    char answer[32] = {};
+    const bool failed = isc_database_info(status, &db, sizeof(items), items, sizeof(answer), answer);
+    const QString message = failed ? statusText(status) : QString();
+    ISC_STATUS_ARRAY detachStatus{};
+    isc_detach_database(detachStatus, &db);
+    if (failed)
+        throw Error(message);
+    if (answer[0] != isc_info_forced_writes)
+        throw Error(QStringLiteral("The server did not report its write mode"));
+    const short length = short(isc_vax_integer(answer + 1, 2));
+    return isc_vax_integer(answer + 3, length) != 0;
+}
+
+void setForcedWrites(const QString& name, bool on, const CreateOptions& options)
+{
+    QByteArray dpb = attachParameters(options);
+    dpb.append(char(isc_dpb_force_write)).append(char(1)).append(char(on ? 1 : 0));
+    isc_db_handle db = attach(name, dpb);
+    ISC_STATUS_ARRAY status{};
+    isc_detach_database(status, &db);
+}
+
 QStringList splitScript(const QString& script)
 {
     QStringList statements;

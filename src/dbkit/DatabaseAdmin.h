@@ -24,6 +24,13 @@ void createDatabase(const QString& name, const CreateOptions& options = {});
 // Drops (deletes) a database the caller can attach to.
 void dropDatabase(const QString& name, const CreateOptions& options = {});
 
+// Whether the server writes every page through to the disk at once (forced
+// writes), and switching it. A bulk load runs several times faster without;
+// the setting is the database's own and lasts until switched back.
+// Throws dbkit::Error.
+bool forcedWrites(const QString& name, const CreateOptions& options = {});
+void setForcedWrites(const QString& name, bool on, const CreateOptions& options = {});
+
 // Splits a script into statements, honouring SET TERM, string literals and
 // comments. SET TERM lines themselves are not returned.
 QStringList splitScript(const QString& script);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <algorithm>
 #include <optional>
 
 namespace dbkit {
@@ -18,6 +19,7 @@ struct FilterExpression::Node {
     QString name;       // Field, IsNull
     QVariant literal;   // Literal
     std::unique_ptr<Node> left, right;
+    int height = 1;     // levels of this node and those below it
 };
 
 namespace {
@@ -101,6 +103,10 @@ QList<Token> tokenize(const QString& text)
     return tokens;
 }
 
+// Evaluating and freeing a tree walk it recursively, as the parser does:
+// deeper nesting than any real filter needs is refused, not a stack overflow.
+constexpr int kMaxDepth = 200;
+
 class Parser {
 public:
     explicit Parser(const QString& text) : m_tokens(tokenize(text)) {}
@@ -122,10 +128,24 @@ private:
     }
     bool symbol(const char* s) const { return peek().type == Token::Symbol && peek().text == QLatin1String(s); }
 
-    static std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r)
+    void checkDepth(int depth) const
+    {
+        if (depth > kMaxDepth)
+            throw Error(errorAt(QStringLiteral("выражение вложено глубже %1 уровней").arg(kMaxDepth), peek().position));
+    }
+    // Recursion of the parser itself (parentheses, not).
+    struct Nested {
+        explicit Nested(Parser& p) : parser(p) { parser.checkDepth(++parser.m_nesting); }
+        ~Nested() { --parser.m_nesting; }
+        Parser& parser;
+    };
+
+    std::unique_ptr<Node> binary(Node::Kind kind, std::unique_ptr<Node> l, std::unique_ptr<Node> r) const
     {
         auto node = std::make_unique<Node>();
         node->kind = kind;
+        node->height = 1 + std::max(l ? l->height : 0, r ? r->height : 0);
+        checkDepth(node->height);
         node->left = std::move(l);
         node->right = std::move(r);
         return node;
@@ -153,9 +173,12 @@ private:
     {
         if (keyword("not")) {
             take();
+            const Nested nested(*this);
             auto node = std::make_unique<Node>();
             node->kind = Node::Not;
             node->left = parseNot();
+            node->height = 1 + node->left->height;
+            checkDepth(node->height);
             return node;
         }
         return parsePrimary();
@@ -164,6 +187,7 @@ private:
     {
         if (symbol("(")) {
             take();
+            const Nested nested(*this);
             auto node = parseOr();
             if (!symbol(")"))
                 throw Error(errorAt(QStringLiteral("ожидается )"), peek().position));
@@ -242,6 +266,7 @@ private:
 
     QList<Token> m_tokens;
     int m_pos = 0;
+    int m_nesting = 0;
 };
 
 bool isNumber(const QVariant& v)

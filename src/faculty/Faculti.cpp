@@ -10,6 +10,7 @@
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
@@ -83,9 +84,7 @@ TfFaculti::TfFaculti(QMdiArea* frame)
     fFaculti = this;
     setObjectName(QStringLiteral("fFaculti"));
     setWindowTitle(QStringLiteral("Факультет"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(713, 469);
 
     PageControl1 = new QTabWidget(this);
@@ -186,9 +185,7 @@ void TfFaculti::createBooks()
     EditFilt->setObjectName(QStringLiteral("EditFilt"));
     EditFilt->setToolTip(QStringLiteral("Образец для фильтра"));
     EditFilt->setGeometry(480, 278, 220, 21);
-    QPalette cyan = EditFilt->palette();
-    cyan.setColor(QPalette::Base, QColor(0x80, 0xFF, 0xFF));  // colour 16777088
-    EditFilt->setPalette(cyan);
+    uikit::Look::applyPatternBox(EditFilt);
     Label7 = Controls::label(TabSheet3, QStringLiteral("Критерий фильтра"), {480, 306});
     BoxFind = new QComboBox(TabSheet3);
     BoxFind->setObjectName(QStringLiteral("BoxFind"));

@@ -6,15 +6,15 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "reports/TfQvickRep.h"
-#include "uikit/DbGrid.h"
 #include "uikit/Application.h"
+#include "uikit/DbGrid.h"
+#include "uikit/DbLookupComboBox.h"
 #include "uikit/Handler.h"
 #include "uikit/MdiChild.h"
-#include "uikit/DbLookupComboBox.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QCloseEvent>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,6 +36,7 @@ TfSearch::TfSearch(QMdiArea* frame)
     setFixedSize(709, 476);
 
     PageControl1 = new QTabWidget(this);
+    PageControl1->setGeometry(0, 0, 709, 220);
     createQuickFindPage();
     createFilterPage();
     createBookList();
@@ -44,6 +45,8 @@ TfSearch::TfSearch(QMdiArea* frame)
     connectHandlers();
     FormCreate();
     uikit::MdiChild::show(this, frame);
+    // The window opens on the publisher filter: the librarian types at once.
+    ePublishing->setFocus();
 }
 
 TfSearch::~TfSearch()

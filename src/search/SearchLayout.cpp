@@ -12,6 +12,7 @@
 #include "uikit/Look.h"
 #include "uikit/MultiRowTabWidget.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -58,6 +59,8 @@ QComboBox* listBox(QWidget* parent, const QStringList& items, QRect geometry)
     c->addItems(items);
     c->setMaxVisibleItems(int(items.size()));
     c->setGeometry(geometry);
+    // The list drops down as wide as its longest item.
+    c->view()->setMinimumWidth(c->view()->sizeHintForColumn(0) + 24);
     uikit::Look::applyComboBox(c);
     return c;
 }
@@ -109,18 +112,18 @@ void TfSearch::createQuickFindPage()
 void TfSearch::createReferenceTab(QWidget* page, Reference& r, int modeItems)
 {
     label(page, "Образец", 6, 6);
-    r.pattern = patternBox(page, QRect(80, 3, 150, 21));
+    r.pattern = patternBox(page, QRect(80, 3, 166, 21));
     label(page, "Список", 6, 31);
-    r.list = Controls::lookupBox(page, nullptr, QString(), {}, QString(), QRect(80, 28, 150, 21));
+    r.list = Controls::lookupBox(page, nullptr, QString(), {}, QString(), QRect(80, 28, 166, 21));
     label(page, "Автофильтр", 6, 56);
     QStringList items = kModes;
     while (items.size() < modeItems)
         items << QStringLiteral(" ");
-    r.mode = listBox(page, items, QRect(80, 53, 150, 21));
+    r.mode = listBox(page, items, QRect(80, 53, 166, 21));
     r.grid = Controls::grid(page, nullptr,
                             DbGrid::RowIndicator | DbGrid::MultiSelect | DbGrid::EditRowsOnly | DbGrid::ColumnResize
                                 | DbGrid::GridLines,
-                            {{QStringLiteral("NABOR"), 180}}, tr8("Издательства"), QRect(236, 3, 214, 72));
+                            {{QStringLiteral("NABOR"), 170}}, tr8("Издательства"), QRect(252, 3, 198, 72));
     auto* frame = new QFrame(page);
     frame->setFrameShape(QFrame::Panel);
     frame->setFrameShadow(QFrame::Raised);
@@ -281,7 +284,6 @@ void TfSearch::createFilterPage()
 
 void TfSearch::createBookList()
 {
-    PageControl1->setGeometry(0, 0, 709, 220);
     // Titles and the like edit in place; a new book is begun on the card,
     // never by a key pressed on the last row here.
     DBGrid1 = Controls::grid(this, DM_frm->tBooks_, DbGrid::defaultOptions() | DbGrid::EditRowsOnly,

@@ -7,6 +7,8 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "forms/Add.h"
+#include "registers/Book.h"
+#include "registers/SumBook.h"
 #include "search/Search.h"
 #include "shell/About.h"
 #include "shell/ServiceMenu.h"
@@ -128,8 +130,7 @@ void TMainForm::FormClose(QCloseEvent* event)
 }
 
 // Each command opens a new window of its kind in the frame, every time; the
-// window shows and frees itself. A window not built yet leaves its command
-// doing nothing.
+// window shows and frees itself.
 
 void TMainForm::CatalogClick()
 {
@@ -148,12 +149,12 @@ void TMainForm::N5Click()
 
 void TMainForm::N6Click()
 {
-    // The summary accounting book: new TfSumBook(m_frame);
+    new TfSumBook(m_frame);
 }
 
 void TMainForm::N3Click()
 {
-    // The registration and inventory book: new TfBook(m_frame);
+    new TfBook(m_frame);
 }
 
 void TMainForm::N2Click()

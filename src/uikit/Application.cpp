@@ -3,9 +3,14 @@
 #include "dbkit/Error.h"
 #include "uikit/Dialogs.h"
 
+#include <QAction>
+#include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
+
+#include <algorithm>
 
 namespace uikit {
 
@@ -29,8 +34,36 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
         delete qt;
 }
 
+namespace {
+
+// True when a one-line box would take a key the program's menus use: its own
+// line-editing keys (Ctrl+E to the end of the line, Ctrl+K to cut the rest,
+// Ctrl+A to select all) give way to the menu. The clipboard and undo keep
+// working in the box.
+bool menuKeyInLineEdit(QObject* receiver, QKeyEvent* key)
+{
+    auto* edit = qobject_cast<QLineEdit*>(receiver);
+    if (!edit || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    for (QKeySequence::StandardKey kept : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                                           QKeySequence::Undo, QKeySequence::Redo})
+        if (key->matches(kept))
+            return false;
+    const QKeySequence pressed(key->keyCombination());
+    const QList<QAction*> actions = edit->window()->findChildren<QAction*>();
+    return std::any_of(actions.begin(), actions.end(), [&](const QAction* action) {
+        return action->isEnabled() && action->shortcuts().contains(pressed);
+    });
+}
+
+} // namespace
+
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride && menuKeyInLineEdit(receiver, static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return false;
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

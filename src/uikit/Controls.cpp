@@ -6,6 +6,7 @@
 #include "uikit/DbMemo.h"
 #include "uikit/Look.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,6 +43,14 @@ QPushButton* Controls::button(QWidget* parent, const QString& text, const QStrin
     Look::applyHandCursor(b);
     place(b, hint, geometry);
     return b;
+}
+
+QFrame* Controls::raisedFrame(QWidget* parent, QRect geometry)
+{
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setGeometry(geometry);
+    return f;
 }
 
 QPushButton* Controls::dots(QWidget* parent, const QString& hint, QPoint at)

@@ -22,6 +22,7 @@
 
 #include <utility>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -49,6 +50,8 @@ public:
 
     // A caption sized to its text with its top left corner at `at`.
     static QLabel* label(QWidget* parent, const QString& text, QPoint at = {});
+    // A raised panel framing a group of controls.
+    static QFrame* raisedFrame(QWidget* parent, QRect geometry);
     static QPushButton* button(QWidget* parent, const QString& text, const QString& hint = {}, QRect geometry = {});
     // The 21 × 21 "..." button that opens the editor of a look-up box's list.
     static QPushButton* dots(QWidget* parent, const QString& hint, QPoint at = {});

@@ -252,8 +252,12 @@ void DbGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     // Esc in the editor: an edit that has changed nothing yet ends with it.
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         dbkit::Dataset* ds = dataset();
-        if (ds && ds->editing() && !ds->modified())
+        if (ds && ds->editing() && !ds->modified()) {
             guarded([ds] { ds->cancel(); });
+            // A cancelled insertion takes its row away: the highlight goes
+            // where the row marker now is.
+            followCursor();
+        }
     }
 }
 
@@ -294,6 +298,14 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     dbkit::Dataset* ds = dataset();
+    // Up or Down in a cell being edited writes the cell first, as Enter and
+    // then the arrow would: the editor never carries typing into the next row.
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && modifiers == Qt::NoModifier && state() == EditingState) {
+        if (QWidget* editor = m_delegate->openEditor()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
     bool handled = true;
     if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && canAddRows()) {
         guarded([ds] { ds->insert(); });

@@ -5,11 +5,17 @@
 #include "uikit/FieldLink.h"
 #include "uikit/Look.h"
 
+#include <QStringListModel>
+
 namespace uikit {
 
 DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(new FieldLink(this))
 {
     setEditable(false);
+    // One list model instead of an item per entry: a list of two hundred
+    // thousand authors fills in a blink rather than in seconds.
+    m_texts = new QStringListModel(this);
+    setModel(m_texts);
     Look::applyComboBox(this);
     connect(m_link, &FieldLink::reload, this, &DbLookupComboBox::showCurrent);
     connect(this, &QComboBox::activated, this, &DbLookupComboBox::pick);
@@ -88,9 +94,12 @@ void DbLookupComboBox::rebuild()
         same = entries[i].text == m_entries[i].text && LookupList::sameKey(entries[i].key, m_entries[i].key);
     if (!same) {
         m_entries = entries;
-        clear();
+        m_index = LookupIndex(m_entries);
+        QStringList texts;
+        texts.reserve(m_entries.size());
         for (const LookupEntry& entry : std::as_const(m_entries))
-            addItem(entry.text);
+            texts << entry.text;
+        m_texts->setStringList(texts);
     }
     m_loading = false;
     showCurrent();
@@ -103,7 +112,7 @@ void DbLookupComboBox::showCurrent()
     int index = -1;
     if (bound()) {
         if (const dbkit::Field* f = m_link->field())
-            index = LookupList::indexOf(m_entries, f->value());
+            index = m_index.indexOf(f->value());
     } else if (m_listSource && m_listSource->dataset() && m_listSource->dataset()->active()) {
         index = m_listSource->dataset()->currentRow();
         if (index >= m_entries.size())

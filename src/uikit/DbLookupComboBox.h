@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QPointer>
 
+class QStringListModel;
+
 namespace uikit {
 
 class FieldLink;
@@ -58,6 +60,8 @@ private:
     QString m_keyField;
     QString m_listField;
     QList<LookupEntry> m_entries;
+    LookupIndex m_index;
+    QStringListModel* m_texts;
     QList<QMetaObject::Connection> m_listConnections;
     bool m_readOnly = false;
     bool m_loading = false;

@@ -27,6 +27,10 @@ public:
     // means any file. Returns the chosen path, or an empty text on cancel.
     virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& directory = QString()) = 0;
+    // Asks where to write a new file; same filters as openFile. Returns the
+    // chosen path, or an empty text on cancel.
+    virtual QString saveFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& directory = QString()) = 0;
     // The login dialog: shows the database name, offers the user name and
     // asks for the password. nullopt when the user cancels.
     virtual std::optional<QString> password(QWidget* parent, const QString& databaseName,

@@ -1,5 +1,7 @@
 #include "uikit/Look.h"
 
+#include <QFont>
+
 #include <QPalette>
 #include <QWidget>
 
@@ -41,6 +43,13 @@ void Look::applyComboBox(QWidget* box)
 void Look::applyHandCursor(QWidget* widget)
 {
     widget->setCursor(Qt::PointingHandCursor);
+}
+
+void Look::applyWindowFont(QWidget* window)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    window->setFont(font);
 }
 
 } // namespace uikit

@@ -27,6 +27,9 @@ public:
     // Paints a combo or look-up box in the scroll-bar grey.
     static void applyComboBox(QWidget* box);
     static void applyHandCursor(QWidget* widget);
+    // The font every window was designed in: MS Sans Serif, 8 points (the
+    // desktop substitutes its nearest sans serif where it lacks it).
+    static void applyWindowFont(QWidget* window);
 };
 
 } // namespace uikit

@@ -46,4 +46,31 @@ int LookupList::indexOf(const QList<LookupEntry>& entries, const QVariant& key)
     return -1;
 }
 
+LookupIndex::LookupIndex(const QList<LookupEntry>& entries)
+{
+    m_positions.reserve(entries.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString k = normalized(entries[i].key);
+        if (!k.isNull() && !m_positions.contains(k))
+            m_positions.insert(k, i);
+    }
+}
+
+int LookupIndex::indexOf(const QVariant& key) const
+{
+    const QString k = normalized(key);
+    return k.isNull() ? -1 : m_positions.value(k, -1);
+}
+
+QString LookupIndex::normalized(const QVariant& key)
+{
+    if (!key.isValid() || key.isNull())
+        return QString();
+    bool ok = false;
+    const qlonglong number = key.toLongLong(&ok);
+    if (ok)
+        return QLatin1Char('n') + QString::number(number);
+    return QLatin1Char('s') + key.toString();
+}
+
 } // namespace uikit

@@ -3,6 +3,7 @@
 // the list dataset, in the list's order. Reading them fetches the whole list
 // (reference lists are small; a look-up needs every key anyway).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,21 @@ public:
     static bool sameKey(const QVariant& a, const QVariant& b);
     // Index of the entry with `key`, -1 when none (or key null).
     static int indexOf(const QList<LookupEntry>& entries, const QVariant& key);
+};
+
+// The entries' positions by key, for lists long enough that a search on every
+// move of the bound row would show: the first entry of each key, as
+// LookupList::indexOf finds it.
+class LookupIndex {
+public:
+    LookupIndex() = default;
+    explicit LookupIndex(const QList<LookupEntry>& entries);
+    int indexOf(const QVariant& key) const;
+
+private:
+    // Keys that read as numbers meet by number, others by text (sameKey).
+    static QString normalized(const QVariant& key);
+    QHash<QString, int> m_positions;
 };
 
 } // namespace uikit

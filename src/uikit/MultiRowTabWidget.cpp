@@ -69,6 +69,13 @@ void MultiRowTabWidget::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
+void MultiRowTabWidget::showEvent(QShowEvent* event)
+{
+    // A hidden widget gets its resize event only now.
+    QWidget::showEvent(event);
+    relayout();
+}
+
 void MultiRowTabWidget::keyPressEvent(QKeyEvent* event)
 {
     // Ctrl+Tab and Ctrl+Shift+Tab walk the pages, as in any page control.

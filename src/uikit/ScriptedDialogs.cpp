@@ -23,6 +23,7 @@ void ScriptedDialogs::clear()
     m_calls.clear();
     m_confirms.clear();
     m_files.clear();
+    m_saveFiles.clear();
     m_passwords.clear();
 }
 
@@ -40,6 +41,12 @@ bool ScriptedDialogs::confirm(QWidget*, const QString& caption, const QString& t
 {
     m_calls << Call{Kind::Confirm, caption, text};
     return m_confirms.isEmpty() ? false : m_confirms.dequeue();
+}
+
+QString ScriptedDialogs::saveFile(QWidget*, const QString& caption, const QString& filter, const QString&)
+{
+    m_calls << Call{Kind::SaveFile, caption, filter};
+    return m_saveFiles.isEmpty() ? QString() : m_saveFiles.dequeue();
 }
 
 QString ScriptedDialogs::openFile(QWidget*, const QString& caption, const QString& filter, const QString&)

@@ -14,7 +14,7 @@ namespace uikit {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Error, Confirm, OpenFile, Password };
+    enum class Kind { Message, Error, Confirm, OpenFile, Password, SaveFile };
     struct Call {
         Kind kind;
         QString caption;   // the database name for Password
@@ -27,6 +27,7 @@ public:
     // Queued answers, used first in first out.
     void answerConfirm(bool yes) { m_confirms.enqueue(yes); }
     void answerOpenFile(const QString& path) { m_files.enqueue(path); }
+    void answerSaveFile(const QString& path) { m_saveFiles.enqueue(path); }
     void answerPassword(const std::optional<QString>& password) { m_passwords.enqueue(password); }
 
     const QList<Call>& calls() const { return m_calls; }
@@ -40,6 +41,8 @@ public:
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
     QString openFile(QWidget* parent, const QString& caption, const QString& filter,
                      const QString& directory) override;
+    QString saveFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& directory) override;
     std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                     const QString& userName) override;
 
@@ -48,6 +51,7 @@ private:
     QList<Call> m_calls;
     QQueue<bool> m_confirms;
     QQueue<QString> m_files;
+    QQueue<QString> m_saveFiles;
     QQueue<std::optional<QString>> m_passwords;
 };
 

@@ -66,6 +66,12 @@ QString StandardDialogs::openFile(QWidget* parent, const QString& caption, const
                                         qtFileFilter(filter));
 }
 
+QString StandardDialogs::saveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& directory)
+{
+    return QFileDialog::getSaveFileName(ownerFor(parent), caption, directory, qtFileFilter(filter));
+}
+
 std::optional<QString> StandardDialogs::password(QWidget* parent, const QString& databaseName,
                                                  const QString& userName)
 {

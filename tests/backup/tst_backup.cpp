@@ -78,6 +78,7 @@ private slots:
     void backupWhileTheModuleHoldsTheDatabaseHasThePostedBook();
     void roundTripIsIdenticalAndRefusesAnExistingDatabase();
     void aChangedRestoreIsCaught();
+    void anOpenDatabaseIsNotReplaced();
     void failedBackupLeavesNoFileUnderItsName_data();
     void failedBackupLeavesNoFileUnderItsName();
     void dailyBackupOncePerDayKeepsSeven();
@@ -216,6 +217,39 @@ void BackupTest::aChangedRestoreIsCaught()
     QVERIFY_THROWS_EXCEPTION(dbkit::Error, backup::restoreVerified(file, copy, login, false, source.name));
     QVERIFY(!QFile::exists(copy));
     QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("c.fdb*")}, QDir::Files), QStringList());
+}
+
+void BackupTest::anOpenDatabaseIsNotReplaced()
+{
+    DataModuleFixture f(kSeed);
+    if (!backup::DatabaseName::parse(f.catalogue.name).isLocal())
+        QSKIP("a server guards its own databases");
+    TDM_frm& dm = f.start();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("held.fbk"));
+    backup::makeBackup(f.catalogue.name, file, {});
+    const backup::Manifest before = backup::readManifest(f.catalogue.name, {});
+
+    // Held by this process's engine: the monitoring table shows the module.
+    try {
+        backup::restoreVerified(file, f.catalogue.name, {}, true);
+        QFAIL("an open database was replaced");
+    } catch (const dbkit::Error& e) {
+        QVERIFY2(e.message().contains(u"открыта"), qPrintable(e.message()));
+    }
+    // Held by another process: the tool's engine cannot even attach.
+    QProcess tool;
+    tool.start(QStringLiteral(SHELFWISE_ADMIN_BINARY),
+               {QStringLiteral("restore"), file, f.catalogue.name, QStringLiteral("--replace")});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(u"занята или недоступна"),
+             "the tool replaced a database another program holds open");
+
+    QVERIFY(dm.tBooks->active());
+    QCOMPARE(backup::readManifest(f.catalogue.name, {}), before);
+    QCOMPARE(QDir(QFileInfo(f.catalogue.name).path()).entryList({QStringLiteral("*.restoring-*")}, QDir::Files),
+             QStringList());
 }
 
 void BackupTest::failedBackupLeavesNoFileUnderItsName_data()

@@ -1,10 +1,9 @@
 #pragma once
-// A started data module over a small catalogue, the scripted dialogs, and
-// basket or archive windows in a frame offscreen.
+// A small catalogue for the basket, archive and faculty windows, and the
+// windows of any kind opened in a frame on it.
 
-#include "DataModuleFixture.h"
+#include "WindowFixture.h"
 #include "uikit/DbGrid.h"
-#include "uikit/ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
 #include <QMdiArea>
@@ -41,37 +40,28 @@ inline const QStringList kBasketSeed = {
     "insert into T_BETW_PREDMET values (10, 1)",
 };
 
-class BasketFixture {
+// Windows of any kind in the frame the main menu would open them in.
+class BasketFixture : public WindowFixture<QWidget> {
 public:
-    explicit BasketFixture(const QStringList& extraSeed = {}) : db(kBasketSeed + extraSeed)
+    explicit BasketFixture(const QStringList& extraSeed = {}) : WindowFixture<QWidget>(kBasketSeed + extraSeed)
     {
-        dm = &db.start();
-        DM_frm = dm;
-        frame.resize(1000, 800);
-        frame.show();
-        if (!QTest::qWaitForWindowExposed(&frame))
-            qWarning("frame not shown");
-    }
-    ~BasketFixture()
-    {
-        for (QMdiSubWindow* w : frame.subWindowList())
-            delete w;
-        DM_frm = nullptr;
+        frame = mdiArea();
     }
 
     // A new window of kind W in the frame, shown and active.
     template <typename W>
     W* open()
     {
-        auto* w = new W(&frame);
+        auto* w = new W(frame);
+        windows << w;
         activate(w);
         return w;
     }
     void activate(QWidget* window)
     {
-        for (QMdiSubWindow* sub : frame.subWindowList())
+        for (QMdiSubWindow* sub : frame->subWindowList())
             if (sub->widget() == window)
-                frame.setActiveSubWindow(sub);
+                frame->setActiveSubWindow(sub);
         QCoreApplication::processEvents();
     }
 
@@ -95,18 +85,7 @@ public:
         return q.value(0);
     }
 
-    QStringList errors() const
-    {
-        QStringList result;
-        for (const auto& c : dialogs.calls(uikit::ScriptedDialogs::Kind::Error))
-            result << c.text;
-        return result;
-    }
-
-    DataModuleFixture db;
-    uikit::ScriptedDialogs dialogs;
-    TDM_frm* dm = nullptr;
-    QMdiArea frame;
+    QMdiArea* frame = nullptr;
 };
 
 // The codes of a book list, in its order.

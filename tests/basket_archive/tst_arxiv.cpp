@@ -182,7 +182,7 @@ void ArxivTest::activationShowsBooksArchivedMeanwhileAndKeepsTheFilter()
     ArchiveFixture f;
     TfArxiv* w = f.open<TfArxiv>();
     QWidget other;
-    auto* sub = f.frame.addSubWindow(&other);
+    auto* sub = f.frame->addSubWindow(&other);
     sub->show();
     typeText(w->EditFilt, QStringLiteral("х"));
     QCOMPARE(codes(f.dm->tBooksArxiv), QList<int>{});
@@ -190,7 +190,7 @@ void ArxivTest::activationShowsBooksArchivedMeanwhileAndKeepsTheFilter()
     f.activate(&other);
     f.activate(w);
     QCOMPARE(codes(f.dm->tBooksArxiv), QList<int>{30});
-    f.frame.removeSubWindow(&other);
+    f.frame->removeSubWindow(&other);
 }
 
 void ArxivTest::detailsFollowTheArchivedBook()

@@ -73,6 +73,9 @@ private slots:
         QTest::newRow("date literal") << "data >= '01.01.2024'" << true << false;
         QTest::newRow("bracketed name") << "[NUMBER_DOKUMENT] = '12-A'" << true << false;
         QTest::newRow("field against field") << "pages > price" << true << false;
+        QTest::newRow("150 parentheses deep")
+            << QString(150, QLatin1Char('(')) + "pages = 120" + QString(150, QLatin1Char(')')) << true << false;
+        QTest::newRow("150 nots") << QStringLiteral("not ").repeated(150) + "pages = 120" << true << false;
     }
     void evaluates()
     {
@@ -95,6 +98,10 @@ private slots:
         QTest::newRow("stray symbol") << "pages = 5 #";
         QTest::newRow("literal is null") << "'a' is null";
         QTest::newRow("trailing text") << "pages = 5 6";
+        // Found by the fuzzer: these overflowed the stack.
+        QTest::newRow("1000 parentheses deep") << QString(1000, QLatin1Char('('));
+        QTest::newRow("1000 nots") << QStringLiteral("not ").repeated(1000) + "pages = 1";
+        QTest::newRow("1000 ors in a row") << QStringLiteral("pages = 1 or ").repeated(1000) + "pages = 1";
     }
     void rejects()
     {

@@ -252,7 +252,8 @@ void TstSumBookReport::pdfOfEachPart()
     const QString text = sample::pdfText(path, 1);
     QStringList expected{"Книга суммарного учета", "экземпляров", "Периодические", "журналы", "Дата", "Страница 1"};
     if (part == SumBookReport::Receipts)
-        expected << "поступило" << "Из общего количества поступивших документов(экз.)" << "сопроводительного";
+        expected << "поступило" << "Из общего количества поступивших документов(экз.)" << "сопроводительного"
+                 << "В том числе по видам документов";
     if (part == SumBookReport::Withdrawals)
         expected << "по причинам выбытия" << "непрофильность" << "Номер,дата акта";
     if (part == SumBookReport::Totals)

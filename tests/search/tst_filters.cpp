@@ -78,6 +78,9 @@ private slots:
     void referenceModes_data();
     void referenceModes();
     void emptyingAPatternEmptiesTheGrid();
+    void lookUpPatterns_data();
+    void lookUpPatterns();
+    void keyboardSelectionWaitsForATrigger();
     void patternPairs_data();
     void patternPairs();
     void aPairRunsItsLookUpOncePerChange();
@@ -173,6 +176,57 @@ void SearchFiltersTest::emptyingAPatternEmptiesTheGrid()
     QCOMPARE(w->eSelectP->text(), QStringLiteral("0"));
     QCOMPARE(w->eAllP->text(), QStringLiteral("0"));
     QCOMPARE(w->ePublishing1->text(), QString());
+}
+
+void SearchFiltersTest::lookUpPatterns_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("fin");       // what the look-up is asked
+    QTest::addColumn<QString>("emptyRun");  // what it is asked once the box is emptied
+    QTest::newRow("publishers keep the apostrophe") << 0 << "o'r" << "O'R" << "zzzzzzzzzzzz";
+    QTest::newRow("editions take the rule") << 1 << "и'з" << "И З" << "zzzzzzzzz";
+    QTest::newRow("headings keep it") << 2 << "ф'" << "Ф'" << "zzzzzzzzzz";
+    QTest::newRow("series keep it") << 3 << "у'" << "У'" << "zzzzzzzzzzzz";
+    QTest::newRow("authors take the rule") << 4 << "д'а" << "Д А" << "zzzzzzzzzzzz";
+    QTest::newRow("author signs take the rule") << 5 << "и'" << "И " << "zzzzzzzzzzzz";
+}
+
+void SearchFiltersTest::lookUpPatterns()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, fin);
+    QFETCH(QString, emptyRun);
+    TfSearch* w = f->open();
+    const Tab t = tab(w, filter);
+    w->cb->setCurrentWidget(t.sheet);
+    typeInto(t.pattern, typed);
+    dbkit::Query* lookup = qobject_cast<dbkit::Query*>(t.grid->dataset());
+    QVERIFY(lookup);
+    QCOMPARE(lookup->param(QStringLiteral("fin")).toString(), fin);
+    clearBox(t.pattern);
+    QCOMPARE(lookup->param(QStringLiteral("fin")).toString(), emptyRun);
+    QVERIFY(lookup->active());
+    QCOMPARE(columnTexts(t.grid), QStringList());
+}
+
+void SearchFiltersTest::keyboardSelectionWaitsForATrigger()
+{
+    TfSearch* w = f->open();
+    typeInto(w->ePublishing, QStringLiteral("нау"));
+    w->cbAutoFiltP->setCurrentIndex(2);
+    w->grPublishing->setFocus();
+    w->grPublishing->setCurrentIndex(w->grPublishing->model()->index(0, 0));
+    QTest::keyClick(w->grPublishing, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(w->grPublishing->selectedRows(), (QList<int>{0, 1}));
+    QVERIFY(w->partialCondition(TfSearch::cPublishers).isEmpty());
+    QCOMPARE(w->eSelectP->text(), QStringLiteral("0"));
+    // The next trigger of the filter takes the selection up.
+    w->cbAutoFiltP->setCurrentIndex(4);
+    QCOMPARE(w->eSelectP->text(), QStringLiteral("2"));
+    QCOMPARE(w->partialCondition(TfSearch::cPublishers).values().mid(0, 2),
+             (QStringList{"Наука", "Наукова думка"}));
 }
 
 void SearchFiltersTest::patternPairs_data()

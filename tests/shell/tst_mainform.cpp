@@ -87,10 +87,8 @@ void MainFormTest::itemsWithoutAWindowDoNothing()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     const QWidgetList before = QApplication::topLevelWidgets();
-    // The submenu's own shortcut, and the windows that are not built yet.
+    // The submenu's own shortcut opens no window.
     QTest::keyClick(&main, Qt::Key_M, Qt::ControlModifier);
-    for (QAction* item : {main.N6, main.N3})
-        item->trigger();
     QTest::qWait(20);
     QVERIFY(main.isVisible());
     QVERIFY(main.mdiArea()->subWindowList().isEmpty());

@@ -7,6 +7,8 @@
 #include "uikit/ScriptedDialogs.h"
 #include "uikit/StandardDialogs.h"
 
+#include <QAction>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -133,6 +135,38 @@ private slots:
         uikit::Dialogs::instance().message(nullptr, QStringLiteral("Ошибка "), QStringLiteral("Нет файла"));
         QCOMPARE(outer.count(Kind::Message), 1);
         QCOMPARE(outer.calls()[0].caption, QStringLiteral("Ошибка "));
+    }
+
+    void menu_shortcuts_work_in_a_one_line_box_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("toMenu");
+        QTest::newRow("Ctrl+E, not the end of the line") << int(Qt::Key_E) << true;
+        QTest::newRow("Ctrl+K, not cutting the rest") << int(Qt::Key_K) << true;
+        QTest::newRow("Ctrl+A, not select all") << int(Qt::Key_A) << true;
+        QTest::newRow("Ctrl+C stays with the box") << int(Qt::Key_C) << false;
+    }
+    void menu_shortcuts_work_in_a_one_line_box()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, toMenu);
+        QWidget window;
+        auto* edit = new QLineEdit(QStringLiteral("текст"), &window);
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(Qt::ControlModifier | Qt::Key(key)));
+        window.addAction(action);
+        int triggered = 0;
+        connect(action, &QAction::triggered, &window, [&] { ++triggered; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        edit->setCursorPosition(2);
+        QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(triggered, toMenu ? 1 : 0);
+        if (toMenu) {
+            QCOMPARE(edit->text(), QStringLiteral("текст"));
+            QCOMPARE(edit->cursorPosition(), 2);
+        }
     }
 
     void an_unowned_box_opens_over_a_window_that_stays_on_top()

@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("SELECT AMOUNT_PAGES FROM T_BOOKS WHERE CODE_BOOK = 2")).toInt(), 250);
     }
 
+    // Inventory numbers typed one per row: "ГУИ-001", Down, "ГУИ-002".
+    void down_in_an_edited_cell_writes_it_and_moves_on()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(3, 0);
+        QCOMPARE(f.tBooks.currentRow(), 3);
+        shown.key(Qt::Key_Down);                 // the last row: a new one
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        shown.type(QStringLiteral("ГУИ-001"));
+        shown.key(Qt::Key_Down);
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        QCOMPARE(f.tBooks.currentRow(), 5);
+        shown.type(QStringLiteral("ГУИ-002"));
+        shown.key(Qt::Key_Up);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM T_BOOKS WHERE NAME_BOOK = 'ГУИ-001'")).toInt(), 1);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM T_BOOKS WHERE NAME_BOOK = 'ГУИ-002'")).toInt(), 1);
+        QCOMPARE(f.tBooks.currentRow(), 4);
+    }
+
     void an_open_editor_is_written_when_the_row_is_posted()
     {
         UikitFixture f;

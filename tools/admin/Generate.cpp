@@ -7,6 +7,8 @@
 #include "admin/Catalogue.h"
 #include "admin/Statement.h"
 #include "data/FindIndex.h"
+#include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Error.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -318,8 +320,39 @@ void generate(const QSqlDatabase& db, int books)
 
 } // namespace
 
+namespace {
+// Forced writes off for the length of a bulk load, as they were afterwards.
+class UnforcedWrites {
+public:
+    explicit UnforcedWrites(const QSqlDatabase& db) : m_name(db.databaseName())
+    {
+        m_options.user = db.userName().isEmpty() ? m_options.user : db.userName();
+        m_options.password = db.password();
+        m_wasOn = dbkit::forcedWrites(m_name, m_options);
+        if (m_wasOn)
+            dbkit::setForcedWrites(m_name, false, m_options);
+    }
+    ~UnforcedWrites()
+    {
+        if (!m_wasOn)
+            return;
+        try {
+            dbkit::setForcedWrites(m_name, true, m_options);
+        } catch (const dbkit::Error&) {
+            // The load itself has succeeded or failed already; nothing to add.
+        }
+    }
+
+private:
+    QString m_name;
+    dbkit::CreateOptions m_options;
+    bool m_wasOn = false;
+};
+} // namespace
+
 void generateBooks(QSqlDatabase& db, int books, bool withFindIndex)
 {
+    const UnforcedWrites unforced(db);
     if (!db.transaction())
         Statement::fail(db.lastError());
     try {

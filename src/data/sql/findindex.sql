@@ -245,10 +245,11 @@ BEGIN
       I = I + 1;
     END
   END
-  -- A pattern held by most values is answered faster by reading them all
-  -- than by fetching each one by its code.
+  -- A pattern held by a third of the values or more is answered faster by
+  -- reading them all than by fetching each one by its code (a fetch by key
+  -- costs some four times a row read in order).
   SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = :CRIT INTO :TOTAL;
-  IF (TOTAL IS NOT NULL AND HITS > 1000 AND HITS * 2 > TOTAL) THEN
+  IF (TOTAL IS NOT NULL AND HITS > 1000 AND HITS * 3 > TOTAL) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;

@@ -95,7 +95,8 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "labels",
     "shelfwise-admin labels DATABASE OUT.pdf [--codes 12,13,...] [--from INV --to INV]\n"
-    "    [--kind barcode|spine] [--layout a4-3x8|a4-4x10|a4-2x7|roll-58x40] [--start N]",
+    "    [--kind barcode|spine] [--layout a4-3x8|a4-4x10|a4-2x7|roll-58x40] [--start N]\n"
+    "    [--user NAME] [--password PW]",
     &run,
 }};
 

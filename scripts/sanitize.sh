@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-sanitize/ and runs the unit and database suites there. Any report
+# fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
+cmake --build build-sanitize -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+# Leaks of the toolkit and the database engine at exit are not ours to mend;
+# everything else (overflows, use after free, undefined behaviour) stops.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+ctest --test-dir build-sanitize --output-on-failure -L 'unit|database' -j"$(nproc)" || status=$?
+echo "== sanitizer build and suites: $(( $(date +%s) - start )) s"
+exit $status

@@ -1,0 +1,214 @@
+#include "copycat/Search.h"
+
+#include "marc/Isbn.h"
+#include "marc/RecordFile.h"
+
+#include <yaz/zoom.h>
+
+#include <memory>
+
+namespace copycat {
+
+namespace {
+
+QStringList terms(const QString& text)
+{
+    QString clean = text;
+    clean.remove(QLatin1Char('"'));
+    clean.remove(QLatin1Char('\\'));
+    return clean.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList isbnTerms(const QString& text)
+{
+    QStringList forms = marc::isbn::searchForms(text);
+    for (QString& f : forms) {
+        f.remove(QLatin1Char('"'));
+        f.remove(QLatin1Char('\\'));
+    }
+    forms.removeAll(QString());
+    return forms;
+}
+
+// n terms joined by one boolean operator in prefix form.
+QString prefix(const char* op, const QStringList& parts)
+{
+    QString q;
+    for (int i = 1; i < parts.size(); ++i)
+        q += QLatin1String(op) + QLatin1Char(' ');
+    return q + parts.join(QLatin1Char(' '));
+}
+
+QString zoomError(ZOOM_connection c, const Server& server)
+{
+    const char* message = nullptr;
+    const char* addinfo = nullptr;
+    const char* diagset = nullptr;
+    const int code = ZOOM_connection_error_x(c, &message, &addinfo, &diagset);
+    if (code == ZOOM_ERROR_NONE)
+        return {};
+    const QString info = addinfo && *addinfo ? QStringLiteral(" (%1)").arg(QString::fromUtf8(addinfo)) : QString();
+    switch (code) {
+    case ZOOM_ERROR_CONNECT:
+        return QStringLiteral("Сервер %1 недоступен: нет соединения с %2").arg(server.name, server.address);
+    case ZOOM_ERROR_TIMEOUT:
+        return QStringLiteral("Сервер %1 не ответил за %2 с").arg(server.name).arg(server.timeoutSeconds);
+    case ZOOM_ERROR_CONNECTION_LOST:
+        return QStringLiteral("Сервер %1 разорвал соединение").arg(server.name);
+    case ZOOM_ERROR_INIT:
+        return QStringLiteral("Сервер %1 отказал в подключении%2").arg(server.name, info);
+    default:
+        break;
+    }
+    if (code < ZOOM_ERROR_CONNECT)  // a diagnostic of the server itself
+        return QStringLiteral("Сервер %1 сообщил: %2%3 [%4 %5]")
+            .arg(server.name, QString::fromUtf8(message ? message : ""), info,
+                 QString::fromUtf8(diagset ? diagset : ""))
+            .arg(code);
+    return QStringLiteral("Ошибка связи с сервером %1: %2%3").arg(server.name, QString::fromUtf8(message ? message : ""), info);
+}
+
+struct Connection {
+    ZOOM_connection c = nullptr;
+    ZOOM_resultset r = nullptr;
+    ~Connection()
+    {
+        if (r)
+            ZOOM_resultset_destroy(r);
+        if (c)
+            ZOOM_connection_destroy(c);
+    }
+};
+
+QString hostOf(const Server& server)
+{
+    const QString a = server.address.trimmed();
+    if (server.protocol == Protocol::Sru && !a.startsWith(QLatin1String("http://")) &&
+        !a.startsWith(QLatin1String("https://")))
+        return QStringLiteral("http://") + a;
+    return a;
+}
+
+} // namespace
+
+QString pqfQuery(const SearchRequest& request, bool truncated)
+{
+    QStringList parts;
+    if (request.kind == SearchRequest::Isbn) {
+        for (const QString& f : isbnTerms(request.text))
+            parts << QStringLiteral("@attr 1=7 %1\"%2\"").arg(truncated ? QStringLiteral("@attr 5=1 ") : QString(), f);
+        return prefix("@or", parts);
+    }
+    const QString use = request.kind == SearchRequest::Title ? QStringLiteral("4") : QStringLiteral("1003");
+    for (const QString& t : terms(request.text))
+        parts << QStringLiteral("@attr 1=%1 \"%2\"").arg(use, t);
+    return prefix("@and", parts);
+}
+
+QString cqlQuery(const SearchRequest& request)
+{
+    if (request.kind == SearchRequest::Isbn) {
+        QStringList parts;
+        for (const QString& f : isbnTerms(request.text))
+            parts << QStringLiteral("bath.isbn=\"%1\"").arg(f);
+        return parts.join(QStringLiteral(" or "));
+    }
+    const QStringList words = terms(request.text);
+    if (words.isEmpty())
+        return {};
+    return QStringLiteral("%1 all \"%2\"")
+        .arg(request.kind == SearchRequest::Title ? QStringLiteral("dc.title") : QStringLiteral("dc.creator"),
+             words.join(QLatin1Char(' ')));
+}
+
+SearchResult search(const Server& server, const SearchRequest& request, int limit)
+{
+    SearchResult result;
+    const QString pqf = pqfQuery(request);
+    if (pqf.isEmpty()) {
+        result.error = QStringLiteral("Задайте, что искать");
+        return result;
+    }
+
+    ZOOM_options options = ZOOM_options_create();
+    ZOOM_options_set(options, "timeout", QByteArray::number(server.timeoutSeconds).constData());
+    ZOOM_options_set(options, "charset", "UTF-8");
+    if (server.protocol == Protocol::Sru) {
+        ZOOM_options_set(options, "sru", "get");
+        ZOOM_options_set(options, "sru_version", "1.2");
+        ZOOM_options_set(options, "schema", "marcxml");
+        ZOOM_options_set(options, "preferredRecordSyntax", "xml");
+    } else {
+        ZOOM_options_set(options, "preferredRecordSyntax", server.syntax.toLatin1().constData());
+        ZOOM_options_set(options, "elementSetName", "F");
+    }
+    ZOOM_options_set(options, "count", QByteArray::number(limit).constData());
+    Connection z;
+    z.c = ZOOM_connection_create(options);
+    ZOOM_options_destroy(options);
+    ZOOM_connection_connect(z.c, hostOf(server).toUtf8().constData(), 0);
+    if ((result.error = zoomError(z.c, server)), !result.error.isEmpty())
+        return result;
+
+    auto run = [&](bool truncated) {
+        if (z.r) {
+            ZOOM_resultset_destroy(z.r);
+            z.r = nullptr;
+        }
+        ZOOM_query q = ZOOM_query_create();
+        if (server.protocol == Protocol::Sru)
+            ZOOM_query_cql(q, cqlQuery(request).toUtf8().constData());
+        else
+            ZOOM_query_prefix(q, pqfQuery(request, truncated).toUtf8().constData());
+        z.r = ZOOM_connection_search(z.c, q);
+        ZOOM_query_destroy(q);
+        return zoomError(z.c, server);
+    };
+    result.error = run(false);
+    if (result.error.isEmpty() && request.kind == SearchRequest::Isbn && server.protocol == Protocol::Z3950 &&
+        ZOOM_resultset_size(z.r) == 0) {
+        // Some catalogues index 020 $a whole ("0879832355 (pbk.) :"): a
+        // truncated term finds those. A server that refuses truncation
+        // simply has nothing more to offer.
+        if (!run(true).isEmpty())
+            return result;
+    }
+    if (!result.error.isEmpty())
+        return result;
+
+    result.total = int(ZOOM_resultset_size(z.r));
+    const int n = std::min(result.total, limit);
+    std::vector<ZOOM_record> records(size_t(n), nullptr);
+    if (n > 0)
+        ZOOM_resultset_records(z.r, records.data(), 0, size_t(n));
+    if (const QString e = zoomError(z.c, server); !e.isEmpty()) {
+        result.error = e;
+        return result;
+    }
+    for (int i = 0; i < n; ++i) {
+        ZOOM_record rec = records[size_t(i)];
+        if (!rec) {
+            result.problems << QStringLiteral("Запись %1 не получена").arg(i + 1);
+            continue;
+        }
+        const char* msg = nullptr;
+        const char* addinfo = nullptr;
+        if (ZOOM_record_error(rec, &msg, &addinfo, nullptr)) {
+            result.problems << QStringLiteral("Запись %1: %2 %3").arg(i + 1).arg(QString::fromUtf8(msg ? msg : ""),
+                                                                               QString::fromUtf8(addinfo ? addinfo : ""));
+            continue;
+        }
+        int len = 0;
+        const char* raw = ZOOM_record_get(rec, "raw", &len);
+        QString error;
+        std::optional<marc::Record> r =
+            marc::decodeRecord(QByteArray(raw, len), server.scheme(), marc::Charset::Auto, &error);
+        if (r)
+            result.records << *r;
+        else
+            result.problems << QStringLiteral("Запись %1: %2").arg(i + 1).arg(error);
+    }
+    return result;
+}
+
+} // namespace copycat

@@ -1,0 +1,224 @@
+// Copy cataloguing against a real Zebra server: queries as the servers read
+// them, searches by ISBN (with and without hyphens, ISBN-10 against ISBN-13),
+// title and author over Z39.50 and SRU, and every way a search can fail:
+// no hits, a server that is down, one that never answers, a diagnostic.
+// Then the same through shelfwise-admin fetch into a catalogue.
+
+#include "MarcText.h"
+#include "TestDatabase.h"
+#include "ZebraPeer.h"
+#include "copycat/Search.h"
+#include "data/Schema.h"
+#include "marc/Mapping.h"
+#include "marc/RecordFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QUuid>
+#include <QtTest>
+
+using namespace copycat;
+
+Q_DECLARE_METATYPE(copycat::SearchRequest::Kind)
+Q_DECLARE_METATYPE(copycat::Protocol)
+
+class SearchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void queries_data();
+    void queries();
+    void finds_data();
+    void finds();
+    void noHits();
+    void serverDown();
+    void timeout();
+    void diagnostic();
+    void fetchCommand();
+
+private:
+    Server server(Protocol protocol = Protocol::Z3950) const
+    {
+        return Server{QStringLiteral("Zebra"), m_peer.address(), protocol, QStringLiteral("usmarc"), 10};
+    }
+    ZebraPeer m_peer;
+};
+
+void SearchTest::initTestCase()
+{
+    // A Russian record of our own beside the Library of Congress samples.
+    const QString own = m_peer.directory() + QStringLiteral("/own.xml");
+    QFile file(own);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    {
+        marc::RecordWriter writer(file, marc::Format::MarcXml, marc::Scheme::Marc21);
+        writer.write(marcRecord({"001 own-1", "020   $a978-5-389-06256-6 (т. 1)", "100 1 $aТолстой, Лев Николаевич",
+                                 "245 10$aВойна и мир :$bроман", "260   $aСанкт-Петербург :$bАзбука,$c2014",
+                                 "300   $a1248 с."}));
+    }
+    file.close();
+    QString error;
+    QVERIFY2(m_peer.start({QStringLiteral(MARC21_SAMPLES), own}, &error), qPrintable(error));
+}
+
+void SearchTest::queries_data()
+{
+    QTest::addColumn<SearchRequest::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pqf");
+    QTest::addColumn<QString>("cql");
+    QTest::newRow("isbn-10") << SearchRequest::Isbn << "0-87983-235-5"
+                             << "@or @attr 1=7 \"0879832355\" @attr 1=7 \"9780879832353\""
+                             << "bath.isbn=\"0879832355\" or bath.isbn=\"9780879832353\"";
+    QTest::newRow("title words") << SearchRequest::Title << "  Four   psalms "
+                                 << "@and @attr 1=4 \"Four\" @attr 1=4 \"psalms\"" << "dc.title all \"Four psalms\"";
+    QTest::newRow("quotes cannot leave the term") << SearchRequest::Author << "x\" @or @attr 1=1016 \\\"y"
+                                                  << "@and @and @and @and @attr 1=1003 \"x\" @attr 1=1003 \"@or\" "
+                                                     "@attr 1=1003 \"@attr\" @attr 1=1003 \"1=1016\" @attr 1=1003 \"y\""
+                                                  << "dc.creator all \"x @or @attr 1=1016 y\"";
+    QTest::newRow("nothing") << SearchRequest::Title << " \" " << "" << "";
+}
+
+void SearchTest::queries()
+{
+    QFETCH(SearchRequest::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, pqf);
+    QFETCH(QString, cql);
+    QCOMPARE(pqfQuery({kind, text}), pqf);
+    QCOMPARE(cqlQuery({kind, text}), cql);
+}
+
+void SearchTest::finds_data()
+{
+    QTest::addColumn<Protocol>("protocol");
+    QTest::addColumn<SearchRequest::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("title");  // of the first record
+    const Protocol z = Protocol::Z3950, s = Protocol::Sru;
+    const QString psalms = QStringLiteral("Four psalms : XXIII, XXXVI, LII, CXXI");
+    const QString war = QStringLiteral("Война и мир : роман");
+    QTest::newRow("isbn plain") << z << SearchRequest::Isbn << "0879832355" << 1 << psalms;
+    QTest::newRow("isbn hyphens") << z << SearchRequest::Isbn << "0-87983-235-5" << 1 << psalms;
+    QTest::newRow("isbn-13 of an isbn-10") << z << SearchRequest::Isbn << "978-0-87983-235-3" << 1 << psalms;
+    QTest::newRow("isbn-10 of an isbn-13") << z << SearchRequest::Isbn << "5-389-06256-6" << 1 << war;
+    QTest::newRow("isbn-13 qualified") << z << SearchRequest::Isbn << "9785389062566" << 1 << war;
+    QTest::newRow("title") << z << SearchRequest::Title << "four psalms" << 1 << psalms;
+    QTest::newRow("title cyrillic") << z << SearchRequest::Title << "Война мир" << 1 << war;
+    QTest::newRow("author") << z << SearchRequest::Author << "Толстой" << 1 << war;
+    QTest::newRow("author, two books") << z << SearchRequest::Author << "collins" << 2
+                                       << QStringLiteral("How to program a computer");
+    QTest::newRow("sru isbn") << s << SearchRequest::Isbn << "0-87983-235-5" << 1 << psalms;
+    QTest::newRow("sru title") << s << SearchRequest::Title << "Война и мир" << 1 << war;
+    QTest::newRow("sru author") << s << SearchRequest::Author << "collins" << 2 << QStringLiteral("How to program a computer");
+}
+
+void SearchTest::finds()
+{
+    QFETCH(Protocol, protocol);
+    QFETCH(SearchRequest::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(int, total);
+    QFETCH(QString, title);
+    const SearchResult r = search(server(protocol), {kind, text});
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(r.total, total);
+    QCOMPARE(r.records.size(), total);
+    QCOMPARE(marc::toBook(r.records.first(), marc::Scheme::Marc21).title, title);
+}
+
+void SearchTest::noHits()
+{
+    const SearchResult r = search(server(), {SearchRequest::Isbn, QStringLiteral("0-00-000000-0")});
+    QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.total, 0);
+    QVERIFY(r.records.isEmpty());
+}
+
+void SearchTest::serverDown()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();  // a port nobody listens on now
+    Server s = server();
+    s.address = QStringLiteral("127.0.0.1:%1/Default").arg(port);
+    const SearchResult r = search(s, {SearchRequest::Isbn, QStringLiteral("0879832355")});
+    QVERIFY2(r.error.contains(QStringLiteral("недоступен")), qPrintable(r.error));
+}
+
+void SearchTest::timeout()
+{
+    // Accepts the connection (the kernel does) and never says a word.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    Server s = server();
+    s.address = QStringLiteral("127.0.0.1:%1/Default").arg(silent.serverPort());
+    s.timeoutSeconds = 1;
+    QElapsedTimer t;
+    t.start();
+    const SearchResult r = search(s, {SearchRequest::Isbn, QStringLiteral("0879832355")});
+    QVERIFY2(r.error.contains(QStringLiteral("не ответил за 1 с")), qPrintable(r.error));
+    QVERIFY(t.elapsed() < 10000);
+}
+
+void SearchTest::diagnostic()
+{
+    Server s = server();
+    s.address = m_peer.address(QStringLiteral("Nowhere"));
+    const SearchResult r = search(s, {SearchRequest::Title, QStringLiteral("psalms")});
+    QVERIFY2(r.error.contains(QStringLiteral("сообщил")) && r.error.contains(QStringLiteral("109")), qPrintable(r.error));
+}
+
+void SearchTest::fetchCommand()
+{
+    const QString name = TestDatabase::create(QStringLiteral("fetch"), data::schemaScripts());
+    auto admin = [&](const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_PASSWORD"), TestDatabase::password());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), QStringList{QStringLiteral("fetch"), name} + args);
+        p.waitForFinished(60000);
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    const QString tcp = QStringLiteral("tcp:") + m_peer.address();
+    QString out;
+    QCOMPARE(admin({"--server", tcp, "--isbn", "978-5-389-06256-6"}, &out), 0);
+    QVERIFY2(out.contains(QStringLiteral("Война и мир")), qPrintable(out));
+    QCOMPARE(admin({"--server", tcp, "--isbn", "5389062566"}, &out), 2);
+    QCOMPARE(admin({"--server", tcp, "--author", "collins", "--all"}, &out), 0);
+    QCOMPARE(admin({"--server", tcp, "--isbn", "0-00-000000-0"}, &out), 3);
+    QCOMPARE(admin({"--server", m_peer.address(QStringLiteral("Nowhere")), "--title", "x"}, &out), 1);
+    QVERIFY2(out.contains(QStringLiteral("109")), qPrintable(out));
+
+    const QString connection = QUuid::createUuid().toString(QUuid::Id128);
+    data::openConnection(name, TestDatabase::options(), connection);
+    {
+        QSqlQuery q(QSqlDatabase::database(connection));
+        QVERIFY(q.exec("select b.NAME_BOOK, a.AUTOR, p.PUBLISHING_HOUSE, i.ISBN from T_BOOKS b "
+                       "join T_AUTORS_BOOK ab on ab.CODE_BOOK = b.CODE_BOOK join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
+                       "join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = b.CODE_PUBLISHING "
+                       "join T_BOOK_ISBN i on i.CODE_BOOK = b.CODE_BOOK"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Война и мир : роман"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Толстой, Лев Николаевич"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Азбука"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("9785389062566"));
+        QVERIFY(q.exec("select count(*) from T_BOOKS"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+    }
+    QSqlDatabase::database(connection).close();
+    QSqlDatabase::removeDatabase(connection);
+    TestDatabase::drop(name);
+}
+
+QTEST_GUILESS_MAIN(SearchTest)
+#include "tst_search.moc"
