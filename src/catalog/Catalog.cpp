@@ -42,7 +42,7 @@ TfCatalog::TfCatalog(QMdiArea* frame)
     setObjectName(QStringLiteral("fCatalog"));
     setWindowTitle(QStringLiteral("Каталожная карточка"));
     uikit::Look::applyWindowFont(this);
-    setFixedSize(712, 499);
+    setFixedSize(712, 609);
 
     createStrip();
     createBookPages();

@@ -158,7 +158,7 @@ void TfCatalog::placeBoxFind()
 void TfCatalog::createBookPages()
 {
     PageControl = new QTabWidget(this);
-    PageControl->setGeometry(0, 118, 712, 216);
+    PageControl->setGeometry(0, 118, 712, 280);
     createAllAndOnePage();
     createOnePage();
     createAllCardsPage();
@@ -183,13 +183,13 @@ void TfCatalog::createAllAndOnePage()
                      {QStringLiteral("AMOUNT_VOLUMES")},
                      {QStringLiteral("AMOUNT_COPIES")},
                      {QStringLiteral("Autor_sign")}},
-                    {}, QRect(4, 4, 698, 70));
+                    {}, QRect(4, 4, 698, 134));
 
     Label33 = Controls::label(TabSheet6, "Заголовок");
     eName1 = Controls::edit(TabSheet6, books, "NAME_BOOK", {});
     Label38 = Controls::label(TabSheet6, "Количество страниц");
     eAmountPages1 = Controls::edit(TabSheet6, books, "AMOUNT_PAGES", {});
-    row(TabSheet6, QRect(4, 72, 588, 23), {{Label33}, {eName1, 1}, {nullptr, 0, 8}, {Label38}, {eAmountPages1, 0, 56}});
+    row(TabSheet6, QRect(4, 136, 588, 23), {{Label33}, {eName1, 1}, {nullptr, 0, 8}, {Label38}, {eAmountPages1, 0, 56}});
 
     Label34 = Controls::label(TabSheet6, "Издательство");
     lcbPublishing1 = Controls::lookupBox(TabSheet6, books, "CODE_PUBLISHING", publishers(), "Издательство");
@@ -200,7 +200,7 @@ void TfCatalog::createAllAndOnePage()
     Label35 = Controls::label(TabSheet6, "Год издания");
     lcbYear1 = Controls::lookupBox(TabSheet6, books, "CODE_YEAR", years(), "Год издания");
     BitBtn11 = Controls::dots(TabSheet6, "Добавить новый год");
-    row(TabSheet6, QRect(4, 97, 588, 23),
+    row(TabSheet6, QRect(4, 161, 588, 23),
         {{Label34}, {lcbPublishing1, 5}, {BitBtn9, 0, 22}, {nullptr, 0, 6}, {Label50}, {lcbIssue1, 4}, {BitBtn10, 0, 22},
          {nullptr, 0, 6}, {Label35}, {lcbYear1, 0, 64}, {BitBtn11, 0, 22}});
 
@@ -208,10 +208,10 @@ void TfCatalog::createAllAndOnePage()
     mNote1 = Controls::memo(TabSheet6, books, "NOTE", "Примечание");
     Label37 = Controls::label(TabSheet6, "Аннотация");
     mSummary1 = Controls::memo(TabSheet6, books, "SUMMARY", "Аннотация");
-    row(TabSheet6, QRect(4, 123, 588, 64), {{Label36}, {mNote1, 1}, {nullptr, 0, 8}, {Label37}, {mSummary1, 1}}, true);
+    row(TabSheet6, QRect(4, 187, 588, 64), {{Label36}, {mNote1, 1}, {nullptr, 0, 8}, {Label37}, {mSummary1, 1}}, true);
 
-    DBImage3 = picture(TabSheet6, QRect(598, 72, 104, 88));
-    BitBtn12 = Controls::button(TabSheet6, "Изображение...", "Вставить изображение", QRect(598, 163, 104, 24));
+    DBImage3 = picture(TabSheet6, QRect(598, 136, 104, 88));
+    BitBtn12 = Controls::button(TabSheet6, "Изображение...", "Вставить изображение", QRect(598, 227, 104, 24));
 }
 
 void TfCatalog::createOnePage()
@@ -287,19 +287,19 @@ void TfCatalog::createAllCardsPage()
                        {QStringLiteral("AMOUNT_VOLUMES"), 115},
                        {QStringLiteral("AMOUNT_COPIES")},
                        {QStringLiteral("Autor_sign"), 91}},
-                      "Список книг", QRect(4, 4, 698, 184));
+                      "Список книг", QRect(4, 4, 698, 248));
 }
 
 void TfCatalog::createDetailPages()
 {
     PageControl3 = new QTabWidget(this);
-    PageControl3->setGeometry(0, 336, 712, 130);
+    PageControl3->setGeometry(0, 400, 712, 176);
 
     TabSheet7 = new QWidget;
     PageControl3->addTab(TabSheet7, tr8("Автор"));
     grAutors = Controls::grid(TabSheet7, DM_frm->tAutorsBook_, listOptions(),
                     {{QStringLiteral("Autors"), 174}, {QString::fromUtf8("Категория"), 174}},
-                    "Список авторв и их категорий", QRect(4, 4, 390, 98));
+                    "Список авторв и их категорий", QRect(4, 4, 390, 144));
     Label4 = Controls::label(TabSheet7, "Автор", {404, 4});
     DBLookupComboBox1 = Controls::lookupBox(TabSheet7, DM_frm->tAutorsBook_, "CODE_AUTOR",
                                             {DM_frm->tAutors_, "CODE_AUTOR", "AUTOR"}, "Автор",
@@ -346,7 +346,7 @@ void TfCatalog::createDetailPages()
         QWidget* page = *d.page = new QWidget;
         PageControl3->addTab(page, tr8(d.caption));
         *d.grid = Controls::grid(page, d.source, listOptions(), {{QString::fromLatin1(d.column), d.width}}, {},
-                       QRect(4, 4, 440, 98));
+                       QRect(4, 4, 440, 144));
         *d.label = Controls::label(page, tr8(d.caption), {454, 4});
         *d.box = Controls::lookupBox(page, d.source, d.field, {d.list, d.field, d.shown}, d.hint,
                                      QRect(454, 18, 220, 21));
@@ -403,9 +403,9 @@ void TfCatalog::createFundPage()
     indexes->addWidget(DBEdit8, 1, 1);
 
     DBGrid3 = Controls::grid(TabSheet8, DM_frm->tBETW_INV_NUMBER_, DbGrid::defaultOptions(),
-                   {{QStringLiteral("INV_NUMBER"), 225}}, "Список инвентарнтарных номеров", QRect(460, 4, 244, 72));
+                   {{QStringLiteral("INV_NUMBER"), 225}}, "Список инвентарнтарных номеров", QRect(460, 4, 244, 118));
     DBNavigator3 = insertDelete(TabSheet8, DM_frm->tBETW_INV_NUMBER_, "Вставить инвентарный номер",
-                                "Удалить  инвентарный номер", 460, 78);
+                                "Удалить  инвентарный номер", 460, 124);
 
     Bevel2 = Controls::raisedFrame(TabSheet8, QRect(4, 77, 450, 27));
     Label20 = Controls::label(TabSheet8, "Электронная копия книги :", {12, 83});
@@ -419,15 +419,15 @@ void TfCatalog::createBottomRow()
     nBooks = Controls::navigator(this, DM_frm->tBooks_,
                                  DbNavigator::First | DbNavigator::Prior | DbNavigator::Next | DbNavigator::Last
                                      | DbNavigator::Insert | DbNavigator::Delete | DbNavigator::Edit,
-                                 {{DbNavigator::Prior, tr8("Предыдущая запись ")}}, QRect(4, 470, 161, 25));
+                                 {{DbNavigator::Prior, tr8("Предыдущая запись ")}}, QRect(4, 580, 161, 25));
 
-    Print = Controls::button(this, "Редактор печати", "Печать карточки", QRect(170, 470, 108, 25));
-    BitBtn2 = Controls::button(this, "Печать", {}, QRect(282, 470, 58, 25));
+    Print = Controls::button(this, "Редактор печати", "Печать карточки", QRect(170, 580, 108, 25));
+    BitBtn2 = Controls::button(this, "Печать", {}, QRect(282, 580, 58, 25));
     bAddInvBook = Controls::button(this, "Внести в книгу", "Занести в инвентарную или регистрационную книгу",
-                         QRect(344, 470, 100, 25));
-    bArxiv = Controls::button(this, "Внести в архив", "Внести в архив", QRect(448, 470, 100, 25));
-    bDuplicate = Controls::button(this, "Дублировать", "Дублировать текущую запись", QRect(552, 470, 84, 25));
-    Restore = Controls::button(this, "Корзина", "Посмотреть содержимое корзины", QRect(640, 470, 68, 25));
+                         QRect(344, 580, 100, 25));
+    bArxiv = Controls::button(this, "Внести в архив", "Внести в архив", QRect(448, 580, 100, 25));
+    bDuplicate = Controls::button(this, "Дублировать", "Дублировать текущую запись", QRect(552, 580, 84, 25));
+    Restore = Controls::button(this, "Корзина", "Посмотреть содержимое корзины", QRect(640, 580, 68, 25));
 }
 
 void TfCatalog::applyLook()

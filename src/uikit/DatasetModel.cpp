@@ -234,6 +234,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         QString text = ds->displayText(row, f);
+        // A date-time column narrower than its full text shows the date,
+        // rather than a time cut in half.
+        if (f->type() == dbkit::FieldType::DateTime && f->displayWidth() < 19)
+            text = text.left(10);
         // One line per row: a memo shows its text run together.
         if (f->type() == dbkit::FieldType::Memo)
             text.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));

@@ -336,6 +336,22 @@ void DbGrid::mouseReleaseEvent(QMouseEvent* event)
 // starts with the letter).
 void DbGrid::keyboardSearch(const QString&) {}
 
+void DbGrid::editFirstCell()
+{
+    dbkit::Dataset* ds = dataset();
+    if (!ds || !ds->active() || ds->currentRow() < 0)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QModelIndex index = m_model->index(ds->currentRow(), column);
+        if (isColumnHidden(column) || !(m_model->flags(index) & Qt::ItemIsEditable))
+            continue;
+        setCurrentIndex(index);
+        QTableView::edit(index, AllEditTriggers, nullptr);
+        return;
+    }
+}
+
 QList<int> DbGrid::selectedRows() const
 {
     QList<int> rows;

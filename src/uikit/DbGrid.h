@@ -67,6 +67,10 @@ public:
     void setOptions(Options options);
     void setOption(Option option, bool on = true);
 
+    // Takes the focus and opens the editor of the current row's first cell
+    // the user may change (after an insertion, so typing fills the new row).
+    void editFirstCell();
+
     // Rows selected (ascending); without MultiSelect, the current row alone.
     QList<int> selectedRows() const;
     // Empties the selection of a MultiSelect grid.

@@ -2,6 +2,7 @@
 
 #include "dbkit/DataSource.h"
 #include "uikit/Application.h"
+#include "uikit/DbGrid.h"
 #include "uikit/Dialogs.h"
 #include "uikit/Look.h"
 #include "uikit/NavigatorIcons.h"
@@ -159,7 +160,10 @@ void DbNavigator::doAction(Button b)
     case Prior: ds->prior(); break;
     case Next: ds->next(); break;
     case Last: ds->last(); break;
-    case Insert: ds->insert(); break;
+    case Insert:
+        ds->insert();
+        focusNewRow();
+        break;
     case Delete:
         if (m_confirmDelete
             && !Dialogs::instance().confirm(window(), QStringLiteral("Подтверждение"),
@@ -174,6 +178,22 @@ void DbNavigator::doAction(Button b)
     }
     updateButtons();
     emit clicked(b);
+}
+
+void DbNavigator::focusNewRow()
+{
+    // The grid showing the navigator's rows, nearest first: what is typed
+    // next goes into the new row, not into whatever box had the focus.
+    for (QWidget* around = parentWidget(); around; around = around->parentWidget()) {
+        for (DbGrid* grid : around->findChildren<DbGrid*>()) {
+            if (grid->dataSource() == m_source && grid->isVisible()) {
+                grid->editFirstCell();
+                return;
+            }
+        }
+        if (around->isWindow())
+            return;
+    }
 }
 
 } // namespace uikit

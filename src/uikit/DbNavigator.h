@@ -71,6 +71,7 @@ private:
     dbkit::Dataset* dataset() const;
     void attach();
     void updateButtons();
+    void focusNewRow();
 
     QPointer<dbkit::DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;

@@ -1,5 +1,7 @@
 #include "uikit/Look.h"
 
+#include <QComboBox>
+
 #include <QFont>
 
 #include <QPalette>
@@ -38,6 +40,16 @@ void Look::applyComboBox(QWidget* box)
     palette.setColor(QPalette::Button, scrollBarColor());
     palette.setColor(QPalette::Base, scrollBarColor());
     box->setPalette(palette);
+    if (auto* combo = qobject_cast<QComboBox*>(box)) {
+        // A long list drops down a window of its own size with a scroll bar,
+        // not a column reaching to the screen's edges; the style sheet turns
+        // off the popup style that would ignore the limit.
+        // A window that chose its own number (a criterion box showing its
+        // fourteen items) keeps it.
+        if (combo->maxVisibleItems() == 10)  // Qt's default
+            combo->setMaxVisibleItems(kLookupRows);
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
 }
 
 void Look::applyHandCursor(QWidget* widget)

@@ -24,7 +24,10 @@ public:
 
     // Paints a pattern box's editing area light cyan.
     static void applyPatternBox(QWidget* box);
-    // Paints a combo or look-up box in the scroll-bar grey.
+    // Rows a look-up box's list shows at most before it scrolls.
+    static constexpr int kLookupRows = 15;
+    // Paints a combo or look-up box in the scroll-bar grey; a combo box's
+    // list drops down at most kLookupRows rows.
     static void applyComboBox(QWidget* box);
     static void applyHandCursor(QWidget* widget);
     // The font every window was designed in: MS Sans Serif, 8 points (the

@@ -7,14 +7,17 @@
 #include "data/DM.h"
 #include "forms/Add.h"
 #include "uikit/DbEdit.h"
+#include "uikit/DbLookupComboBox.h"
 #include "uikit/DbNavigator.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -94,7 +97,7 @@ void CardWindowTest::windowFrame()
     auto* w = new TfCatalog(&frame);
     QCOMPARE(fCatalog, w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Каталожная карточка"));
-    QCOMPARE(w->size(), QSize(712, 499));
+    QCOMPARE(w->size(), QSize(712, 609));
     QCOMPARE(w->minimumSize(), w->maximumSize());
     QMdiSubWindow* sub = frame.subWindowList().value(0);
     QVERIFY(sub);
@@ -120,6 +123,18 @@ void CardWindowTest::windowFrame()
     QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet2);
     QCOMPARE(w->PageControl->currentWidget(), w->TabSheet6);
     QCOMPARE(w->PageControl3->currentWidget(), w->TabSheet7);
+    // The book list and the inventory numbers show five rows and more; the
+    // date column shows the date in its width.
+    w->PageControl3->setCurrentWidget(w->TabSheet8);
+    QCoreApplication::processEvents();
+    for (uikit::DbGrid* grid : {w->grAllCat, w->DBGrid3, w->grAllCarts}) {
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        QVERIFY2(grid->viewport()->height() >= 5 * rowHeight, qPrintable(grid->objectName()));
+    }
+    const QString date = w->grAllCarts->model()->index(0, 0).data().toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$")).match(date).hasMatch(), qPrintable(date));
+    // Look-up lists drop down at most fifteen rows.
+    QCOMPARE(w->lcbPublishing1->maxVisibleItems(), 15);
     // Closing the frame's window frees the card.
     QPointer<TfCatalog> alive(w);
     sub->close();

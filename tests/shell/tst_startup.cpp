@@ -3,6 +3,9 @@
 // dialog, error boxes), the main window, and the end of a run.
 
 #include "ShellTest.h"
+#include "backup/DailyBackup.h"
+#include "backup/DatabaseName.h"
+#include "backup/VerifiedCopy.h"
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "shell/Avi.h"
@@ -17,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMediaPlayer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using Kind = uikit::ScriptedDialogs::Kind;
@@ -61,6 +66,7 @@ private slots:
     void everyCommandOpensANewWindow();
     void closingPostsAndTheRunIsCommitted();
     void anEditThatCannotBePostedKeepsTheProgramOpen();
+    void theDailyBackupFollowsANormalEnd();
 };
 
 void StartupTest::paths_data()
@@ -271,6 +277,45 @@ void StartupTest::anEditThatCannotBePostedKeepsTheProgramOpen()
     QVERIFY(MainForm->close());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(cat.count("select count(*) from T_BETW_INV_NUMBER where CODE_BOOK = 112"), 1);
+}
+
+void StartupTest::theDailyBackupFollowsANormalEnd()
+{
+    ShellCatalogue cat(kSeed);
+    if (!backup::DatabaseName::parse(cat.catalogue.name).isLocal())
+        QSKIP("the daily backup is for a local catalogue");
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    backup::DailyBackup daily(cat.programDir);
+    daily.setEnabled(true);
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 12));
+        DM_frm->tBooks->edit();
+        DM_frm->tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Алгебра и геометрия"));
+        QTimer::singleShot(0, MainForm->FileExitItem, &QAction::trigger);
+        QTimer::singleShot(10000, qApp, &QCoreApplication::quit);
+        startup.exec();
+    }
+    QCOMPARE(dialogs.count(Kind::Error), 0);
+    // Made after the commit at the end: the last edit is in it.
+    const QStringList made = daily.existing();
+    QCOMPARE(made, QStringList{backup::DailyBackup::fileName(QDate::currentDate())});
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.fdb"));
+    QVERIFY(backup::restoreVerified(daily.folder() + QLatin1Char('/') + made.first(), copy, {}, false).verified);
+    const QString look = data::openConnection(copy, {}, QStringLiteral("daily-copy"));
+    {
+        QSqlDatabase db = QSqlDatabase::database(look);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select NAME_BOOK from T_BOOKS where CODE_BOOK = 12")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Алгебра и геометрия"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(look);
 }
 
 SHELL_TEST_MAIN(StartupTest)

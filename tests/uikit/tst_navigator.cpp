@@ -6,10 +6,13 @@
 
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
+#include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/ScriptedDialogs.h"
 
+#include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using dbkit::DatasetState;
 using Nav = uikit::DbNavigator;
@@ -40,6 +43,32 @@ QString nameOfBook(UikitFixture& f, int code)
 class TestNavigator : public QObject {
     Q_OBJECT
 private slots:
+    // Typing after "+" fills the new row, not the box that had the focus.
+    void insert_puts_the_cursor_into_the_new_row()
+    {
+        UikitFixture f;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* search = new QLineEdit;
+        auto* grid = new uikit::DbGrid;
+        grid->addColumn(QStringLiteral("NAME_BOOK"));
+        grid->setDataSource(&f.tBooks_);
+        auto* nav = new Nav;
+        nav->setDataSource(&f.tBooks_);
+        layout->addWidget(search);
+        layout->addWidget(grid);
+        layout->addWidget(nav);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        search->setFocus();
+        QTest::mouseClick(nav->button(Nav::Insert), Qt::LeftButton);
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        typeText(QApplication::focusWidget(), QStringLiteral("ГУИ-001"));
+        QCOMPARE(search->text(), QString());
+        f.tBooks.post();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM T_BOOKS WHERE NAME_BOOK = 'ГУИ-001'")).toInt(), 1);
+    }
+
     void buttons_act_on_the_dataset_data()
     {
         QTest::addColumn<Nav::Button>("button");
