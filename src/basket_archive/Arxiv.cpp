@@ -49,6 +49,7 @@ TfArxiv::TfArxiv(QMdiArea* frame)
     createStrip();
     createList();
     createDetails();
+    nameControls();
     FormCreate();
     connectHandlers();
 
@@ -215,6 +216,25 @@ void TfArxiv::createDetails()
     grSeries->setObjectName(QStringLiteral("grSeries"));
     grPredmet->setObjectName(QStringLiteral("grPredmet"));
     PageControl3->setCurrentWidget(TabSheet7);
+}
+
+void TfArxiv::nameControls()
+{
+#define AW_NAME(control) {control, #control}
+    const std::pair<QObject*, const char*> names[] = {
+        AW_NAME(PageControl1), AW_NAME(TabSheet2), AW_NAME(Label1), AW_NAME(EditFind), AW_NAME(Label2),
+        AW_NAME(bFind), AW_NAME(Bevel1), AW_NAME(Label3), AW_NAME(rbFind1), AW_NAME(rbFind2), AW_NAME(GridFind),
+        AW_NAME(TabSheet3), AW_NAME(Label6), AW_NAME(EditFilt), AW_NAME(Label7), AW_NAME(BoxFind),
+        AW_NAME(PageControl), AW_NAME(AllCart), AW_NAME(GridAllCarts), AW_NAME(Print), AW_NAME(DBNavigator1),
+        AW_NAME(PageControl3), AW_NAME(TabSheet7), AW_NAME(grAutors), AW_NAME(TabSheet8), AW_NAME(Label29),
+        AW_NAME(eAutorSign), AW_NAME(Label11), AW_NAME(eAccentCode), AW_NAME(Label28), AW_NAME(eAmountCopies),
+        AW_NAME(Label27), AW_NAME(eAmountVolumes), AW_NAME(Label24), AW_NAME(Panel1), AW_NAME(Label30),
+        AW_NAME(eIndex), AW_NAME(Label23), AW_NAME(ePaddingIndex), AW_NAME(grInvNumber), AW_NAME(TabSheet4),
+        AW_NAME(grHeading), AW_NAME(grSeries), AW_NAME(grPredmet),
+    };
+#undef AW_NAME
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
 }
 
 void TfArxiv::connectHandlers()

@@ -89,6 +89,7 @@ private:
     void createStrip();
     void createList();
     void createDetails();
+    void nameControls();
     void connectHandlers();
     void placeBoxFind();
 };

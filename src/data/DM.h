@@ -124,6 +124,8 @@ public:
     // change is refused with kNotInCatalogue.
     void t_autors_book_invBeforeChange(dbkit::Dataset& dataset);
     static const QString kNotInCatalogue;
+    // The register shows and completes rows; it never starts one.
+    static const QString kNoNewRegisterRow;
 
     // Runs `statements` one after the other through the runner `Query` under
     // one savepoint: all of them are written, or none.

@@ -1,13 +1,19 @@
-// The rule of the authors shown beside a register row.
+// The rules of the registers: rows come only from the catalogue card's
+// register entry, and the authors shown beside a row are the catalogue's.
 
 #include "data/DM.h"
 #include "dbkit/Error.h"
+
+const QString TDM_frm::kNoNewRegisterRow =
+    QStringLiteral("Записи вносятся в книгу из каталожной карточки (\"Внести в книгу\")");
 
 const QString TDM_frm::kNotInCatalogue =
     QStringLiteral("Книги этой записи нет в каталоге: её авторов здесь изменить нельзя");
 
 void TDM_frm::createRegisterRules()
 {
+    // Editing an empty register would otherwise start a new row.
+    tInventBook->beforeInsert = [](dbkit::Dataset&) { throw dbkit::Error(kNoNewRegisterRow); };
     const auto rule = [this](dbkit::Dataset& d) { t_autors_book_invBeforeChange(d); };
     t_autors_book_inv->beforeInsert = rule;
     t_autors_book_inv->beforeEdit = rule;

@@ -94,6 +94,7 @@ TfFaculti::TfFaculti(QMdiArea* frame)
     createSettings();
     createBooks();
     createBottomStrip();
+    nameLabels();
     FormCreate();
     PageControl1->setCurrentWidget(TabSheet1);
     TabSheet1Show();
@@ -208,6 +209,15 @@ void TfFaculti::createBottomStrip()
     nBooks->setObjectName(QStringLiteral("nBooks"));
     Print = Controls::button(this, QStringLiteral("Печать"), QStringLiteral("Печать карточки"), QRect(630, 438, 75, 25));
     Print->setObjectName(QStringLiteral("Print"));
+}
+
+void TfFaculti::nameLabels()
+{
+    const std::pair<QLabel*, const char*> labels[] = {{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
+                                                      {Label4, "Label4"}, {Label5, "Label5"}, {Label6, "Label6"},
+                                                      {Label7, "Label7"}};
+    for (const auto& [label, name] : labels)
+        label->setObjectName(QString::fromLatin1(name));
 }
 
 void TfFaculti::connectHandlers()

@@ -71,6 +71,7 @@ private:
     void createSettings();
     void createBooks();
     void createBottomStrip();
+    void nameLabels();
     void connectHandlers();
 
     // A department or speciality was posted since the last cell click.

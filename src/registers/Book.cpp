@@ -201,14 +201,29 @@ void TfBook::FormClose()
 
 void TfBook::tsInvBookShow()
 {
-    m_register = data::Register::Inventory;
-    Filter();
+    showRegister(data::Register::Inventory);
 }
 
 void TfBook::tsRegistrBookShow()
 {
-    m_register = data::Register::Registration;
-    Filter();
+    showRegister(data::Register::Registration);
+}
+
+void TfBook::showRegister(data::Register which)
+{
+    const data::Register before = m_register;
+    m_register = which;
+    try {
+        Filter();
+    } catch (...) {
+        // A row that cannot be posted keeps its register, and its page, in view.
+        if (DM_frm->tInventBook->editing()) {
+            m_register = before;
+            const QSignalBlocker quiet(pcIBooks);
+            pcIBooks->setCurrentWidget(before == data::Register::Inventory ? tsInvBook : tsRegistrBook);
+        }
+        throw;
+    }
 }
 
 void TfBook::eFiltChange()

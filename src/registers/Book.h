@@ -85,6 +85,7 @@ private:
     void createPages();
     void createBottom();
     void connectHandlers();
+    void showRegister(data::Register which);
 
     data::Register m_register = data::Register::Inventory;
     bool m_filtered = false;

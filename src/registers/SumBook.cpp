@@ -69,6 +69,7 @@ TfSumBook::TfSumBook(QMdiArea* frame)
     FormCreate();
     // The window opens on the totals.
     pcIBooks->setCurrentWidget(tsSumBook3);
+    m_page = tsSumBook3;
     tsSumBook3Show();
     connectHandlers();
 
@@ -160,7 +161,15 @@ void TfSumBook::connectHandlers()
 {
     using uikit::on;
     on(pcIBooks, &QTabWidget::currentChanged, this, [this] {
-        pcIBooksChange();
+        // An entry that cannot be posted keeps its page in view.
+        try {
+            pcIBooksChange();
+        } catch (...) {
+            const QSignalBlocker quiet(pcIBooks);
+            pcIBooks->setCurrentWidget(m_page);
+            throw;
+        }
+        m_page = pcIBooks->currentWidget();
         if (pcIBooks->currentWidget() == tsSumBook1)
             tsSumBook1Show();
         else if (pcIBooks->currentWidget() == tsSumBook2)

@@ -104,6 +104,7 @@ private:
     registers::QuarterCount m_count;
     int m_year = 0;
     QVariant m_yearCode;
+    QWidget* m_page = nullptr;  // the page whose filter is in force
 };
 
 // The most recently created summary book window.

@@ -196,6 +196,16 @@ void TstBook::noWayToInsertARow()
         QCOMPARE(f->dm->tInventBook->state(), dbkit::DatasetState::Browse);
     }
     QCOMPARE(f->db.count("select count(*) from INVENT_BOOK"), 6);
+    // Nor on an empty register, where editing would start a row.
+    typeText(w->eFilt, "ничего");
+    QVERIFY(f->dm->tInventBook->isEmpty());
+    w->nBook->button(uikit::DbNavigator::Edit)->click();
+    w->DBEdit5->setFocus();
+    typeText(w->DBEdit5, "5");
+    QCOMPARE(f->dm->tInventBook->state(), dbkit::DatasetState::Browse);
+    QVERIFY(!f->errors().isEmpty());
+    QCOMPARE(f->errors().first(), TDM_frm::kNoNewRegisterRow);
+    QCOMPARE(f->db.count("select count(*) from INVENT_BOOK"), 6);
     // The inventory number is shown, not changed.
     QVERIFY(!(w->grBook->model()->flags(w->grBook->model()->index(0, 2)) & Qt::ItemIsEditable));
 }

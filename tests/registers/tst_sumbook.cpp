@@ -156,6 +156,19 @@ void TstSumBook::eachPageShowsItsKind()
         QVERIFY(!f->dm->tSumBook->locate("COPIES", 77));
     }
     QCOMPARE(f->db.count("select count(*) from T_SUM_BOOK1 where COPIES = 77"), 1);
+
+    // An entry the server refuses keeps its page, and the page its filter.
+    w->pcIBooks->setCurrentWidget(w->tsSumBook3);
+    w->nBook->button(uikit::DbNavigator::Insert)->click();
+    f->dm->tSumBook->field("STATISTIKA")->setValue("Состоит на 3 кв. 1970");
+    w->pcIBooks->setCurrentWidget(w->tsSumBook1);
+    QCOMPARE(f->errors().size(), 1);
+    QCOMPARE(w->pcIBooks->currentWidget(), w->tsSumBook3);
+    QCOMPARE(f->dm->tSumBook->state(), dbkit::DatasetState::Insert);
+    QCOMPARE(f->dm->tSumBook->filter(), "STATISTIKA is not NULL");
+    f->dm->tSumBook->cancel();
+    w->pcIBooks->setCurrentWidget(w->tsSumBook2);
+    QCOMPARE(f->dm->tSumBook->filter(), "number_acta_vyb is not NULL");
 }
 
 void TstSumBook::countsAQuarter()
