@@ -119,6 +119,8 @@ void TfArxiv::placeBoxFind()
     const QWidget* page = PageControl1->currentWidget();
     BoxFind->move(page->mapTo(this, QPoint(176, 20)));
     BoxFind->raise();
+    // Tab goes from the page's pattern to the criterion beside it.
+    setTabOrder(page == TabSheet2 ? EditFind : EditFilt, BoxFind);
 }
 
 void TfArxiv::createList()
@@ -240,6 +242,9 @@ void TfArxiv::nameControls()
 void TfArxiv::connectHandlers()
 {
     using uikit::on;
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {bFind, Print})
+        b->setAutoDefault(true);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         placeBoxFind();
         if (PageControl1->currentWidget() == TabSheet2)

@@ -57,6 +57,9 @@ TfBasket::TfBasket(QMdiArea* frame)
     Restore->setObjectName(QStringLiteral("Restore"));
     BitBtn1 = Controls::button(this, QStringLiteral("Печать"), QStringLiteral("Отчистить корзину"), QRect(566, 278, 129, 25));
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {Restore, BitBtn1})
+        b->setAutoDefault(true);
 
     uikit::on(Restore, &QPushButton::clicked, this, &TfBasket::RestoreClick);
     uikit::on(BitBtn1, &QPushButton::clicked, this, &TfBasket::BitBtn1Click);

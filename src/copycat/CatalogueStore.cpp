@@ -42,6 +42,28 @@ const QString kBookRow = QStringLiteral(
     "left join T_AUTORS_SIGN s on s.CODE_AUTORS_SIGN = b.CODE_AUTOR_SIGN "
     "where b.CODE_BOOK = ?");
 
+// A new book with its record, first ISBN, first author and first heading.
+const QString kAddBlock = QStringLiteral(
+    "execute block (NAME varchar(199) = ?, PUBL integer = ?, YR integer = ?, PAGES integer = ?, ISS integer = ?, "
+    "SUMMARY varchar(99) = ?, NOTE varchar(99) = ?, INDE varchar(99) = ?, PADD varchar(99) = ?, SIGN integer = ?, "
+    "CONTROL varchar(50) = ?, SCHEME varchar(10) = ?, ORIGINAL blob sub_type 0 = ?, ISBN varchar(13) = ?, "
+    "ISBN13 varchar(13) = ?, AUTHOR integer = ?, CATEGORY integer = ?, HEADING integer = ?) "
+    "returns (CODE integer) as "
+    "begin "
+    "  select MAXX from MAX_CODE_BOOK into :CODE; "
+    "  insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, CODE_ISSUE, SUMMARY, "
+    "    NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
+    "    values (:CODE, :NAME, :PUBL, :YR, :PAGES, :ISS, :SUMMARY, :NOTE, :INDE, :PADD, :SIGN); "
+    "  insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (:CODE, :CONTROL, :SCHEME, :ORIGINAL); "
+    "  if (ISBN is not null) then "
+    "    insert into T_BOOK_ISBN (CODE_BOOK, ISBN, ISBN13) values (:CODE, :ISBN, :ISBN13); "
+    "  if (AUTHOR is not null) then "
+    "    insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (:CODE, :AUTHOR, :CATEGORY); "
+    "  if (HEADING is not null) then "
+    "    insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (:CODE, :HEADING); "
+    "  suspend; "
+    "end");
+
 } // namespace
 
 CatalogueStore::CatalogueStore(SqlSession& session)
@@ -106,9 +128,8 @@ int CatalogueStore::findByIsbn(const QStringList& isbns)
         const QString key = marc::isbn::toIsbn13(isbn);
         if (key.isEmpty())
             continue;
-        const auto rows = m_session.select(QStringLiteral("select first 1 i.CODE_BOOK from T_BOOK_ISBN i "
-                                                          "join T_BOOKS b on b.CODE_BOOK = i.CODE_BOOK "
-                                                          "where i.ISBN13 = ?"),
+        const auto rows = m_session.select(QStringLiteral("select first 1 i.CODE_BOOK from T_BOOK_ISBN i where i.ISBN13 = ? "
+                                                          "and exists (select 1 from T_BOOKS b where b.CODE_BOOK = i.CODE_BOOK)"),
                                            {key});
         if (!rows.isEmpty())
             return rows.first().value(0).toInt();
@@ -118,31 +139,50 @@ int CatalogueStore::findByIsbn(const QStringList& isbns)
 
 int CatalogueStore::add(const BookDescription& b, const QByteArray& original, marc::Scheme scheme)
 {
-    m_created.clear();
     const int publisher = reference(Publisher, b.publisher);
     const int yearCode = year(b.year);
     const int issue = reference(Issue, b.edition);
     const int sign = reference(Sign, b.sign);
-    const int code = m_session.select(QStringLiteral("select MAXX from MAX_CODE_BOOK")).value(0).value(0).toInt();
-    m_session.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
-                                  "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
-                                  "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {code, textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
-                    intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
-                    textOrNull(b.paddingIndex), intOrNull(sign)});
-    for (const marc::Person& p : b.authors)
+    const QVariant originalValue = original.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(original);
+    const QVariantList bookValues{textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
+                                  intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
+                                  textOrNull(b.paddingIndex), intOrNull(sign)};
+    int code = 0;
+    // What most records hold (the book, its record, one ISBN, one author,
+    // one heading) goes in one statement where the session can run blocks:
+    // a bulk import spends its time in round trips.
+    int authorsDone = 0, headingsDone = 0, isbnsDone = 0;
+    if (m_session.runsBlocks()) {
+        QVariantList values = bookValues;
+        values << textOrNull(b.controlNumber) << marc::schemeName(scheme) << originalValue;
+        const QString isbn = b.isbns.value(0);
+        values << textOrNull(isbn) << textOrNull(marc::isbn::toIsbn13(isbn));
+        values << (b.authors.isEmpty() ? nullInt() : QVariant(reference(Author, b.authors.first().name)))
+               << (b.authors.isEmpty() ? nullInt() : intOrNull(reference(Category, b.authors.first().category)));
+        values << (b.headings.isEmpty() ? nullInt() : QVariant(reference(Heading, b.headings.first())));
+        code = m_session.select(kAddBlock, values).value(0).value(0).toInt();
+        authorsDone = b.authors.isEmpty() ? 0 : 1;
+        headingsDone = b.headings.isEmpty() ? 0 : 1;
+        isbnsDone = b.isbns.isEmpty() ? 0 : 1;
+    } else {
+        code = m_session.select(QStringLiteral("select MAXX from MAX_CODE_BOOK")).value(0).value(0).toInt();
+        m_session.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
+                                      "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
+                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       QVariantList{code} + bookValues);
+        m_session.exec(QStringLiteral("insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (?, ?, ?, ?)"),
+                       {code, textOrNull(b.controlNumber), marc::schemeName(scheme), originalValue});
+    }
+    for (const marc::Person& p : b.authors.mid(authorsDone))
         m_session.exec(QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (?, ?, ?)"),
                        {code, reference(Author, p.name), intOrNull(reference(Category, p.category))});
-    for (const QString& h : b.headings)
+    for (const QString& h : b.headings.mid(headingsDone))
         m_session.exec(QStringLiteral("insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (?, ?)"),
                        {code, reference(Heading, h)});
     for (const QString& s : b.series)
         m_session.exec(QStringLiteral("insert into T_BETW_SERIES (CODE_BOOK, CODE_SERIES) values (?, ?)"),
                        {code, reference(Series, s)});
-    m_session.exec(QStringLiteral("insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (?, ?, ?, ?)"),
-                   {code, textOrNull(b.controlNumber), marc::schemeName(scheme),
-                    original.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(original)});
-    for (const QString& isbn : b.isbns)
+    for (const QString& isbn : b.isbns.mid(isbnsDone))
         m_session.exec(QStringLiteral("insert into T_BOOK_ISBN (CODE_BOOK, ISBN, ISBN13) values (?, ?, ?)"),
                        {code, isbn, marc::isbn::toIsbn13(isbn)});
     return code;

@@ -25,7 +25,8 @@ public:
 
     // Writes the book and everything it names; returns its new code. Runs
     // inside the caller's record scope: when that is rolled back, call
-    // forgetRecord() so entries created for it are not used again.
+    // forgetRecord() so entries created in it are not used again; when it
+    // lands, keepRecord().
     int add(const marc::BookDescription& book, const QByteArray& originalIso2709, marc::Scheme scheme);
     void keepRecord();
     void forgetRecord();

@@ -71,7 +71,7 @@ void DbkitSession::beginRecord()
     m_record = std::make_unique<dbkit::Operation>(*m_database.transaction());
 }
 
-void DbkitSession::commitRecord()
+void DbkitSession::commitRecord(int)
 {
     m_record->commit();
     m_record.reset();

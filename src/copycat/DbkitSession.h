@@ -22,7 +22,7 @@ public:
     QList<QVariantList> select(const QString& sql, const QVariantList& params = {}) override;
     void exec(const QString& sql, const QVariantList& params = {}) override;
     void beginRecord() override;
-    void commitRecord() override;
+    void commitRecord(int records = 1) override;
     void rollbackRecord() override;
     void finish() override {}
 

@@ -6,6 +6,22 @@
 
 namespace copycat {
 
+namespace {
+
+// Records land in groups under one savepoint; should one of them be refused,
+// the group is rolled back and written again record by record, each under
+// its own savepoint, so every record still lands whole or not at all and a
+// refusal costs only the group it happened in.
+constexpr int kGroup = 100;
+
+struct Pending {
+    QString where;
+    marc::BookDescription book;
+    QByteArray original;
+};
+
+} // namespace
+
 QString ImportReport::summary() const
 {
     QString s = QStringLiteral("Записей: %1, внесено в каталог: %2, дубликатов: %3, пропущено с ошибкой: %4")
@@ -41,6 +57,49 @@ ImportReport Importer::run(QIODevice& in)
     marc::RecordReader reader(in, m_options.format, m_options.scheme, m_options.charset);
     marc::Codec codec;
     const qint64 total = in.size();
+
+    QList<Pending> group;
+    QList<int> groupCodes;
+    auto duplicateOf = [&](const Pending& p) {
+        return m_options.allowDuplicates ? 0 : store.findByIsbn(p.book.isbns);
+    };
+    auto refuse = [&](const Pending& p, const dbkit::Error& e) {
+        ++report.refused;
+        problem(report, QStringLiteral("%1: база данных отказала: %2; пропущена").arg(p.where, e.message()));
+    };
+    // Writes one record alone under its own savepoint.
+    auto writeAlone = [&](const Pending& p) {
+        if (const int existing = duplicateOf(p)) {
+            ++report.duplicates;
+            problem(report, QStringLiteral("%1: ISBN %2 уже есть в каталоге (штрих-код %3); пропущена")
+                                .arg(p.where, p.book.isbns.join(QStringLiteral(", ")))
+                                .arg(existing));
+            return;
+        }
+        m_session.beginRecord();
+        try {
+            const int code = store.add(p.book, p.original, m_options.scheme);
+            m_session.commitRecord();
+            store.keepRecord();
+            ++report.imported;
+            report.codes << code;
+        } catch (const dbkit::Error& e) {
+            m_session.rollbackRecord();
+            store.forgetRecord();
+            refuse(p, e);
+        }
+    };
+    auto closeGroup = [&] {
+        if (group.isEmpty())
+            return;
+        m_session.commitRecord(int(group.size()));
+        store.keepRecord();
+        report.imported += int(group.size());
+        report.codes += groupCodes;
+        group.clear();
+        groupCodes.clear();
+    };
+
     marc::ReadItem item;
     while (reader.next(item)) {
         ++report.records;
@@ -51,27 +110,34 @@ ImportReport Importer::run(QIODevice& in)
             ++report.refused;
             problem(report, QStringLiteral("%1: %2; пропущена").arg(where, item.problem));
         } else {
-            const marc::BookDescription book = marc::toBook(*item.record, m_options.scheme);
-            const int existing = m_options.allowDuplicates ? 0 : store.findByIsbn(book.isbns);
-            if (existing) {
+            Pending p{where, marc::toBook(*item.record, m_options.scheme),
+                      // A record read in UTF-8 is kept byte for byte as it came.
+                      item.charset == marc::Charset::Utf8 && !item.raw.isEmpty()
+                          ? item.raw
+                          : codec.toIso2709(*item.record, m_options.scheme)};
+            if (const int existing = duplicateOf(p)) {
                 ++report.duplicates;
                 problem(report, QStringLiteral("%1: ISBN %2 уже есть в каталоге (штрих-код %3); пропущена")
-                                    .arg(where, book.isbns.join(QStringLiteral(", ")))
+                                    .arg(where, p.book.isbns.join(QStringLiteral(", ")))
                                     .arg(existing));
             } else {
-                m_session.beginRecord();
+                if (group.isEmpty())
+                    m_session.beginRecord();
                 try {
-                    const int code = store.add(book, codec.toIso2709(*item.record, m_options.scheme), m_options.scheme);
-                    m_session.commitRecord();
-                    store.keepRecord();
-                    ++report.imported;
-                    report.codes << code;
+                    groupCodes << store.add(p.book, p.original, m_options.scheme);
+                    group << p;
                 } catch (const dbkit::Error& e) {
                     m_session.rollbackRecord();
                     store.forgetRecord();
-                    ++report.refused;
-                    problem(report, QStringLiteral("%1: база данных отказала: %2; пропущена").arg(where, e.message()));
+                    const QList<Pending> again = group;
+                    group.clear();
+                    groupCodes.clear();
+                    for (const Pending& earlier : again)
+                        writeAlone(earlier);
+                    writeAlone(p);
                 }
+                if (group.size() >= kGroup)
+                    closeGroup();
             }
         }
         if (onProgress && !onProgress(reader.position(), total)) {
@@ -79,6 +145,7 @@ ImportReport Importer::run(QIODevice& in)
             break;
         }
     }
+    closeGroup();
     report.fatal = reader.fatal();
     m_session.finish();
     return report;

@@ -1,5 +1,6 @@
 #include "copycat/QtSqlSession.h"
 
+#include "data/FindIndex.h"
 #include "dbkit/Error.h"
 
 #include <QSqlError>
@@ -37,8 +38,9 @@ namespace {
 
 } // namespace
 
-QtSqlSession::QtSqlSession(const QSqlDatabase& db, int recordsPerCommit)
+QtSqlSession::QtSqlSession(const QSqlDatabase& db, Mode mode, int recordsPerCommit)
     : m_db(db)
+    , m_mode(mode)
     , m_perCommit(recordsPerCommit)
 {
     start();
@@ -53,9 +55,17 @@ QtSqlSession::~QtSqlSession()
 
 void QtSqlSession::start()
 {
+    // The driver ties a prepared statement to the transaction it was
+    // prepared in: after a commit every statement is prepared anew.
+    m_statements.clear();
+    // The driver ties a prepared statement to the transaction it was
+    // prepared in: after a commit every statement is prepared anew.
+    m_statements.clear();
     if (!m_db.transaction())
         fail(m_db.lastError());
     m_active = true;
+    if (m_mode == Mode::Bulk)
+        data::suspendFindIndexTriggers(m_db);
 }
 
 QSqlQuery& QtSqlSession::prepared(const QString& sql, const QVariantList& params)
@@ -113,10 +123,11 @@ void QtSqlSession::beginRecord()
     run(QStringLiteral("SAVEPOINT SHELFWISE_RECORD"));
 }
 
-void QtSqlSession::commitRecord()
+void QtSqlSession::commitRecord(int records)
 {
     run(QStringLiteral("RELEASE SAVEPOINT SHELFWISE_RECORD ONLY"));
-    if (++m_pending >= m_perCommit) {
+    m_pending += records;
+    if (m_pending >= m_perCommit && m_mode == Mode::Batches) {
         if (!m_db.commit())
             fail(m_db.lastError());
         m_active = false;
@@ -135,6 +146,8 @@ void QtSqlSession::finish()
 {
     if (!m_active)
         return;
+    if (m_mode == Mode::Bulk && m_pending > 0)
+        data::rebuildFindIndex(m_db);
     if (!m_db.commit())
         fail(m_db.lastError());
     m_active = false;

@@ -19,12 +19,17 @@ public:
     virtual QList<QVariantList> select(const QString& sql, const QVariantList& params = {}) = 0;
     virtual void exec(const QString& sql, const QVariantList& params = {}) = 0;
 
-    // One record's statements land together or not at all.
+    // The statements between begin and commit land together or not at all;
+    // `records` says how many records they wrote.
     virtual void beginRecord() = 0;
-    virtual void commitRecord() = 0;
+    virtual void commitRecord(int records = 1) = 0;
     virtual void rollbackRecord() = 0;
     // Makes every committed record durable.
     virtual void finish() = 0;
+
+    // Whether EXECUTE BLOCK statements with '?' parameters can run here
+    // (dbkit reads ":NAME" inside a block's body as parameters).
+    virtual bool runsBlocks() const { return false; }
 };
 
 // A typed NULL, which Qt's Firebird driver needs to bind.

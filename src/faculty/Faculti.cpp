@@ -237,6 +237,9 @@ void TfFaculti::connectHandlers()
     on(DBGrid4, &DbGrid::mouseReleased, this, &TfFaculti::DBGrid4MouseUp);
     for (DbGrid* grid : {DBGrid5, DBGrid6, DBGrid8})
         on(grid, &DbGrid::cellClicked, this, &TfFaculti::DBGrid6CellClick);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {bFaculty, BitBtn1, bPredmet, Print})
+        b->setAutoDefault(true);
     on(bFaculty, &QPushButton::clicked, this, &TfFaculti::bFacultyClick);
     for (QPushButton* b : {BitBtn1, bPredmet})
         on(b, &QPushButton::clicked, this, &TfFaculti::bPredmetClick);

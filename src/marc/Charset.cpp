@@ -71,11 +71,14 @@ std::optional<Charset> fromDeclaration(Scheme scheme, const QByteArray& declared
             return Charset::Marc8;
         return std::nullopt;
     }
-    const QByteArray g0 = declared.left(2);
-    if (g0 == "50")
+    // Two-character codes: G0 and G1 sets (26-29), then additional sets
+    // (30-33). RUSMARC records in Windows-1251 say "0189": basic Latin as G0,
+    // code 89 (Windows-1251) as G1.
+    if (declared.left(2) == "50")
         return Charset::Utf8;
-    if (g0 == "89")
-        return Charset::Cp1251;
+    for (qsizetype i = 0; i + 2 <= declared.size(); i += 2)
+        if (declared.mid(i, 2) == "89")
+            return Charset::Cp1251;
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which character set an ISO 2709 record is in. MARC 21 declares it in
-// leader/09 ("a" UTF-8, blank MARC-8), UNIMARC in field 100 $a/26-29 ("50"
-// UTF-8, RUSMARC's "89" Windows-1251). Declarations lie often enough that a
+// leader/09 ("a" UTF-8, blank MARC-8), UNIMARC in field 100 $a/26-33 ("50"
+// UTF-8; RUSMARC's code "89", Windows-1251, usually as G1 after "01"). Declarations lie often enough that a
 // guess is checked against the bytes: a decoder fed the wrong set yields
 // garbage or empty subfields without any error, so a record whose bytes
 // cannot be in the chosen set is refused, with the reason, instead.
@@ -25,7 +25,7 @@ struct CharsetChoice {
     QString error;  // set when the record must be refused
 };
 
-// `declared` is leader/09 (MARC 21) or 100 $a/26-29 (UNIMARC), empty when
+// `declared` is leader/09 (MARC 21) or 100 $a/26-33 (UNIMARC), empty when
 // absent; `data` is the record's bytes. `requested` overrides the
 // declaration but not the check.
 CharsetChoice chooseCharset(const QByteArray& data, Scheme scheme, const QByteArray& declared,

@@ -4,6 +4,8 @@
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
+#include "marc/Iso2709.h"
+
 namespace marc {
 
 namespace {
@@ -37,40 +39,107 @@ Codec::~Codec()
     wrbuf_destroy(wr(m_buffer));
 }
 
+namespace {
+
+int number(const QByteArray& s, qsizetype from, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + n && i < s.size(); ++i)
+        v = v * 10 + (s.at(i) - '0');
+    return v;
+}
+
+// Plain printable ASCII, the common case, needs no conversion.
+bool plain(const char* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(p[i]) >= 0x80 || uchar(p[i]) < 0x20)
+            return false;
+    return true;
+}
+
+// Control characters (a stray subfield mark in a control field) mean nothing
+// in catalogue text, and MARCXML could not carry them.
+QString printable(QString t)
+{
+    t.removeIf([](QChar c) { return c.unicode() < 0x20; });
+    return t;
+}
+
+} // namespace
+
+QString Codec::text(const char* p, qsizetype n, void* cd)
+{
+    if (plain(p, n))
+        return QString::fromLatin1(p, n);
+    QString t;
+    if (!cd) {
+        t = QString::fromUtf8(p, n);
+    } else {
+        m_converted.resize(n * 4 + 16);
+        char* in = const_cast<char*>(p);
+        size_t inLeft = size_t(n);
+        char* out = m_converted.data();
+        size_t outLeft = size_t(m_converted.size());
+        yaz_iconv(static_cast<yaz_iconv_t>(cd), &in, &inLeft, &out, &outLeft);
+        yaz_iconv(static_cast<yaz_iconv_t>(cd), nullptr, nullptr, &out, &outLeft);
+        t = QString::fromUtf8(m_converted.constData(), out - m_converted.constData());
+    }
+    // MARC-8 and many UTF-8 records carry letters as base plus combining
+    // mark; the catalogue compares composed text.
+    return printable(t).normalized(QString::NormalizationForm_C);
+}
+
 std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QString* error)
 {
-    yaz_iconv_t cd = nullptr;
+    void* cd = nullptr;
     if (charset == Charset::Marc8) {
         if (!m_marc8)
             m_marc8 = yaz_iconv_open("utf-8", "marc8");
-        cd = static_cast<yaz_iconv_t>(m_marc8);
+        cd = m_marc8;
     } else if (charset == Charset::Cp1251) {
         if (!m_cp1251)
             m_cp1251 = yaz_iconv_open("utf-8", "cp1251");
-        cd = static_cast<yaz_iconv_t>(m_cp1251);
+        cd = m_cp1251;
     }
     if (charset != Charset::Utf8 && !cd) {
         *error = QStringLiteral("YAZ не знает кодировку %1").arg(charsetName(charset));
         return std::nullopt;
     }
-    yaz_marc_t m = mt(m_marc);
-    yaz_marc_reset(m);
-    yaz_marc_iconv(m, cd);
-    yaz_marc_xml(m, YAZ_MARC_MARCXML);
-    WRBUF out = wr(m_buffer);
-    wrbuf_rewind(out);
-    if (yaz_marc_read_iso2709(m, iso.constData(), int(iso.size())) <= 0 || yaz_marc_write_mode(m, out) != 0) {
-        *error = QStringLiteral("YAZ не смог прочесть запись");
-        return std::nullopt;
+    // The frame was checked (iso2709::check): the directory is read as it stands.
+    Record r;
+    r.leader = QString::fromLatin1(iso.left(24));
+    const int indicators = iso.at(10) >= '0' && iso.at(10) <= '9' ? iso.at(10) - '0' : 2;
+    const int base = number(iso, 12, 5);
+    for (qsizetype e = 24; e + 12 <= base - 1; e += 12) {
+        const QString tag = QString::fromLatin1(iso.constData() + e, 3);
+        const int length = number(iso, e + 3, 4);
+        const int start = number(iso, e + 7, 5);
+        const char* data = iso.constData() + base + start;
+        const qsizetype size = length - 1;  // without the field terminator
+        if (cd)
+            yaz_iconv(static_cast<yaz_iconv_t>(cd), nullptr, nullptr, nullptr, nullptr);  // a field starts afresh
+        if (tag < QLatin1String("010") && tag.at(0) == QLatin1Char('0')) {
+            r.addControl(tag, text(data, size, cd));
+            continue;
+        }
+        Field& f = r.addData(tag, size > 0 && indicators > 0 ? QLatin1Char(data[0]) : QLatin1Char(' '),
+                             size > 1 && indicators > 1 ? QLatin1Char(data[1]) : QLatin1Char(' '));
+        qsizetype i = std::min<qsizetype>(indicators, size);
+        while (i < size) {
+            if (data[i] != iso2709::kSubfield) {
+                ++i;  // stray bytes before the first subfield
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < size && data[j] != iso2709::kSubfield)
+                ++j;
+            if (j > i + 1)
+                f.subfields << Subfield{QLatin1Char(data[i + 1]), text(data + i + 2, j - i - 2, cd)};
+            i = j;
+        }
     }
-    QXmlStreamReader xml(QByteArray::fromRawData(wrbuf_buf(out), qsizetype(wrbuf_len(out))));
-    while (!xml.atEnd() && !(xml.isStartElement() && xml.name() == QLatin1String("record")))
-        xml.readNext();
-    if (xml.atEnd()) {
-        *error = QStringLiteral("YAZ не смог прочесть запись");
-        return std::nullopt;
-    }
-    return readMarcXmlRecord(xml, error);
+    return r;
 }
 
 void Codec::load(const Record& record, Scheme scheme)

@@ -1,6 +1,7 @@
 #pragma once
-// YAZ's record codec behind a Qt face: ISO 2709 bytes in any of our charsets
-// to a Record, and a Record to ISO 2709 or MARCXML in UTF-8. One Codec keeps
+// Records in and out: ISO 2709 bytes in any of our charsets to a Record (the
+// checked frame is read directly, charsets are converted by YAZ), and a Record
+// to ISO 2709 or MARCXML in UTF-8 by YAZ's writer. One Codec keeps
 // its YAZ handles for many records; it is not for several threads at once.
 
 #include "marc/Charset.h"
@@ -32,6 +33,9 @@ public:
 
 private:
     void load(const Record& record, Scheme scheme);
+    // Text of a subfield: UTF-8 as it is, other charsets through YAZ's iconv.
+    QString text(const char* p, qsizetype n, void* cd);
+    QByteArray m_converted;
     void* m_marc;
     void* m_marc8 = nullptr;
     void* m_cp1251 = nullptr;

@@ -29,7 +29,7 @@ QByteArray declaredCharset(const QByteArray& record, Scheme scheme)
         return record.mid(9, 1);
     const QByteArray field = iso2709::rawField(record, "100");
     const qsizetype a = field.indexOf("\x1f" "a");
-    return a < 0 ? QByteArray() : field.mid(a + 2 + 26, 4);
+    return a < 0 ? QByteArray() : field.mid(a + 2 + 26, 8);
 }
 
 // Checks, chooses the charset and decodes one framed ISO 2709 record.
@@ -47,6 +47,7 @@ void decodeIso(Codec& codec, const QByteArray& rec, Scheme scheme, Charset reque
         return;
     }
     item.charset = choice.charset;
+    item.raw = rec;
     QString error;
     item.record = codec.decode(rec, choice.charset, &error);
     if (!item.record)

@@ -25,6 +25,7 @@ struct ReadItem {
     std::optional<Record> record;
     QString problem;      // why there is no record
     Charset charset = Charset::Utf8;  // what it was read in
+    QByteArray raw;       // the ISO 2709 bytes as they came (empty for MARCXML)
 };
 
 class RecordReader {

@@ -3,9 +3,11 @@
 #include "uikit/Application.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 namespace uikit {
 
@@ -32,6 +34,28 @@ private:
     std::function<void()> m_activated;
 };
 
+// The frame's window acts on its title-bar buttons by the button the mouse
+// last moved over. A window that opens under a resting mouse (Ctrl+K) or
+// whose contents took the mouse's moves has not seen it arrive: the press
+// first tells it where the mouse is, so the first click on the close button
+// closes.
+class TitleBarPress : public QObject {
+public:
+    explicit TitleBarPress(QMdiSubWindow* sub) : QObject(sub) { sub->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(),
+                             press->globalPosition(), Qt::NoButton, Qt::NoButton, press->modifiers());
+            QCoreApplication::sendEvent(watched, &move);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 QMdiSubWindow* MdiChild::add(QWidget* window, QMdiArea* frame, Placement placement, std::function<void()> activated)
@@ -46,6 +70,7 @@ QMdiSubWindow* MdiChild::add(QWidget* window, QMdiArea* frame, Placement placeme
                                                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                                                          | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    new TitleBarPress(sub);
     if (placement == Centred) {
         // The frame's window takes the window's fixed size: the user cannot
         // drag its border.

@@ -196,6 +196,15 @@ void ArxivTest::quickFindLocatesByTheIntegerKey()
         const int expected = f.dm->qBooks_Find_Arxiv->field(QStringLiteral("Q_CODE_BOOK"))->asInt();
         QCOMPARE(f.dm->tBooksArxiv->field(QStringLiteral("CODE_BOOK"))->asInt(), expected);
     }
+    // The keyboard: Tab from the pattern reaches the criterion beside it, on
+    // either page; Enter on the focused "Найти" searches.
+    QCOMPARE(w->EditFind->nextInFocusChain(), w->BoxFind);
+    typeText(w->EditFind, QStringLiteral("3"));
+    QCOMPARE(columnTexts(w->GridFind).size(), 2);
+    QTest::keyClick(w->bFind, Qt::Key_Return);
+    QCOMPARE(columnTexts(w->GridFind).size(), 1);
+    w->PageControl1->setCurrentWidget(w->TabSheet3);
+    QCOMPARE(w->EditFilt->nextInFocusChain(), w->BoxFind);
 }
 
 void ArxivTest::activationShowsBooksArchivedMeanwhileAndKeepsTheFilter()

@@ -56,7 +56,9 @@ void BasketTest::restoringTheOnlyBookBringsItBackWhole()
     TfBasket* w = f.open<TfBasket>();
     QCOMPARE(columnTexts(w->grBasket, 1), QStringList{"Физика"});
 
-    QTest::mouseClick(w->Restore, Qt::LeftButton);
+    // Enter on the focused button restores, as a click does.
+    w->Restore->setFocus();
+    QTest::keyClick(w->Restore, Qt::Key_Return);
     QVERIFY(f.errors().isEmpty());
     QCOMPARE(columnTexts(w->grBasket, 1), QStringList{});
     QCOMPARE(f.count("select count(*) from T_BOOKS_BASK"), 0);

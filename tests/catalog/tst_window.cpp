@@ -9,6 +9,7 @@
 #include "uikit/DbEdit.h"
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/DbNavigator.h"
+#include "uikit/MdiChild.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -78,6 +80,8 @@ private slots:
     void deletingPutsTheBookIntoTheBasket();
     void barCodeCannotBeTyped();
     void closingPostsOrStaysOpen();
+    void theFirstClickOnCloseCloses_data();
+    void theFirstClickOnCloseCloses();
     void basketOpensOnEveryClick();
     void mouseUpInTheListPosts();
     void referenceListButtons_data();
@@ -336,6 +340,39 @@ void CardWindowTest::barCodeCannotBeTyped()
     typeText(w->eAccentCode, QStringLiteral("99"));
     QCOMPARE(w->eAccentCode->text(), QStringLiteral("30"));
     QCOMPARE(f->books()->state(), dbkit::DatasetState::Browse);
+}
+
+void CardWindowTest::theFirstClickOnCloseCloses_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("just opened") << false;
+    QTest::newRow("a book row being inserted") << true;
+}
+
+void CardWindowTest::theFirstClickOnCloseCloses()
+{
+    QFETCH(bool, inserting);
+    TfCatalog* w = f->openInFrame();
+    QPointer<TfCatalog> alive(w);
+    QMdiSubWindow* sub = uikit::MdiChild::subWindowOf(w);
+    QVERIFY(sub);
+    QTRY_VERIFY(sub->isVisible());
+    const int before = f->db.count(QStringLiteral("select count(*) from T_BOOKS"));
+    if (inserting) {
+        QTest::mouseClick(w->nBooks->button(uikit::DbNavigator::Insert), Qt::LeftButton);
+        typeText(QApplication::focusWidget(), QStringLiteral("Новая"));
+    }
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_All;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    option.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const QRect close = sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, sub);
+    QVERIFY(close.isValid());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, close.center());
+    QTRY_VERIFY(alive.isNull());
+    QCOMPARE(f->db.count(QStringLiteral("select count(*) from T_BOOKS")), before + (inserting ? 1 : 0));
 }
 
 void CardWindowTest::closingPostsOrStaysOpen()

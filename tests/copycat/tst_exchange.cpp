@@ -293,22 +293,27 @@ void ExchangeTest::damagedRecordsAreReportedAndSkipped()
 void ExchangeTest::aRefusedRecordLeavesNothing()
 {
     // A rule of this catalogue refuses one author: the book that names him
-    // fails after its publisher and book row were written.
+    // fails after its publisher and book row were written, in the middle of
+    // the records that land together.
     Catalogue c({QStringLiteral("ALTER TABLE T_AUTORS ADD CONSTRAINT T_AUTORS_TEST CHECK (AUTOR <> 'Отказ О. О.');")});
-    const QByteArray file = iso({{"200 1 $aПервая", "210   $cНовое издательство$d1999", "700  1$aОтказ$bО. О."},
+    const QByteArray file = iso({{"200 1 $aНулевая", "210   $cСтарое издательство$d1998", "700  1$aПетров$bП. П."},
+                                 {"200 1 $aПервая", "210   $cНовое издательство$d1999", "700  1$aОтказ$bО. О."},
                                  {"200 1 $aВторая", "210   $cНовое издательство$d1999", "700  1$aИванов$bИ. И."}},
                                 Scheme::Rusmarc);
     const ImportReport r = c.import(file, options(Scheme::Rusmarc));
     QCOMPARE(r.refused, 1);
-    QCOMPARE(r.imported, 1);
+    QCOMPARE(r.imported, 2);
+    QVERIFY(r.problems.value(0).startsWith(QStringLiteral("Запись 2 ")));
     QVERIFY(r.problems.value(0).contains(QStringLiteral("T_AUTORS_TEST")));
-    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 1);
-    QCOMPARE(c.scalar("select NAME_BOOK from T_BOOKS").toString(), QStringLiteral("Вторая"));
-    QCOMPARE(c.scalar("select count(*) from T_PUBLISHING_HOUSE").toInt(), 1);
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 2);
+    QCOMPARE(c.scalar("select list(NAME_BOOK, ',') from (select NAME_BOOK from T_BOOKS order by CODE_BOOK)").toString(),
+             QStringLiteral("Нулевая,Вторая"));
+    QCOMPARE(c.scalar("select count(*) from T_PUBLISHING_HOUSE").toInt(), 2);
     QCOMPARE(c.scalar("select count(*) from T_BOOKS b join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = "
-                      "b.CODE_PUBLISHING").toInt(), 1);
-    QCOMPARE(c.scalar("select count(*) from T_BOOK_MARC").toInt(), 1);
-    QCOMPARE(c.scalar("select count(*) from T_AUTORS").toInt(), 1);
+                      "b.CODE_PUBLISHING").toInt(), 2);
+    QCOMPARE(c.scalar("select count(*) from T_BOOK_MARC").toInt(), 2);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS").toInt(), 2);
+    QCOMPARE(r.codes.size(), 2);
 }
 
 void ExchangeTest::roundTrip_data()

@@ -353,6 +353,9 @@ void FacultiTest::menuAndDotsOpenNewWindows()
     QTest::mouseClick(w->bFaculty, Qt::LeftButton);
     QTest::mouseClick(w->bPredmet, Qt::LeftButton);
     QCOMPARE(main.mdiArea()->subWindowList().size(), 4);
+    // Enter on a focused "..." opens one as well.
+    QTest::keyClick(w->BitBtn1, Qt::Key_Return);
+    QCOMPARE(main.mdiArea()->subWindowList().size(), 5);
     QCOMPARE(fAdd->windowTitle(), QStringLiteral("Предмет"));
     QCOMPARE(f.dm->CurrentRefQuery, f.dm->tPredmet);
     for (QMdiSubWindow* s : main.mdiArea()->subWindowList())

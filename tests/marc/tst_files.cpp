@@ -143,6 +143,8 @@ void FilesTest::charsets_data()
 
     QTest::newRow("100 says utf-8") << rusmarc("50", utf8) << u << Charset::Auto << title;
     QTest::newRow("100 says cp1251") << rusmarc("89", cp1251) << u << Charset::Auto << title;
+    QTest::newRow("100 says latin and cp1251") << rusmarc("0189", cp1251) << u << Charset::Auto << title;
+    QTest::newRow("100 says latin and cp1251, bytes utf-8") << rusmarc("0189", utf8) << u << Charset::Auto << QString();
     QTest::newRow("100 says utf-8, bytes cp1251") << rusmarc("50", cp1251) << u << Charset::Auto << QString();
     QTest::newRow("100 says cp1251, bytes utf-8") << rusmarc("89", utf8) << u << Charset::Auto << QString();
     QTest::newRow("no 100, utf-8") << rusmarc(QByteArray(), utf8) << u << Charset::Auto << title;

@@ -322,15 +322,32 @@ void generate(const QSqlDatabase& db, int books)
 
 namespace {
 // Forced writes off for the length of a bulk load, as they were afterwards.
+// "host:path" (or "host/port:path"), not a plain path nor a drive letter.
+bool onServer(const QString& name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon > 1 && !name.startsWith(QLatin1Char('/'));
+}
+
 class UnforcedWrites {
 public:
     explicit UnforcedWrites(const QSqlDatabase& db) : m_name(db.databaseName())
     {
         m_options.user = db.userName().isEmpty() ? m_options.user : db.userName();
         m_options.password = db.password();
-        m_wasOn = dbkit::forcedWrites(m_name, m_options);
-        if (m_wasOn)
-            dbkit::setForcedWrites(m_name, false, m_options);
+        // Only a speed-up, and only for a file of our own: a server's
+        // database is held by other attachments, and switching its write
+        // mode under them fails its next writes. Where the switch is refused,
+        // the load runs with forced writes as they are.
+        if (onServer(m_name))
+            return;
+        try {
+            m_wasOn = dbkit::forcedWrites(m_name, m_options);
+            if (m_wasOn)
+                dbkit::setForcedWrites(m_name, false, m_options);
+        } catch (const dbkit::Error&) {
+            m_wasOn = false;
+        }
     }
     ~UnforcedWrites()
     {

@@ -24,7 +24,7 @@ int run(const QStringList& args)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
     marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-        copycat::QtSqlSession session(db);
+        copycat::QtSqlSession session(db, copycat::QtSqlSession::Mode::Bulk);
         copycat::ImportOptions options;
         options.format = marcopts::formatFor(o, path);
         options.scheme = o.scheme;

@@ -1,0 +1,167 @@
+// Imports N generated MARC 21 records (default 100,000) into a fresh embedded
+// catalogue through the importer shelfwise-admin uses, and prints the time,
+// records per second and the process's memory at a tenth of the way and at
+// the end (flat memory: records stream through, nothing is kept per record).
+//   bench_marc_import [N] [--keep FILE]   (--keep: the generated records stay in FILE)
+
+#include "copycat/Importer.h"
+#include "copycat/QtSqlSession.h"
+#include "data/Schema.h"
+#include "marc/RecordFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+long residentKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QString word(QRandomGenerator& r, int min, int max)
+{
+    static const QString letters = QStringLiteral("абвгдежзиклмнопрстуфхцчшэюя");
+    QString w;
+    const int n = r.bounded(min, max + 1);
+    for (int i = 0; i < n; ++i)
+        w += letters.at(r.bounded(int(letters.size())));
+    w[0] = w[0].toUpper();
+    return w;
+}
+
+QString isbn13(int n)
+{
+    const QString first12 = QStringLiteral("97851%1").arg(n, 7, 10, QLatin1Char('0'));
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += first12.at(i).digitValue() * (i % 2 ? 3 : 1);
+    return first12 + QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+// Reference pools sized like a university library's lists.
+struct Pools {
+    QStringList authors, publishers, series, headings, editions;
+    explicit Pools(QRandomGenerator& r)
+    {
+        for (int i = 0; i < 20000; ++i)
+            authors << word(r, 5, 10) + QStringLiteral(", ") + word(r, 1, 1) + QStringLiteral(". ") + word(r, 1, 1) + QLatin1Char('.');
+        for (int i = 0; i < 500; ++i)
+            publishers << word(r, 4, 9) + QLatin1Char(' ') + word(r, 3, 7);
+        for (int i = 0; i < 300; ++i)
+            series << word(r, 5, 9) + QLatin1Char(' ') + word(r, 4, 8);
+        for (int i = 0; i < 1000; ++i)
+            headings << word(r, 6, 12);
+        for (int i = 1; i <= 10; ++i)
+            editions << QStringLiteral("%1-е изд.").arg(i);
+    }
+};
+
+void generate(const QString& path, int count)
+{
+    QRandomGenerator r(19);
+    Pools p(r);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    marc::RecordWriter writer(file, marc::Format::Iso2709, marc::Scheme::Marc21);
+    for (int i = 0; i < count; ++i) {
+        marc::Record rec;
+        rec.leader = QStringLiteral("00000nam a2200000 a 4500");
+        rec.addControl(QStringLiteral("001"), QStringLiteral("bench-%1").arg(i));
+        rec.addData(QStringLiteral("020")).subfields << marc::Subfield{QLatin1Char('a'), isbn13(i)};
+        rec.addData(QStringLiteral("084")).subfields << marc::Subfield{QLatin1Char('a'), QStringLiteral("%1.%2").arg(r.bounded(10, 99)).arg(r.bounded(100, 999))}
+                                                     << marc::Subfield{QLatin1Char('b'), word(r, 1, 1) + QString::number(r.bounded(10, 99))};
+        const int authors = r.bounded(1, 4);
+        for (int a = 0; a < authors; ++a)
+            rec.addData(a == 0 ? QStringLiteral("100") : QStringLiteral("700"), QLatin1Char('1')).subfields
+                << marc::Subfield{QLatin1Char('a'), p.authors.at(r.bounded(int(p.authors.size())))};
+        rec.addData(QStringLiteral("245"), QLatin1Char('1'), QLatin1Char('0')).subfields
+            << marc::Subfield{QLatin1Char('a'), word(r, 4, 10) + QLatin1Char(' ') + word(r, 3, 9) + QStringLiteral(" :")}
+            << marc::Subfield{QLatin1Char('b'), QStringLiteral("учебное пособие")};
+        if (r.bounded(3) == 0)
+            rec.addData(QStringLiteral("250")).subfields << marc::Subfield{QLatin1Char('a'), p.editions.at(r.bounded(10))};
+        rec.addData(QStringLiteral("260")).subfields
+            << marc::Subfield{QLatin1Char('a'), QStringLiteral("Москва :")}
+            << marc::Subfield{QLatin1Char('b'), p.publishers.at(r.bounded(int(p.publishers.size()))) + QLatin1Char(',')}
+            << marc::Subfield{QLatin1Char('c'), QString::number(r.bounded(1950, 2025))};
+        rec.addData(QStringLiteral("300")).subfields << marc::Subfield{QLatin1Char('a'), QStringLiteral("%1 с.").arg(r.bounded(40, 900))};
+        if (r.bounded(10) < 3)
+            rec.addData(QStringLiteral("490"), QLatin1Char('0')).subfields << marc::Subfield{QLatin1Char('a'), p.series.at(r.bounded(int(p.series.size())))};
+        rec.addData(QStringLiteral("500")).subfields << marc::Subfield{QLatin1Char('a'), QStringLiteral("Библиогр. в конце глав")};
+        rec.addData(QStringLiteral("520")).subfields << marc::Subfield{QLatin1Char('a'), QStringLiteral("Пособие для студентов ") + word(r, 6, 10)};
+        const int headings = r.bounded(1, 3);
+        for (int h = 0; h < headings; ++h)
+            rec.addData(QStringLiteral("650"), QLatin1Char(' '), QLatin1Char('4')).subfields
+                << marc::Subfield{QLatin1Char('a'), p.headings.at(r.bounded(int(p.headings.size())))};
+        writer.write(rec);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = args.size() > 1 && !args[1].startsWith(QLatin1String("--")) ? args[1].toInt() : 100000;
+    QTemporaryDir dir;
+    const int keep = int(args.indexOf(QStringLiteral("--keep")));
+    const QString file = keep > 0 && keep + 1 < args.size() ? args[keep + 1] : dir.filePath(QStringLiteral("bench.mrc"));
+    const QString db = dir.filePath(QStringLiteral("bench.fdb"));
+
+    QElapsedTimer t;
+    t.start();
+    generate(file, count);
+    std::printf("generated %d records, %.1f MB, in %.1f s\n", count, QFileInfo(file).size() / 1048576.0,
+                t.elapsed() / 1000.0);
+
+    data::createCatalogue(db);
+    const QString name = data::openConnection(db, {}, QStringLiteral("bench"));
+    long rssTenth = 0;
+    copycat::ImportReport report;
+    double seconds = 0;
+    double landed = 0;  // the last record written, before the index rebuild and the commit
+    {
+        QSqlDatabase connection = QSqlDatabase::database(name);
+        copycat::QtSqlSession session(connection, copycat::QtSqlSession::Mode::Bulk);
+        copycat::Importer importer(session, {});
+        int seen = 0;
+        importer.onProgress = [&](qint64, qint64) {
+            if (++seen == count / 10)
+                rssTenth = residentKb("VmRSS:");
+            if (seen == count)
+                landed = t.elapsed() / 1000.0;
+            return true;
+        };
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        t.restart();
+        report = importer.run(in);
+        seconds = t.elapsed() / 1000.0;
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    std::printf("imported %d of %d records (%d refused, %d duplicates) in %.1f s: %.0f records/s\n", report.imported,
+                report.records, report.refused, report.duplicates, seconds, report.imported / seconds);
+    std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
+                landed, report.imported / std::max(landed, 0.001), seconds - landed);
+    std::printf("memory: %ld kB resident after a tenth, %ld kB at the end, peak %ld kB\n", rssTenth,
+                residentKb("VmRSS:"), residentKb("VmHWM:"));
+    for (const QString& p : report.problems.mid(0, 5))
+        std::printf("  %s\n", p.toLocal8Bit().constData());
+    return report.refused == 0 ? 0 : 1;
+}
