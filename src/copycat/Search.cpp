@@ -91,12 +91,14 @@ QString hostOf(const Server& server)
 
 } // namespace
 
-QString pqfQuery(const SearchRequest& request, bool truncated)
+QString pqfQuery(const SearchRequest& request, bool truncated, int isbnUse)
 {
     QStringList parts;
     if (request.kind == SearchRequest::Isbn) {
         for (const QString& f : isbnTerms(request.text))
-            parts << QStringLiteral("@attr 1=7 %1\"%2\"").arg(truncated ? QStringLiteral("@attr 5=1 ") : QString(), f);
+            parts << QStringLiteral("@attr 1=%1 %2\"%3\"")
+                         .arg(isbnUse)
+                         .arg(truncated ? QStringLiteral("@attr 5=1 ") : QString(), f);
         return prefix("@or", parts);
     }
     const QString use = request.kind == SearchRequest::Title ? QStringLiteral("4") : QStringLiteral("1003");
@@ -150,7 +152,7 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
     if ((result.error = zoomError(z.c, server)), !result.error.isEmpty())
         return result;
 
-    auto run = [&](bool truncated) {
+    auto run = [&](bool truncated, int isbnUse) {
         if (z.r) {
             ZOOM_resultset_destroy(z.r);
             z.r = nullptr;
@@ -159,19 +161,34 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
         if (server.protocol == Protocol::Sru)
             ZOOM_query_cql(q, cqlQuery(request).toUtf8().constData());
         else
-            ZOOM_query_prefix(q, pqfQuery(request, truncated).toUtf8().constData());
+            ZOOM_query_prefix(q, pqfQuery(request, truncated, isbnUse).toUtf8().constData());
         z.r = ZOOM_connection_search(z.c, q);
         ZOOM_query_destroy(q);
         return zoomError(z.c, server);
     };
-    result.error = run(false);
-    if (result.error.isEmpty() && request.kind == SearchRequest::Isbn && server.protocol == Protocol::Z3950 &&
-        ZOOM_resultset_size(z.r) == 0) {
+    int isbnUse = 7;
+    result.error = run(false, isbnUse);
+    const bool noIsbnIndex = ZOOM_connection_errcode(z.c) == 114;
+    if (request.kind == SearchRequest::Isbn && server.protocol == Protocol::Z3950) {
+        // A server without an ISBN index says so with bib-1 diagnostic 114
+        // (unsupported use attribute): the standard identifier index, then
+        // any word, may still hold the number.
+        for (int use : {1007, 1016}) {
+            if (ZOOM_connection_errcode(z.c) != 114)
+                break;
+            isbnUse = use;
+            result.error = run(false, isbnUse);
+        }
         // Some catalogues index 020 $a whole ("0879832355 (pbk.) :"): a
         // truncated term finds those. A server that refuses truncation
         // simply has nothing more to offer.
-        if (!run(true).isEmpty())
+        if (result.error.isEmpty() && ZOOM_resultset_size(z.r) == 0 && !run(true, isbnUse).isEmpty())
             return result;
+        if (noIsbnIndex && result.error.isEmpty() && ZOOM_resultset_size(z.r) == 0) {
+            result.error = QStringLiteral("Сервер %1 не ищет по ISBN (диагностика Bib-1 114); ищите по заглавию или автору")
+                               .arg(server.name);
+            return result;
+        }
     }
     if (!result.error.isEmpty())
         return result;

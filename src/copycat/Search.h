@@ -31,7 +31,9 @@ struct SearchResult {
 // reaches them only as quoted terms, stripped of quotes and backslashes.
 // `truncated` asks for right truncation of ISBN terms (servers that index
 // "0879832355 (pbk.) :" whole).
-QString pqfQuery(const SearchRequest& request, bool truncated = false);
+// `isbnUse` is the bib-1 use attribute for ISBN terms: 7 (ISBN), or
+// 1007 (Identifier-standard) and 1016 (Any) for servers without an ISBN index.
+QString pqfQuery(const SearchRequest& request, bool truncated = false, int isbnUse = 7);
 QString cqlQuery(const SearchRequest& request);
 
 // Connects to `server`, searches and returns at most `limit` records.

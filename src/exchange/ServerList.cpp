@@ -22,11 +22,14 @@ TfServers::TfServers(const QList<Server>& servers, QWidget* parent)
     setWindowTitle(QStringLiteral("Серверы других библиотек"));
     grServers = new QTableWidget(0, ColumnCount, this);
     grServers->setHorizontalHeaderLabels({QStringLiteral("Название"), QStringLiteral("Адрес (узел:порт/база)"),
-                                          QStringLiteral("Протокол"), QStringLiteral("Синтаксис записей"),
+                                          QStringLiteral("Протокол"), QStringLiteral("Синтаксис"),
                                           QStringLiteral("Ожидание, с")});
     grServers->horizontalHeader()->setSectionResizeMode(Name, QHeaderView::Stretch);
     grServers->horizontalHeader()->setSectionResizeMode(Address, QHeaderView::Stretch);
     grServers->verticalHeader()->hide();
+    grServers->setColumnWidth(ProtocolColumn, 100);
+    grServers->setColumnWidth(Syntax, 110);
+    grServers->setColumnWidth(Timeout, 110);
     bAdd = new QPushButton(QStringLiteral("Добавить"), this);
     bDelete = new QPushButton(QStringLiteral("Удалить"), this);
     bOk = new QPushButton(QStringLiteral("OK"), this);

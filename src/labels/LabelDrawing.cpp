@@ -83,7 +83,10 @@ void LabelDrawing::paintBarcodeLabel(QPainter& painter, const QRectF& inner) con
     const double h = inner.height();
     const double titleH = std::clamp(h * 0.13, mmToUnits(2.2), mmToUnits(3.6));
     const double digitsH = std::clamp(h * 0.11, mmToUnits(2), mmToUnits(3.2));
-    const double inventoryH = m_inventory ? h * 0.30 : 0;
+    // A 2-D code gets the taller row: its modules must stay scannable on the
+    // smallest stock. It keeps to a row of its own, away from the bars,
+    // whose edges readers take for finder patterns.
+    const double inventoryH = !m_inventory ? 0 : m_inventory->isMatrix() ? h * 0.40 : h * 0.30;
     const double gap = h * 0.03;
 
     double y = inner.top();

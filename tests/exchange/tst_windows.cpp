@@ -12,6 +12,7 @@
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
+#include "exchange/ServerList.h"
 #include "marc/Codec.h"
 #include "marc/Mapping.h"
 #include "marc/RecordFile.h"
@@ -85,6 +86,7 @@ private slots:
     void exportWindow();
     void searchAndTake();
     void searchFailures();
+    void serverList();
 
 private:
     std::unique_ptr<DataModuleFixture> m_db;
@@ -175,6 +177,7 @@ void WindowsTest::importWindow()
     QVERIFY2(report.contains(QStringLiteral("Записей: 3, внесено в каталог: 2")), qPrintable(report));
     QVERIFY2(report.contains(QStringLiteral("Запись 3 (байт")), qPrintable(report));
     QCOMPARE(w.imported().size(), 2);
+    shoot(&w, QStringLiteral("marc-import"));
     // The windows see the books and the new entries at once; "Наука" was
     // found, not doubled.
     QVERIFY(DM_frm->tBooks->locate(QStringLiteral("CODE_BOOK"), w.imported().first()));
@@ -203,6 +206,7 @@ void WindowsTest::exportWindow()
     QCOMPARE(w.cbFormat->currentText(), QStringLiteral("MARCXML (*.xml)"));
     QTest::mouseClick(w.bExport, Qt::LeftButton);
     QCOMPARE(w.lResult->text(), QStringLiteral("Записей выгружено: 2"));
+    shoot(&w, QStringLiteral("marc-export"));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -297,6 +301,32 @@ void WindowsTest::searchFailures()
     w->eFind->clear();
     QTest::mouseClick(w->bFind, Qt::LeftButton);
     QCOMPARE(w->lStatus->text(), QStringLiteral("Введите, что искать"));
+}
+
+void WindowsTest::serverList()
+{
+    QSettings settings(TfCopyCatalog::settingsFile, QSettings::IniFormat);
+    TfServers w(copycat::loadServers(settings));
+    w.show();
+    QCOMPARE(w.grServers->rowCount(), 3);
+    QTest::mouseClick(w.bAdd, Qt::LeftButton);
+    w.grServers->item(3, 0)->setText(QStringLiteral("РГБ"));
+    w.grServers->item(3, 1)->setText(QStringLiteral("sru.example.ru:80/rsl"));
+    static_cast<QComboBox*>(w.grServers->cellWidget(3, 2))->setCurrentText(QStringLiteral("SRU"));
+    static_cast<QComboBox*>(w.grServers->cellWidget(3, 3))->setCurrentText(QStringLiteral("rusmarc"));
+    shoot(&w, QStringLiteral("servers"));
+    w.grServers->setCurrentCell(2, 0);
+    QTest::mouseClick(w.bDelete, Qt::LeftButton);
+    const QList<copycat::Server> servers = w.servers();
+    QCOMPARE(servers.size(), 3);
+    QCOMPARE(servers[2].name, QStringLiteral("РГБ"));
+    QCOMPARE(servers[2].protocol, copycat::Protocol::Sru);
+    QCOMPARE(servers[2].scheme(), marc::Scheme::Rusmarc);
+    // Kept and read back as they were.
+    QTemporaryDir dir;
+    QSettings other(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    copycat::saveServers(other, servers);
+    QCOMPARE(copycat::loadServers(other), servers);
 }
 
 QTEST_MAIN(WindowsTest)
