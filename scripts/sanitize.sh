@@ -13,7 +13,11 @@ export QT_QPA_PLATFORM=offscreen
 # everything else (overflows, use after free, undefined behaviour) stops.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The suites mostly wait (for the database, for windows): more of them at
+# once than there are cores keeps a two-core machine busy.
+jobs=$(( $(nproc) * 3 ))
+[ "$jobs" -gt 16 ] && jobs=16
 status=0
-ctest --test-dir build-sanitize --output-on-failure -L 'unit|database' -j"$(nproc)" || status=$?
+ctest --test-dir build-sanitize --output-on-failure -L 'unit|database' -j"$jobs" || status=$?
 echo "== sanitizer build and suites: $(( $(date +%s) - start )) s"
 exit $status

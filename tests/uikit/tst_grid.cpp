@@ -149,6 +149,21 @@ private slots:
         QCOMPARE(f.tBooks.currentRow(), 4);
     }
 
+    void esc_after_an_insertion_keeps_highlight_and_marker_together()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        QVERIFY(shown.ready());
+        shown.click(2, 0);
+        shown.key(Qt::Key_Insert);
+        QCOMPARE(f.tBooks.state(), DatasetState::Insert);
+        shown.key(Qt::Key_F2);       // the editor of the new row, left empty
+        shown.key(Qt::Key_Escape);
+        QCOMPARE(f.tBooks.state(), DatasetState::Browse);
+        QCOMPARE(shown.grid.currentIndex().row(), f.tBooks.currentRow());
+        QCOMPARE(shown.grid.model()->headerData(f.tBooks.currentRow(), Qt::Vertical).toString(), QStringLiteral("►"));
+    }
+
     void an_open_editor_is_written_when_the_row_is_posted()
     {
         UikitFixture f;

@@ -321,32 +321,23 @@ void generate(const QSqlDatabase& db, int books)
 } // namespace
 
 namespace {
-// Forced writes off for the length of a bulk load, as they were afterwards.
-// "host:path" (or "host/port:path"), not a plain path nor a drive letter.
-bool onServer(const QString& name)
-{
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return colon > 1 && !name.startsWith(QLatin1Char('/'));
-}
-
+// Forced writes off for the length of a bulk load into a local catalogue, as
+// they were afterwards. A catalogue on a server is shared: its write mode is
+// left to the server's administrator, and the load is only slower.
 class UnforcedWrites {
 public:
     explicit UnforcedWrites(const QSqlDatabase& db) : m_name(db.databaseName())
     {
+        if (!dbkit::isLocalDatabaseName(m_name))
+            return;
         m_options.user = db.userName().isEmpty() ? m_options.user : db.userName();
         m_options.password = db.password();
-        // Only a speed-up, and only for a file of our own: a server's
-        // database is held by other attachments, and switching its write
-        // mode under them fails its next writes. Where the switch is refused,
-        // the load runs with forced writes as they are.
-        if (onServer(m_name))
-            return;
         try {
             m_wasOn = dbkit::forcedWrites(m_name, m_options);
             if (m_wasOn)
                 dbkit::setForcedWrites(m_name, false, m_options);
         } catch (const dbkit::Error&) {
-            m_wasOn = false;
+            m_wasOn = false;  // the load goes on with the writes as they are
         }
     }
     ~UnforcedWrites()
