@@ -39,7 +39,9 @@ void TfCatalog::bAddInvBookClick()
     case TDM_frm::RegisterCheck::Ready:
         break;
     }
-    DM_frm->enterIntoRegisters(code, copies);
+    // Two desks may pass the check at once; the database lets one in.
+    if (!DM_frm->enterIntoRegisters(code, copies))
+        showError(kCaption, QStringLiteral("Книга уже внесена "));
 }
 void TfCatalog::bDuplicateClick()
 {
@@ -78,5 +80,6 @@ void TfCatalog::bArxivClick()
         showError(kCaption, QStringLiteral("Книга уже внесена "));
         return;
     }
-    DM_frm->copyToArchive(code);
+    if (!DM_frm->copyToArchive(code))
+        showError(kCaption, QStringLiteral("Книга уже внесена "));
 }

@@ -146,8 +146,10 @@ void QtSqlSession::finish()
 {
     if (!m_active)
         return;
-    if (m_mode == Mode::Bulk && m_pending > 0)
+    if (m_mode == Mode::Bulk && m_pending > 0) {
         data::rebuildFindIndex(m_db);
+        data::recomputeIndexStatistics(m_db);
+    }
     if (!m_db.commit())
         fail(m_db.lastError());
     m_active = false;

@@ -4,7 +4,8 @@
 // import keeps what it has done. Statements are prepared once a transaction.
 //
 // In bulk mode everything is one transaction: the quick-find index's
-// triggers are off for it and the index is rebuilt once before the commit,
+// triggers are off for it and the index is rebuilt once before the commit
+// (with the index statistics recomputed),
 // which costs far less than indexing book by book; an import that dies on
 // the way leaves the catalogue as it was.
 

@@ -103,10 +103,14 @@ public:
     // The checks before a register entry, in their order, asking the server
     // only as far as needed.
     RegisterCheck checkRegisterEntry(int code, int copies);
-    // The registration-book row or the inventory-book rows (five-copies rule).
-    void enterIntoRegisters(int code, int copies);
+    // The registration-book row or the inventory-book rows (five-copies
+    // rule). False when the database refuses it as entered already (another
+    // workstation entered the book meanwhile); nothing is written then.
+    bool enterIntoRegisters(int code, int copies);
     bool inArchive(int code);
-    void copyToArchive(int code);
+    // False when the archive holds the book already (copied meanwhile by
+    // another workstation); nothing is written then.
+    bool copyToArchive(int code);
 
     // Record rules.
     void tBooksAfterInsert(dbkit::Dataset& dataset);

@@ -5,6 +5,10 @@
 #include "data/Criteria.h"
 #include "data/DM.h"
 #include "data/Statements.h"
+#include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
+
+#include <functional>
 
 void TDM_frm::postBookList(dbkit::Query* list)
 {
@@ -109,9 +113,27 @@ TDM_frm::RegisterCheck TDM_frm::checkRegisterEntry(int code, int copies)
     return RegisterCheck::Ready;
 }
 
-void TDM_frm::enterIntoRegisters(int code, int copies)
+namespace {
+
+// Runs the statements; false when a unique key of the database refused them
+// (the check before them passed on both desks that pressed at once).
+bool unlessTaken(const std::function<void()>& run)
 {
-    runStatements({data::registerEntry(code, copies)});
+    try {
+        run();
+    } catch (const dbkit::Error& e) {
+        if (dbkit::refusalKind(e) == dbkit::RefusalKind::DuplicateKey)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDM_frm::enterIntoRegisters(int code, int copies)
+{
+    return unlessTaken([&] { runStatements({data::registerEntry(code, copies)}); });
 }
 
 bool TDM_frm::inArchive(int code)
@@ -119,7 +141,7 @@ bool TDM_frm::inArchive(int code)
     return count(Count::ArchiveRows, code) > 0;
 }
 
-void TDM_frm::copyToArchive(int code)
+bool TDM_frm::copyToArchive(int code)
 {
-    runStatements(data::forBook(data::kToArchive, code));
+    return unlessTaken([&] { runStatements(data::forBook(data::kToArchive, code)); });
 }

@@ -209,6 +209,7 @@ ResultSet::ResultSet(std::shared_ptr<Statement> statement, IResultSet* cursor, I
     : m_statement(std::move(statement)), m_cursor(cursor), m_transaction(transaction)
 {
     m_statement->m_busy = true;
+    ++m_statement->m_attachment->m_openCursors;
 }
 
 ResultSet::~ResultSet() { close(); }
@@ -222,6 +223,7 @@ void ResultSet::close() noexcept
             m_cursor->release();  // a cursor of an ended transaction is gone already
         }
         m_cursor = nullptr;
+        --m_statement->m_attachment->m_openCursors;
     }
     if (m_statement)
         m_statement->m_busy = false;

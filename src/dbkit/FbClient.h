@@ -115,9 +115,13 @@ public:
     void executeImmediate(Firebird::ITransaction* transaction, const QString& sql);
     Firebird::ITransaction* startTransaction(const QByteArray& parameters);
     void detach();
+    // Cursors open now (result sets not yet read to their end or closed).
+    int openCursors() const { return m_openCursors; }
 
 private:
+    friend class ResultSet;
     Firebird::IAttachment* m_attachment = nullptr;
+    int m_openCursors = 0;
     QHash<QString, std::shared_ptr<Statement>> m_cache;
 };
 

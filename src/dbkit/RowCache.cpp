@@ -7,6 +7,14 @@
 #include <algorithm>
 
 namespace dbkit {
+namespace {
+
+// Rows read ahead of need. A result this small is read to its end at once
+// (kept aside until asked for), so its cursor ends and no longer holds the
+// transaction open: most detail and reference lists are that small.
+const int kReadAhead = 64;
+
+} // namespace
 
 RowCache::RowCache() = default;
 RowCache::~RowCache() = default;
@@ -17,6 +25,18 @@ void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
     m_columns = cursor->columns();
     m_cursor = std::move(cursor);
     m_allFetched = false;
+    try {
+        while (m_cursor && int(m_ahead.size()) < kReadAhead) {
+            if (!m_cursor->next()) {
+                m_cursor.reset();
+                break;
+            }
+            m_ahead.push_back(m_cursor->row());
+        }
+    } catch (...) {
+        releaseCursor();
+        throw;
+    }
 }
 
 void RowCache::clear()
@@ -29,26 +49,32 @@ void RowCache::clear()
 void RowCache::releaseCursor()
 {
     m_cursor.reset();
+    m_ahead.clear();
     m_allFetched = true;
 }
 
 bool RowCache::fetchOne()
 {
-    if (m_allFetched || !m_cursor)
+    if (m_allFetched)
         return false;
-    bool more;
-    try {
-        more = m_cursor->next();
-    } catch (...) {
-        releaseCursor();
-        throw;
-    }
-    if (!more) {
-        releaseCursor();
-        return false;
-    }
     auto row = std::make_unique<Row>();
-    row->values = m_cursor->row();
+    if (!m_ahead.empty()) {
+        row->values = std::move(m_ahead.front());
+        m_ahead.pop_front();
+    } else {
+        bool more = false;
+        try {
+            more = m_cursor && m_cursor->next();
+        } catch (...) {
+            releaseCursor();
+            throw;
+        }
+        if (!more) {
+            releaseCursor();
+            return false;
+        }
+        row->values = m_cursor->row();
+    }
     Row* raw = row.get();
     m_rows.push_back(std::move(row));
     if (accepts(raw->values))

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +71,7 @@ private:
 
     Acceptor m_accept;
     std::unique_ptr<sqlexec::Result> m_cursor;
+    std::deque<Values> m_ahead;  // read from the cursor, not yet fetched
     QList<fb::ColumnInfo> m_columns;
     bool m_allFetched = true;
     std::vector<std::unique_ptr<Row>> m_rows;  // every fetched row, in order

@@ -76,7 +76,26 @@ void Transaction::exec(const QString& statement)
 void Transaction::commitRetaining()
 {
     checkActive();
-    fb::commitRetaining(m_handle);
+    if (m_database->attachment()->openCursors() == 0) {
+        // No cursor needs this transaction any more: end it for real and go
+        // on in a fresh one, so the server can free the old versions of the
+        // rows written (a retained commit keeps them for the whole day).
+        // Datasets keep the rows they read; nothing else holds the
+        // transaction between statements.
+        fb::commit(m_handle);
+        try {
+            m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout));
+        } catch (...) {
+            m_active = false;
+            m_depth = 0;
+            m_pendingWrites = false;
+            emit aboutToEnd();
+            emit ended();
+            throw;
+        }
+    } else {
+        fb::commitRetaining(m_handle);
+    }
     m_pendingWrites = false;
 }
 

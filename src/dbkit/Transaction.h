@@ -37,8 +37,10 @@ public:
     // (aboutToEnd()). Throw Error when not active or the server refuses.
     void commit();
     void rollback();
-    // Makes everything done so far durable and keeps the transaction, its
-    // snapshot and all open cursors ("COMMIT RETAIN"). Throws Error.
+    // Makes everything done so far durable and keeps the transaction and
+    // all open cursors ("COMMIT RETAIN"); when no cursor is open, the
+    // transaction really ends and a new one goes on in its place, unseen by
+    // datasets (old row versions can be freed then). Throws Error.
     void commitRetaining();
     bool active() const { return m_active; }
 

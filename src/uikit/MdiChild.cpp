@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPointer>
 
 namespace uikit {
 
@@ -71,6 +72,14 @@ QMdiSubWindow* MdiChild::add(QWidget* window, QMdiArea* frame, Placement placeme
                                                          | Qt::WindowCloseButtonHint);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     new TitleBarPress(sub);
+    // A window that closes itself (its own exit button, a test) goes; the
+    // frame's window around it must go too, or an empty frame stays behind.
+    // A frame's window that is already being destroyed drops the posted
+    // deletion with its other events.
+    QObject::connect(window, &QObject::destroyed, sub, [guard = QPointer<QMdiSubWindow>(sub)] {
+        if (guard)
+            guard->deleteLater();
+    });
     if (placement == Centred) {
         // The frame's window takes the window's fixed size: the user cannot
         // drag its border.

@@ -79,6 +79,28 @@ private slots:
         QTRY_VERIFY(child.isNull());
     }
 
+    void a_window_closing_itself_takes_its_frame_window_along()
+    {
+        Frame frame;
+        QVERIFY(frame.ready());
+        bool failing = false;
+        QPointer<Child> child = new Child(&failing);
+        QPointer<QMdiSubWindow> sub = MdiChild::show(child, frame.area);
+        QVERIFY(child->close());
+        QTRY_VERIFY(child.isNull());
+        QTRY_VERIFY(sub.isNull());
+        QVERIFY(frame.area->subWindowList().isEmpty());
+        // A refused close keeps both.
+        failing = true;
+        uikit::ScriptedDialogs dialogs;
+        child = new Child(&failing);
+        sub = MdiChild::show(child, frame.area);
+        QVERIFY(!child->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(child && sub);
+        failing = false;
+    }
+
     void a_failing_post_keeps_the_window_open()
     {
         uikit::ScriptedDialogs dialogs;

@@ -258,6 +258,12 @@ CREATE TABLE INVENT_BOOK (
   DATA TIMESTAMP NOT NULL
 );
 CREATE INDEX INVENT_BOOK_CODE_BOOK ON INVENT_BOOK (CODE_BOOK);
+-- An inventory number is entered once, and a book has one registration-book
+-- row (the row without an inventory number), also when two workstations
+-- enter the same book at the same instant.
+CREATE UNIQUE INDEX INVENT_BOOK_INV_NUMBER ON INVENT_BOOK (INV_NUMBER);
+CREATE UNIQUE INDEX INVENT_BOOK_REGISTERED ON INVENT_BOOK
+  COMPUTED BY (CASE WHEN INV_NUMBER IS NULL THEN CODE_BOOK END);
 
 -- Summary accounting book: no key column; positions 5 to 38 are the counted columns.
 CREATE TABLE T_SUM_BOOK1 (
