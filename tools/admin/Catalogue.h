@@ -13,6 +13,9 @@ void loadDemo(QSqlDatabase& db);
 // `books` synthetic books with proportionate reference lists and links, then
 // the quick-find index rebuilt and the index statistics recomputed. Without
 // `withFindIndex` the index is left empty (benchmarks compare sizes).
-void generateBooks(QSqlDatabase& db, int books, bool withFindIndex = true);
+// With `relaxWrites`, a local catalogue takes the load with forced writes
+// off and gets them back at the end: for the command line, where the tool is
+// the catalogue's only user; a caller sharing the file leaves it false.
+void generateBooks(QSqlDatabase& db, int books, bool withFindIndex = true, bool relaxWrites = false);
 
 } // namespace admin

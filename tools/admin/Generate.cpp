@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <iterator>
 
 namespace admin {
@@ -358,9 +359,11 @@ private:
 };
 } // namespace
 
-void generateBooks(QSqlDatabase& db, int books, bool withFindIndex)
+void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWrites)
 {
-    const UnforcedWrites unforced(db);
+    std::optional<UnforcedWrites> unforced;
+    if (relaxWrites)
+        unforced.emplace(db);
     if (!db.transaction())
         Statement::fail(db.lastError());
     try {

@@ -136,7 +136,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "shelfwise-admin: cannot create %s\n", qPrintable(basa));
             }
         } else {
-            withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books); });
+            withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books, true, true); });
         }
     } catch (const dbkit::Error& e) {
         fail(e.message());
