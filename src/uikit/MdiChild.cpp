@@ -74,11 +74,12 @@ QMdiSubWindow* MdiChild::add(QWidget* window, QMdiArea* frame, Placement placeme
     new TitleBarPress(sub);
     // A window that closes itself (its own exit button, a test) goes; the
     // frame's window around it must go too, or an empty frame stays behind.
-    // A frame's window that is already being destroyed drops the posted
-    // deletion with its other events.
-    QObject::connect(window, &QObject::destroyed, sub, [guard = QPointer<QMdiSubWindow>(sub)] {
-        if (guard)
-            guard->deleteLater();
+    // When the frame's window is itself being destroyed (its children go
+    // first), only its QObject part is left: the guard stays a QObject, and
+    // the posted deletion is dropped with its other events.
+    QObject::connect(window, &QObject::destroyed, sub, [guard = QPointer<QObject>(sub)] {
+        if (QObject* frameWindow = guard.data())
+            frameWindow->deleteLater();
     });
     if (placement == Centred) {
         // The frame's window takes the window's fixed size: the user cannot
