@@ -45,9 +45,7 @@ TfBook::TfBook(QMdiArea* frame)
     fBook = this;
     setObjectName(QStringLiteral("fBook"));
     setWindowTitle(QStringLiteral("Книга(регистрационная и инвентарная)"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(773, 485);
 
     createStrip();

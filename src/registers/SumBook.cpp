@@ -9,6 +9,7 @@
 #include "uikit/DbNavigator.h"
 #include "uikit/Dialogs.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
@@ -58,9 +59,7 @@ TfSumBook::TfSumBook(QMdiArea* frame)
     fSumBook = this;
     setObjectName(QStringLiteral("fSumBook"));
     setWindowTitle(QStringLiteral("Книга суммарного учета фонда библиотеки"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(773, 432);
 
     createPages();

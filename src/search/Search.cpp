@@ -10,6 +10,7 @@
 #include "uikit/DbGrid.h"
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/Handler.h"
+#include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
 #include <QCloseEvent>
@@ -30,9 +31,7 @@ TfSearch::TfSearch(QMdiArea* frame)
     fSearch = this;
     setObjectName(QStringLiteral("fSearch"));
     setWindowTitle(QStringLiteral("Поиск"));
-    QFont look(QStringLiteral("MS Sans Serif"));
-    look.setPointSize(8);
-    setFont(look);
+    uikit::Look::applyWindowFont(this);
     setFixedSize(709, 476);
 
     PageControl1 = new QTabWidget(this);

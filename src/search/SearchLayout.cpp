@@ -188,7 +188,7 @@ void TfSearch::createFilterPage()
     TDM_frm* dm = DM_frm;
     // Tab, twin, look-up query and its source, list and its source, list
     // key and name, the run of z, the apostrophe rule, criterion, condition.
-    struct Spec {
+    struct TabDesign {
         QWidget* page;
         int modeItems;
         dbkit::Query* lookup;
@@ -202,7 +202,7 @@ void TfSearch::createFilterPage()
         int criterion;
         Condition condition;
     };
-    const Spec specs[6] = {
+    const TabDesign tabs[6] = {
         {TabSheet4, 9, dm->gFindPublishing, dm->gFindPublishing_, dm->tPublishingHouse, dm->tPublishingHouse_,
          "CODE_PUBLISHING", "PUBLISHING_HOUSE", "zzzzzzzzzzzz", false, data::kByPublisher, cPublishers},
         {TabSheet5, 8, dm->gFindIssue, dm->gFindIssue_, dm->tIssue, dm->tIssue_, "ISSUE", "ISSUE", "zzzzzzzzz", true,
@@ -217,7 +217,7 @@ void TfSearch::createFilterPage()
          "CODE_AUTORS_SIGN", "AUTORS_SIGN", "zzzzzzzzzzzz", true, data::kByAuthorSign, cAutorSigns},
     };
     for (int i = 0; i < 6; ++i) {
-        const Spec& s = specs[i];
+        const TabDesign& s = tabs[i];
         Reference& r = m_references[size_t(i)];
         createReferenceTab(s.page, r, s.modeItems);
         r.twin = nullptr;

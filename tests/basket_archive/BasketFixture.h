@@ -3,6 +3,7 @@
 // windows of any kind opened in a frame on it.
 
 #include "WindowFixture.h"
+#include "WindowInput.h"
 #include "uikit/DbGrid.h"
 
 #include <QAbstractItemModel>
@@ -98,18 +99,6 @@ inline QList<int> codes(dbkit::Dataset* list)
     for (int i = 0; i < list->recordCount(); ++i)
         result << list->value(i, QStringLiteral("CODE_BOOK")).toInt();
     list->setCurrentRow(row);
-    return result;
-}
-
-// The texts a grid shows in one column.
-inline QStringList columnTexts(uikit::DbGrid* grid, int column = 0)
-{
-    QStringList result;
-    QAbstractItemModel* m = grid->model();
-    while (m->canFetchMore(QModelIndex()))
-        m->fetchMore(QModelIndex());
-    for (int r = 0; r < m->rowCount(); ++r)
-        result << m->index(r, column).data().toString();
     return result;
 }
 

@@ -35,16 +35,6 @@ public:
     }
 };
 
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 QList<int> sorted(QList<int> list)
 {
     std::sort(list.begin(), list.end());

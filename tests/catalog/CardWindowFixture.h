@@ -3,6 +3,7 @@
 // dialogs, and catalogue card windows opened on it offscreen.
 
 #include "WindowFixture.h"
+#include "WindowInput.h"
 #include "catalog/Catalog.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
@@ -72,35 +73,3 @@ public:
         return result;
     }
 };
-
-// Clicks a cell of a data grid as the user would.
-inline void clickCell(uikit::DbGrid* grid, int row, int column = 0)
-{
-    const QModelIndex index = grid->model()->index(row, column);
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-}
-
-// The texts a grid shows in one column.
-inline QStringList columnTexts(uikit::DbGrid* grid, int column = 0)
-{
-    QStringList result;
-    QAbstractItemModel* m = grid->model();
-    while (m->canFetchMore(QModelIndex()))
-        m->fetchMore(QModelIndex());
-    for (int r = 0; r < m->rowCount(); ++r)
-        result << m->index(r, column).data().toString();
-    return result;
-}
-
-// Types text into a widget key by key, Cyrillic included (keyClicks takes
-// Latin-1 only).
-inline void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}

@@ -3,11 +3,9 @@
 // book, the scripted dialogs, and register or summary book windows opened on
 // it offscreen.
 
-#include "DataModuleFixture.h"
-#include "uikit/DbGrid.h"
-#include "uikit/ScriptedDialogs.h"
+#include "WindowFixture.h"
+#include "WindowInput.h"
 
-#include <QAbstractItemModel>
 #include <QPointer>
 #include <QtTest>
 
@@ -36,17 +34,11 @@ inline const QStringList kRegistersSeed = {
     "insert into INVENT_BOOK (CODE_BOOK, SERIAL_NUMBER) values (40, '17')",
 };
 
-class RegistersFixture {
+class RegistersFixture : public WindowFixture<QWidget> {
 public:
-    explicit RegistersFixture(const QStringList& extraSeed = {}) : db(kRegistersSeed + extraSeed)
+    explicit RegistersFixture(const QStringList& extraSeed = {})
+        : WindowFixture<QWidget>(kRegistersSeed + extraSeed)
     {
-        dm = &db.start();
-        DM_frm = dm;
-    }
-    ~RegistersFixture()
-    {
-        closeWindows();
-        DM_frm = nullptr;
     }
     // Deletes the windows opened so far and forgets what the dialogs saw.
     void closeWindows()
@@ -57,6 +49,7 @@ public:
         dialogs.clear();
     }
 
+    // A new window of kind W standing alone, shown and active.
     template <class Window>
     Window* open()
     {
@@ -68,47 +61,4 @@ public:
             qWarning("window not active");
         return w;
     }
-
-    QStringList messages() const
-    {
-        QStringList result;
-        for (const auto& c : dialogs.calls(uikit::ScriptedDialogs::Kind::Message))
-            result << c.caption + QLatin1Char('|') + c.text;
-        return result;
-    }
-    QStringList errors() const
-    {
-        QStringList result;
-        for (const auto& c : dialogs.calls(uikit::ScriptedDialogs::Kind::Error))
-            result << c.text;
-        return result;
-    }
-
-    DataModuleFixture db;
-    uikit::ScriptedDialogs dialogs;
-    TDM_frm* dm = nullptr;
-    QList<QPointer<QWidget>> windows;
 };
-
-// The texts a grid shows in one column, all rows fetched.
-inline QStringList columnTexts(uikit::DbGrid* grid, int column)
-{
-    QStringList result;
-    QAbstractItemModel* m = grid->model();
-    while (m->canFetchMore(QModelIndex()))
-        m->fetchMore(QModelIndex());
-    for (int r = 0; r < m->rowCount(); ++r)
-        result << m->index(r, column).data().toString();
-    return result;
-}
-
-// Types text key by key, Cyrillic included.
-inline void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
