@@ -250,8 +250,7 @@ private:
     friend class Table;  // registers itself as a detail of its master
     friend class WalkScope;
     QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
-    const RowValues* rowValues(int row) const;
-    const RowValues* currentValues() const;
+    bool rowValues(int row, RowValues& values) const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);
     bool ensureRow(int row);
