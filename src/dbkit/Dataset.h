@@ -145,6 +145,12 @@ public:
     // rows added (rowsFetched() tells which).
     int fetchMore(int n);
     void fetchAll();
+    // Bytes of the fetched rows held in memory (false) or waiting in the
+    // temporary file (true); see RowStore.
+    qint64 rowStoreBytes(bool spilled) const
+    {
+        return spilled ? m_cache.store().spilledBytes() : m_cache.store().residentBytes();
+    }
     // Value of a field in a visible fetched row (the edit buffer for the row
     // being edited; look-ups resolved); null for a row not fetched or out of
     // range. Never fetches and never moves the cursor.
