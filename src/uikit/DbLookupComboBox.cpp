@@ -120,7 +120,7 @@ void DbLookupComboBox::rebuild()
     m_loading = true;
     m_model->showList(list(), m_keyField, m_listField);
     // The first batch: a short list is then read whole.
-    if (m_model->rowCount() < LookupModel::batchSize())
+    if (!m_keyField.isEmpty() && !m_listField.isEmpty() && m_model->rowCount() < LookupModel::batchSize())
         m_model->fetchMore();
     m_loading = false;
     showCurrent();
@@ -137,7 +137,9 @@ void DbLookupComboBox::showCurrent()
     if (bound()) {
         const dbkit::Field* f = m_link->field();
         const QVariant wanted = f ? f->value() : QVariant();
-        if (!isNull(wanted) && l && l->active()) {
+        // Until both fields are named there is no entry to show (the
+        // builder names them one after the other).
+        if (!isNull(wanted) && l && l->active() && !m_keyField.isEmpty() && !m_listField.isEmpty()) {
             row = m_model->rowOf(wanted);
             if (row < 0 && !l->allFetched()) {
                 dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
@@ -246,10 +248,16 @@ void DbLookupComboBox::search(const QString& typed)
     setCurrentIndex(m_model->rowCount() > 0 ? 0 : -1);
     m_loading = false;
     update();
+    if (m_model->rowCount() == 0) {
+        // Nothing to drop down: the letters stay in the box, typing goes on
+        // there (not through hidePopup(), which would end the search).
+        if (view()->isVisible())
+            QComboBox::hidePopup();
+        return;
+    }
     // The popup takes the height of what was found.
     QComboBox::showPopup();
-    if (m_model->rowCount() > 0)
-        view()->setCurrentIndex(m_model->index(0));
+    view()->setCurrentIndex(m_model->index(0));
 }
 
 void DbLookupComboBox::endSearch()
@@ -288,8 +296,20 @@ void DbLookupComboBox::hidePopup()
 
 void DbLookupComboBox::keyPressEvent(QKeyEvent* event)
 {
-    if (searchable() && typedText(event)) {
-        search(event->text());
+    if ((m_searching || searchable()) && typedText(event)) {
+        search(m_typed + event->text());
+        event->accept();
+        return;
+    }
+    if (m_searching && event->key() == Qt::Key_Backspace) {
+        search(m_typed.chopped(qMin<qsizetype>(1, m_typed.size())));
+        event->accept();
+        return;
+    }
+    // A search that found nothing has no list to close: Esc or Enter ends it.
+    if (m_searching && !view()->isVisible()
+        && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        endSearch();
         event->accept();
         return;
     }
@@ -317,13 +337,20 @@ bool DbLookupComboBox::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (m_searching && key->key() == Qt::Key_Backspace) {
-            QString typed = m_typed;
-            typed.chop(1);
-            search(typed);
+            search(m_typed.chopped(qMin<qsizetype>(1, m_typed.size())));
             return true;
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void DbLookupComboBox::focusOutEvent(QFocusEvent* event)
+{
+    // The dropped-down list takes the focus while it is open; leaving the box
+    // otherwise leaves the search.
+    if (m_searching && !view()->isVisible())
+        endSearch();
+    QComboBox::focusOutEvent(event);
 }
 
 void DbLookupComboBox::paintEvent(QPaintEvent*)
