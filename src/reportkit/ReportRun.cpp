@@ -68,10 +68,10 @@ void ReportRun::finish()
 
 bool ReportRun::ensurePage(int index)
 {
-    // A page of this report holds a few dozen records: small steps keep the
-    // run from laying out far past the page asked for.
+    // Record by record: a page is final with the first record that did not
+    // fit on it, and nothing past that one is laid out.
     while (m_walker && m_report.pageCount() <= index)
-        layOutSome(16);
+        layOutSome(1);
     return index >= 0 && index < m_report.pageCount();
 }
 
