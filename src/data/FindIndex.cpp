@@ -70,23 +70,30 @@ struct List {
     }
 };
 
-// A gram of up to three code points in one integer; one map per length, so
-// no two grams share a key.
-using Lists = std::unordered_map<quint64, List>;
+// The longest gram: titles have runs of four, every other criterion of three.
+constexpr int maxGram = 4;
 
-quint64 key(const char32_t* p, int len)
+// A gram of up to four code points in one integer; one map per length, so
+// no two grams share a key.
+using GramKey = unsigned __int128;
+struct GramHash {
+    std::size_t operator()(GramKey k) const { return std::hash<quint64>()(quint64(k) ^ quint64(k >> 64) * 0x9e3779b97f4a7c15ull); }
+};
+using Lists = std::unordered_map<GramKey, List, GramHash>;
+
+GramKey key(const char32_t* p, int len)
 {
-    quint64 k = 0;
+    GramKey k = 0;
     for (int i = 0; i < len; ++i)
-        k |= quint64(p[i]) << (21 * i);
+        k |= GramKey(p[i]) << (21 * i);
     return k;
 }
 
-QString gramText(quint64 k, int len)
+QString gramText(GramKey k, int len)
 {
-    char32_t cps[3];
+    char32_t cps[maxGram];
     for (int i = 0; i < len; ++i)
-        cps[i] = char32_t((k >> (21 * i)) & 0x1fffff);
+        cps[i] = char32_t(quint64(k >> (21 * i)) & 0x1fffff);
     return QString::fromUcs4(cps, len);
 }
 
@@ -124,6 +131,18 @@ void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values 
 FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
 {
     FindIndexSummary summary;
+    // A catalogue made before titles had four-letter runs keeps grams of
+    // three characters (and its procedures, which expect no more).
+    int titleGrams = 3;
+    {
+        QSqlQuery q = prepared(db, QStringLiteral(
+            "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+            "where R.RDB$RELATION_NAME = 'T_FIND_LIST' and R.RDB$FIELD_NAME = 'GRAM'"));
+        exec(q);
+        if (q.next() && q.value(0).toInt() >= maxGram)
+            titleGrams = maxGram;
+    }
+    const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
     QSqlQuery insert = prepared(db, QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
     for (const Source& source : sources) {
@@ -132,8 +151,8 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
             for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
                 run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
 
-        // Per column: the lists of grams of one, two and three characters.
-        std::vector<std::array<Lists, 3>> lists(columns);
+        // Per column: the lists of grams of one, two, three (and four) characters.
+        std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
         QSqlQuery read = prepared(db, QString::fromLatin1(source.sql));
@@ -151,7 +170,7 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
                 const QList<uint> ucs4 = value.toString().toUcs4();
                 text.assign(ucs4.begin(), ucs4.end());
                 const int n = int(text.size());
-                for (int len = 1; len <= 3; ++len)
+                for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                     for (int i = 0; i + len <= n; ++i)
                         lists[column][len - 1][key(text.data() + i, len)].append(code);
             }
@@ -160,7 +179,7 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);
-            for (int len = 1; len <= 3; ++len) {
+            for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
                 for (const auto& [k, list] : lists[column][len - 1]) {
                     const QString gram = gramText(k, len);
                     for (int c = 0; c < int(list.chunks.size()); ++c) {
@@ -179,6 +198,9 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
             summary.codes += codes[column];
         }
     }
+    // Tells FIND_PLAN that titles now have their four-letter lists.
+    if (titleGrams == maxGram)
+        run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (-1, ?) matching (CRIT)"), {titleGrams});
     return summary;
 }
 
