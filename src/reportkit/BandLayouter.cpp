@@ -16,11 +16,11 @@ const QFont& BandLayouter::resolved(const std::optional<QFont>& cellFont,
                                     const std::optional<QFont>& bandFont)
 {
     const QFont& font = cellFont ? *cellFont : bandFont ? *bandFont : m_base;
-    const QString key = font.key();
-    auto it = m_layoutFonts.find(key);
-    if (it == m_layoutFonts.end())
-        it = m_layoutFonts.insert(key, layoutFont(font));
-    return it.value();
+    for (const auto& [given, scaled] : m_layoutFonts)
+        if (given == font)
+            return scaled;
+    m_layoutFonts.emplace_back(font, layoutFont(font));
+    return m_layoutFonts.back().second;
 }
 
 PreparedCell BandLayouter::prepare(const QString& text, const QFont& font, double leftMm,

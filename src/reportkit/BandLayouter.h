@@ -5,7 +5,8 @@
 #include "reportkit/PreparedBand.h"
 #include "reportkit/TextMeasurer.h"
 
-#include <QHash>
+#include <utility>
+#include <deque>
 
 namespace reportkit {
 
@@ -27,7 +28,9 @@ private:
     QFont m_base;
     double m_contentWidthMm;
     TextMeasurer m_measurer;
-    QHash<QString, QFont> m_layoutFonts;
+    // Few fonts per report, compared by value rather than by key strings; a
+    // deque, so a font handed out stays where it is when another is added.
+    std::deque<std::pair<QFont, QFont>> m_layoutFonts;
 };
 
 } // namespace reportkit

@@ -31,6 +31,14 @@ void DatasetRecordSource::next()
         m_dataset->next();
 }
 
+void DatasetRecordSource::skipToEnd()
+{
+    // The dataset's last() stands on the last row with eof set, one step
+    // instead of a move per row.
+    if (!eof())
+        m_dataset->last();
+}
+
 void DatasetRecordSource::beginWalk()
 {
     m_walk.reset();

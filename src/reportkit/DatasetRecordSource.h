@@ -37,6 +37,7 @@ public:
     QString text(const QString& field) const override;
     void beginWalk() override;
     void endWalk() override;
+    void skipToEnd() override;
 
     // objectNames of the details that keep following during a walk.
     QStringList liveDetails() const { return m_liveDetails; }

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace reportkit {
 
 // Splits a run of detail bands into pages. Pure arithmetic over band heights
@@ -33,6 +35,29 @@ public:
     // No records: one page (title, header, footer), or none when the report
     // prints nothing then.
     static QList<Page> paginate(const Input& input);
+
+    // The same cut made band by band, for a report laid out only as far as
+    // its pages are needed. A page is final once the band that no longer
+    // fits on it has been added, or at finish(); paginate() is this cutter
+    // run over every band, so both cut alike.
+    class Cutter {
+    public:
+        // Takes the frame of `input`; its details are not read.
+        explicit Cutter(const Input& frame);
+        // Adds the next band; returns the page it closed, if it closed one.
+        std::optional<Page> add(double height);
+        // No band follows: the page in progress, or on a report without
+        // bands its one empty page (none when it prints nothing then).
+        std::optional<Page> finish() const;
+
+    private:
+        double m_firstRoom = 0;
+        double m_otherRoom = 0;
+        double m_room = 0;
+        bool m_printIfEmpty = true;
+        int m_added = 0;
+        Page m_page;
+    };
 };
 
 } // namespace reportkit

@@ -7,7 +7,7 @@
 
 namespace reportkit {
 
-void PreparedReport::paginate()
+Paginator::Input PreparedReport::frame() const
 {
     Paginator::Input in;
     in.contentHeight = page.contentHeightMm();
@@ -16,6 +16,12 @@ void PreparedReport::paginate()
     in.header = header.heightMm;
     in.footer = footerHeightMm;
     in.printIfEmpty = printIfEmpty;
+    return in;
+}
+
+void PreparedReport::paginate()
+{
+    Paginator::Input in = frame();
     in.details.reserve(details.size());
     for (const PreparedBand& d : details)
         in.details.append(d.heightMm);

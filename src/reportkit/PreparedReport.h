@@ -46,6 +46,9 @@ public:
     QList<Paginator::Page> pages;
 
     int pageCount() const { return int(pages.size()); }
+    // The page frame the details are cut into (Paginator::Input without the
+    // details): paper, title, header and footer heights.
+    Paginator::Input frame() const;
     // Cuts the pages anew, e.g. after the paper changed in printer set-up.
     // The bands keep their line breaks: their widths are fixed in millimetres.
     void paginate();

@@ -5,6 +5,7 @@
 #include "reportkit/PreviewHooks.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,11 +41,24 @@ const ZoomChoice kZoomChoices[] = {
     {"200%", PreviewWindow::ZoomMode::Fixed, 2.0},
 };
 
+// While the last page is not known the spin box lets any number be typed;
+// going there lays out as far as it takes.
+constexpr int kUncountedPages = 99999;
+// One slice of background lay-out: short enough that typing, paging and
+// painting never wait noticeably for it.
+constexpr qint64 kSliceNs = 15'000'000;
+
 } // namespace
 
 PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
-    : QDialog(parent), m_report(std::move(report))
+    : PreviewWindow(ReportRun(std::move(report)), parent)
 {
+}
+
+PreviewWindow::PreviewWindow(ReportRun run, QWidget* parent)
+    : QDialog(parent), m_run(std::move(run))
+{
+    m_run.ensurePage(0);
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -101,7 +116,7 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
     connect(bClose, &QToolButton::clicked, this, &QDialog::accept);
     connect(sePage, &QSpinBox::valueChanged, this, [this](int page) { setCurrentPage(page - 1); });
 
-    m_view = new PageView(m_report);
+    m_view = new PageView(m_run.laidOut());
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("saPages"));
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -115,11 +130,42 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
     layout->addWidget(m_toolbar);
     layout->addWidget(m_scroll, 1);
 
+    m_layOutTimer = new QTimer(this);
+    m_layOutTimer->setInterval(0);
+    connect(m_layOutTimer, &QTimer::timeout, this, &PreviewWindow::layOutSlice);
+    if (m_run.isWalking())
+        m_layOutTimer->start();
+
     updateControls();
     applyZoom();
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+const PreparedReport& PreviewWindow::report()
+{
+    if (m_run.isWalking()) {
+        m_run.complete();
+        updateControls();
+    }
+    return m_run.laidOut();
+}
+
+void PreviewWindow::layOutSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (m_run.isWalking() && slice.nsecsElapsed() < kSliceNs)
+        m_run.layOutSome(8);
+    updateControls();
+}
+
+void PreviewWindow::done(int result)
+{
+    m_layOutTimer->stop();
+    m_run.stop();
+    QDialog::done(result);
+}
 
 QToolButton* PreviewWindow::addButton(const QString& objectName, const QString& text,
                                       const QString& hint)
@@ -138,6 +184,8 @@ int PreviewWindow::currentPage() const { return m_view->page(); }
 
 void PreviewWindow::setCurrentPage(int index)
 {
+    if (index >= m_run.pagesKnown())
+        m_run.ensurePage(index);
     m_view->setPage(index);
     m_scroll->verticalScrollBar()->setValue(0);
     updateControls();
@@ -152,7 +200,7 @@ void PreviewWindow::setZoomMode(ZoomMode mode, double factor)
 
 void PreviewWindow::applyZoom()
 {
-    const QSizeF mm = m_report.page.sizeMm();
+    const QSizeF mm = m_run.laidOut().page.sizeMm();
     const double ppm = m_view->basePixelsPerMm();
     // Room inside the scroll area, less the grey margin the view keeps.
     const QSize room = m_scroll->viewport()->size() - QSize(24 + 4, 24 + 4);
@@ -171,16 +219,22 @@ void PreviewWindow::applyZoom()
 
 void PreviewWindow::updateControls()
 {
-    const int count = m_report.pageCount();
+    const int count = m_run.pagesKnown();
+    // A walking run has at least the page it is filling still to come.
+    const bool counting = m_run.isWalking();
+    if (!counting)
+        m_layOutTimer->stop();
     const int page = m_view->page();
     const QSignalBlocker block(sePage);
-    sePage->setRange(count > 0 ? 1 : 0, count);
+    sePage->setRange(count > 0 ? 1 : 0, counting ? kUncountedPages : count);
     sePage->setValue(page + 1);
-    lPageCount->setText(QStringLiteral("из %1").arg(count));
+    lPageCount->setText(counting ? QStringLiteral("из %1…").arg(count)
+                                 : QStringLiteral("из %1").arg(count));
+    lPageCount->setToolTip(counting ? QStringLiteral("Страницы еще считаются") : QString());
     bFirst->setEnabled(page > 0);
     bPrior->setEnabled(page > 0);
-    bNext->setEnabled(page + 1 < count);
-    bLast->setEnabled(page + 1 < count);
+    bNext->setEnabled(counting || page + 1 < count);
+    bLast->setEnabled(counting || page + 1 < count);
 }
 
 void PreviewWindow::bFirstClick() { setCurrentPage(0); }
@@ -189,14 +243,14 @@ void PreviewWindow::bPriorClick() { setCurrentPage(currentPage() - 1); }
 
 void PreviewWindow::bNextClick() { setCurrentPage(currentPage() + 1); }
 
-void PreviewWindow::bLastClick() { setCurrentPage(m_report.pageCount() - 1); }
+void PreviewWindow::bLastClick() { setCurrentPage(report().pageCount() - 1); }
 
 QPrinter& PreviewWindow::printer()
 {
     if (!m_printer) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageLayout(m_report.page.pageLayout());
-        m_printer->setDocName(m_report.title);
+        m_printer->setPageLayout(m_run.laidOut().page.pageLayout());
+        m_printer->setDocName(m_run.laidOut().title);
     }
     return *m_printer;
 }
@@ -207,9 +261,11 @@ void PreviewWindow::bPageSetupClick()
     if (!PreviewHooks::pageSetupDialog || !PreviewHooks::pageSetupDialog(this, p))
         return;
     // The paper may have changed: cut the pages anew, keeping the margins.
-    const PageSetup chosen = PageSetup::fromPageLayout(p.pageLayout(), m_report.page.marginsMm());
-    if (!(chosen == m_report.page)) {
-        m_report.setPageSetup(chosen);
+    const PageSetup current = m_run.laidOut().page;
+    const PageSetup chosen = PageSetup::fromPageLayout(p.pageLayout(), current.marginsMm());
+    if (!(chosen == current)) {
+        m_run.setPageSetup(chosen);
+        m_run.ensurePage(currentPage());
         m_view->reportChanged();
         applyZoom();
         updateControls();
@@ -221,7 +277,7 @@ void PreviewWindow::bPrintClick()
     QPrinter& p = printer();
     if (!PreviewHooks::printDialog || !PreviewHooks::printDialog(this, p))
         return;
-    if (!ReportPrinter::print(m_report, p) && PreviewHooks::errorReporter)
+    if (!ReportPrinter::print(report(), p) && PreviewHooks::errorReporter)
         PreviewHooks::errorReporter(this, QStringLiteral("Не удалось напечатать отчет"));
 }
 
@@ -244,10 +300,10 @@ bool PreviewWindow::saveTo(const QString& path, Format fallback)
     else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
         format = Format::Html;
     switch (format) {
-    case Format::Pdf: return PdfExporter::write(m_report, path);
-    case Format::Text: return TextExporter::write(m_report, path);
-    case Format::Csv: return CsvExporter::write(m_report, path);
-    case Format::Html: return HtmlExporter::write(m_report, path);
+    case Format::Pdf: return PdfExporter::write(report(), path);
+    case Format::Text: return TextExporter::write(report(), path);
+    case Format::Csv: return CsvExporter::write(report(), path);
+    case Format::Html: return HtmlExporter::write(report(), path);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportkit/PreparedReport.h"
+#include "reportkit/ReportRun.h"
 
 #include <QDialog>
 
@@ -11,6 +12,7 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
+class QTimer;
 class QToolButton;
 
 namespace reportkit {
@@ -20,13 +22,23 @@ class PageView;
 // The print preview: pages as the printer gets them, zoom, page navigation,
 // printer set-up, printing, saving as PDF, plain text, CSV or HTML, close.
 // Modal questions (file name, printer) go through PreviewHooks.
+//
+// Given a run that is still walking, the window shows page one as soon as
+// it is laid out and lays out the rest in short slices while the event loop
+// is idle; the page count reads "из N…" until the last page is known. Paging
+// past the pages laid out, the last page, printing, saving and asking for
+// report() lay out what they need at once. Closing the window stops the run,
+// its source at its end as after a full run.
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     explicit PreviewWindow(PreparedReport report, QWidget* parent = nullptr);
+    explicit PreviewWindow(ReportRun run, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
-    const PreparedReport& report() const { return m_report; }
+    // The whole report; lays out whatever the run has not laid out yet.
+    const PreparedReport& report();
+    const ReportRun& run() const { return m_run; }
     PageView* pageView() const { return m_view; }
     int currentPage() const;  // 0-based
     void setCurrentPage(int index);
@@ -53,6 +65,8 @@ public slots:
     void bPrintClick();
     void bSaveClick();
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -61,8 +75,10 @@ private:
     QToolButton* addButton(const QString& objectName, const QString& text, const QString& hint);
     void applyZoom();
     void updateControls();
+    void layOutSlice();
 
-    PreparedReport m_report;
+    ReportRun m_run;
+    QTimer* m_layOutTimer = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     ZoomMode m_zoomMode = ZoomMode::PageWidth;
     double m_zoomFactor = 1.0;

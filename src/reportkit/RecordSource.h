@@ -26,6 +26,14 @@ public:
     // when the walk stops with an error.
     virtual void beginWalk() {}
     virtual void endWalk() {}
+    // Moves past the last record, where a finished walk leaves the cursor,
+    // when a walk is given up early (a preview closed before its last page
+    // was laid out).
+    virtual void skipToEnd()
+    {
+        while (!eof())
+            next();
+    }
 };
 
 } // namespace reportkit

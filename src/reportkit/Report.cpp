@@ -46,9 +46,12 @@ int Report::addColumn(const QStringList& caption, double widthMm, Cell detailCel
     return column;
 }
 
-PreparedReport Report::prepare() const
+PreparedReport Report::prepare() const { return start().takeComplete(); }
+
+ReportRun Report::start() const
 {
-    PreparedReport out;
+    ReportRun run;
+    PreparedReport& out = run.m_report;
     out.page = m_page;
     out.title = m_title;
     out.printedAt = QDateTime::currentDateTime();
@@ -56,25 +59,11 @@ PreparedReport Report::prepare() const
     out.printIfEmpty = m_printIfEmpty;
 
     const double width = m_page.contentWidthMm();
-    BandLayouter layouter(m_baseFont, width);
-    CellContext context;
-    context.source = m_source;
+    run.m_walker = std::make_unique<ReportRun::Walker>(m_source, m_detail, m_baseFont, width);
+    BandLayouter& layouter = run.m_walker->layouter;
+    CellContext& context = run.m_walker->context;
     context.title = m_title;
     context.printedAt = out.printedAt;
-
-    struct Walk {
-        RecordSource* source;
-        explicit Walk(RecordSource* s) : source(s)
-        {
-            if (source)
-                source->beginWalk();
-        }
-        ~Walk()
-        {
-            if (source)
-                source->endWalk();
-        }
-    } walk(m_source);
     if (m_source)
         m_source->first();
 
@@ -99,11 +88,8 @@ PreparedReport Report::prepare() const
             out.columns.append({cell.leftMm, cell.widthMm > 0 ? cell.widthMm : width - cell.leftMm,
                                 cell.alignment});
 
-    if (m_source && !m_detail.isEmpty()) {
-        for (; !m_source->eof(); m_source->next())
-            out.details.append(layouter.layout(m_detail, context));
-    }
-
+    // The pages are cut as the walk goes, so the footer is measured first;
+    // it holds page texts (date, page number), not the records'.
     out.footer = m_footer;
     if (!m_footer.isEmpty()) {
         CellContext sample = context;
@@ -111,8 +97,8 @@ PreparedReport Report::prepare() const
         sample.page = 1;
         out.footerHeightMm = layouter.layout(m_footer, sample).heightMm;
     }
-    out.paginate();
-    return out;
+    run.startCutting();
+    return run;
 }
 
 bool Report::exportPdf(const QString& path) const { return PdfExporter::write(prepare(), path); }
@@ -131,10 +117,10 @@ void Report::print(QPrinter& printer) const
 
 void Report::preview(QWidget* parent) const
 {
-    PreparedReport prepared = prepare();
-    if (prepared.pageCount() == 0)
+    ReportRun run = start();
+    if (!run.ensurePage(0))
         return;
-    PreviewWindow window(std::move(prepared), parent);
+    PreviewWindow window(std::move(run), parent);
     window.exec();
 }
 

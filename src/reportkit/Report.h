@@ -4,6 +4,7 @@
 #include "reportkit/ColumnHeader.h"
 #include "reportkit/PageSetup.h"
 #include "reportkit/PreparedReport.h"
+#include "reportkit/ReportRun.h"
 
 #include <QFont>
 #include <QString>
@@ -25,7 +26,9 @@ class RecordSource;
 //
 // prepare() walks the source from its first record to its last, in its own
 // order and filter, and leaves the cursor at the end; every output (preview,
-// printer, PDF, text, CSV, HTML) is made from the prepared result.
+// printer, PDF, text, CSV, HTML) is made from the prepared result. start()
+// begins the same walk and lays out only as far as its pages are asked for;
+// the preview runs that way, so its first page does not wait for the last.
 class Report {
 public:
     Report();
@@ -61,6 +64,9 @@ public:
                   int captionLevel = 0);
 
     PreparedReport prepare() const;
+    // Begins a run: the bands above the details are laid out, the records
+    // as their pages are needed (see ReportRun).
+    ReportRun start() const;
 
     // Prepares and writes in one go; false when the file cannot be written.
     bool exportPdf(const QString& path) const;
@@ -69,8 +75,9 @@ public:
     bool exportHtml(const QString& path) const;
     void print(QPrinter& printer) const;
 
-    // Prepares and shows the preview window; returns when it is closed. A
-    // report without pages (empty source, printIfEmpty off) shows nothing.
+    // Starts a run and shows it in the preview window; returns when it is
+    // closed, the source's cursor at its end. A report without pages (empty
+    // source, printIfEmpty off) shows nothing.
     void preview(QWidget* parent = nullptr) const;
 
     static const QString kDateCaption;

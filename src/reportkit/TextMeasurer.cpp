@@ -1,40 +1,67 @@
 #include "reportkit/TextMeasurer.h"
 
-#include <QRegularExpression>
-
 #include <QTextLayout>
 #include <QTextOption>
 
 namespace reportkit {
 
-const QFontMetricsF& TextMeasurer::metrics(const QFont& font)
+namespace {
+
+constexpr qsizetype kMaxRememberedBreaks = 20000;
+
+// White space as a regular expression's \s has it without Unicode
+// properties: tab, line feed, vertical tab, form feed, carriage return, blank.
+bool isBreakSpace(QChar c)
 {
-    const QString key = font.key();
-    auto it = m_metrics.find(key);
-    if (it == m_metrics.end())
-        it = m_metrics.insert(key, QFontMetricsF(font));
-    return it.value();
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
 }
 
-double TextMeasurer::lineSpacing(const QFont& font) { return metrics(font).lineSpacing(); }
+} // namespace
 
-double TextMeasurer::ascent(const QFont& font) { return metrics(font).ascent(); }
+TextMeasurer::FontEntry& TextMeasurer::entry(const QFont& font)
+{
+    for (const std::unique_ptr<FontEntry>& e : m_fonts)
+        if (e->font == font)
+            return *e;
+    m_fonts.push_back(std::make_unique<FontEntry>(FontEntry{font, QFontMetricsF(font), {}}));
+    return *m_fonts.back();
+}
+
+double TextMeasurer::lineSpacing(const QFont& font) { return entry(font).metrics.lineSpacing(); }
+
+double TextMeasurer::ascent(const QFont& font) { return entry(font).metrics.ascent(); }
 
 QStringList TextMeasurer::lines(const QFont& font, const QString& text, double width,
                                 bool wordWrap)
 {
+    FontEntry& e = entry(font);
+    if (!wordWrap)
+        return measure(e, text, width, false);
+    const std::pair<double, QString> key(width, text);
+    const auto found = e.breaks.constFind(key);
+    if (found != e.breaks.constEnd())
+        return found.value();
+    QStringList result = measure(e, text, width, true);
+    if (e.breaks.size() >= kMaxRememberedBreaks)
+        e.breaks.clear();
+    e.breaks.insert(key, result);
+    return result;
+}
+
+QStringList TextMeasurer::measure(FontEntry& e, const QString& text, double width, bool wordWrap)
+{
     QStringList result;
-    const QFontMetricsF& fm = metrics(font);
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (QString paragraph : paragraphs) {
         if (paragraph.endsWith(QLatin1Char('\r')))
             paragraph.chop(1);
         // Most values fit on one line; shaping them once is all they cost.
-        if (!wordWrap || paragraph.isEmpty() || fm.horizontalAdvance(paragraph) <= width) {
+        if (!wordWrap || paragraph.isEmpty() || e.metrics.horizontalAdvance(paragraph) <= width) {
             result.append(paragraph);
             continue;
         }
-        QTextLayout layout(paragraph, font);
+        QTextLayout layout(paragraph, e.font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -50,10 +77,20 @@ QStringList TextMeasurer::lines(const QFont& font, const QString& text, double w
 
 double TextMeasurer::widestWord(const QFont& font, const QString& text)
 {
-    const QFontMetricsF& m = metrics(font);
+    const QFontMetricsF& m = entry(font).metrics;
     double widest = 0;
-    for (const QStringView word : QStringView(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        widest = std::max(widest, m.horizontalAdvance(word.toString()));
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        while (start < n && isBreakSpace(text.at(start)))
+            ++start;
+        qsizetype end = start;
+        while (end < n && !isBreakSpace(text.at(end)))
+            ++end;
+        if (end > start)
+            widest = std::max(widest, m.horizontalAdvance(text.mid(start, end - start)));
+        start = end;
+    }
     return widest;
 }
 

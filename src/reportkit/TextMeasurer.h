@@ -5,11 +5,17 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace reportkit {
 
 // Breaks text into the lines it takes in a given width, in layout units
 // (fonts from layoutFont()). Keeps the metrics of every font it has seen,
-// since a report measures the same few fonts thousands of times.
+// since a report measures the same few fonts thousands of times, and the
+// breaks of the values it met before: a list repeats its publishers, years
+// and indexes on every other line.
 class TextMeasurer {
 public:
     // Explicit line breaks always hold; with wordWrap a line longer than the
@@ -21,8 +27,18 @@ public:
     double ascent(const QFont& font);
 
 private:
-    const QFontMetricsF& metrics(const QFont& font);
-    QHash<QString, QFontMetricsF> m_metrics;
+    struct FontEntry {
+        QFont font;
+        QFontMetricsF metrics;
+        // Breaks already measured, by width and text; bounded, since a long
+        // run meets mostly values it never sees again.
+        QHash<std::pair<double, QString>, QStringList> breaks;
+    };
+    FontEntry& entry(const QFont& font);
+    QStringList measure(FontEntry& e, const QString& text, double width, bool wordWrap);
+    // A report uses a handful of fonts: a short list compared by value beats
+    // building each font's key string per cell.
+    std::vector<std::unique_ptr<FontEntry>> m_fonts;
 };
 
 } // namespace reportkit

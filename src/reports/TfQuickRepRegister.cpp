@@ -30,10 +30,10 @@ reportkit::PreparedReport TfQuickRepRegister::prepare()
 
 void TfQuickRepRegister::preview()
 {
-    reportkit::PreparedReport prepared = prepare();
-    if (prepared.pageCount() == 0)
+    reportkit::ReportRun run = m_register.QuickRep.start();
+    if (!run.ensurePage(0))
         return;
-    reportkit::PreviewWindow window(std::move(prepared),
+    reportkit::PreviewWindow window(std::move(run),
                                     parentWidget() ? parentWidget() : QApplication::activeWindow());
     window.exec();
 }

@@ -12,6 +12,8 @@ class TstPaginator : public QObject {
 private slots:
     void paginate_data();
     void paginate();
+    void cutterGivesEachPageWhenItIsFinal_data() { paginate_data(); }
+    void cutterGivesEachPageWhenItIsFinal();
 };
 
 // Page 100 high, footer 10, header 10, title 20: the first page holds 60 of
@@ -65,6 +67,29 @@ void TstPaginator::paginate()
         QCOMPARE(pages[i].firstDetail, expected[i].firstDetail);
         QCOMPARE(pages[i].detailCount, expected[i].detailCount);
     }
+}
+
+// Band by band, each page comes out when the band that opens the next one is
+// added, and never changes after.
+void TstPaginator::cutterGivesEachPageWhenItIsFinal()
+{
+    QFETCH(Paginator::Input, in);
+    QFETCH(Pages, expected);
+    Paginator::Cutter cutter(in);
+    Pages pages;
+    for (int band = 0; band < in.details.size(); ++band) {
+        if (const std::optional<Paginator::Page> closed = cutter.add(in.details[band])) {
+            QVERIFY(pages.size() + 1 < expected.size());
+            QCOMPARE(*closed, expected[pages.size()]);
+            QCOMPARE(expected[pages.size() + 1].firstDetail, band);
+            pages.append(*closed);
+        }
+    }
+    const std::optional<Paginator::Page> last = cutter.finish();
+    QCOMPARE(last.has_value(), !expected.isEmpty());
+    if (last)
+        pages.append(*last);
+    QCOMPARE(pages, expected);
 }
 
 QTEST_APPLESS_MAIN(TstPaginator)

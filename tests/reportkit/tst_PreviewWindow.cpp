@@ -3,10 +3,12 @@
 #include "reportkit/PageView.h"
 #include "reportkit/PreviewHooks.h"
 #include "reportkit/PreviewWindow.h"
+#include "reportkit/TextExporter.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -32,8 +34,14 @@ private slots:
     void printsThroughTheDialogHook();
     void pageSetupRepaginates();
     void previewReturnsWhenClosed();
+    void lazyPreviewPagesAsTheFullOne();
+    void lazyPreviewGoesToATypedPage();
+    void lazyPreviewCountsWhileIdle();
+    void lazyPreviewSavesAndPrintsEveryPage();
+    void closingALazyPreviewLeavesTheSourceAtItsEnd();
 
 private:
+    ReportRun started(int rows);
     PreparedReport prepared(int rows);
     QTemporaryDir m_dir;
     MemoryRecordSource m_source;
@@ -58,6 +66,14 @@ PreparedReport TstPreviewWindow::prepared(int rows)
     m_report = Report();
     sample::build(m_report, &m_source);
     return m_report.prepare();
+}
+
+ReportRun TstPreviewWindow::started(int rows)
+{
+    m_source = sample::books(rows);
+    m_report = Report();
+    sample::build(m_report, &m_source);
+    return m_report.start();
 }
 
 template <class T> static T* child(QWidget& w, const char* name)
@@ -231,6 +247,109 @@ void TstPreviewWindow::previewReturnsWhenClosed()
     });
     m_report.preview();
     QVERIFY(shown);
+    QVERIFY(m_source.eof());
+}
+
+void TstPreviewWindow::lazyPreviewPagesAsTheFullOne()
+{
+    const int pages = prepared(400).pageCount();
+    PreviewWindow w(started(400));
+    w.show();
+    auto* lPageCount = w.findChild<QLabel*>();
+    QVERIFY(w.run().isWalking());
+    QCOMPARE(w.run().pagesKnown(), 1);
+    QCOMPARE(lPageCount->text(), "из 1…");
+    QVERIFY(child<QToolButton>(w, "bNext")->isEnabled());
+    QVERIFY(child<QToolButton>(w, "bLast")->isEnabled());
+    QTest::mouseClick(child<QToolButton>(w, "bNext"), Qt::LeftButton);
+    QCOMPARE(w.currentPage(), 1);
+    QTest::keyClick(&w, Qt::Key_PageDown);
+    QCOMPARE(w.currentPage(), 2);
+    QVERIFY(w.run().isWalking());
+    // The last page at once: everything is laid out and counted.
+    QTest::keyClick(&w, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.currentPage(), pages - 1);
+    QVERIFY(w.run().isComplete());
+    QCOMPARE(lPageCount->text(), QStringLiteral("из %1").arg(pages));
+    QVERIFY(!child<QToolButton>(w, "bNext")->isEnabled());
+    QVERIFY(!child<QToolButton>(w, "bLast")->isEnabled());
+    QCOMPARE(child<QSpinBox>(w, "sePage")->maximum(), pages);
+    QCOMPARE(w.report().pages, m_report.prepare().pages);
+    QTest::keyClick(&w, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.currentPage(), 0);
+    QTest::keyClick(&w, Qt::Key_PageUp);
+    QCOMPARE(w.currentPage(), 0);
+}
+
+void TstPreviewWindow::lazyPreviewGoesToATypedPage()
+{
+    const int pages = prepared(400).pageCount();
+    PreviewWindow w(started(400));
+    auto* sePage = child<QSpinBox>(w, "sePage");
+    sePage->setValue(4);
+    QCOMPARE(w.currentPage(), 3);
+    QCOMPARE(sePage->value(), 4);
+    QVERIFY(w.run().isWalking());
+    sePage->setValue(pages + 5);  // past the end: the last page
+    QCOMPARE(w.currentPage(), pages - 1);
+    QCOMPARE(sePage->value(), pages);
+    QCOMPARE(sePage->maximum(), pages);
+}
+
+void TstPreviewWindow::lazyPreviewCountsWhileIdle()
+{
+    const PreparedReport full = prepared(600);
+    PreviewWindow w(started(600));
+    w.show();
+    QVERIFY(w.run().isWalking());
+    QTRY_VERIFY(!w.run().isWalking());
+    QVERIFY(w.run().isComplete());
+    QVERIFY(m_source.eof());
+    QCOMPARE(w.run().laidOut().pages, full.pages);
+    QCOMPARE(w.findChild<QLabel*>()->text(), QStringLiteral("из %1").arg(full.pageCount()));
+    QCOMPARE(w.currentPage(), 0);
+}
+
+void TstPreviewWindow::lazyPreviewSavesAndPrintsEveryPage()
+{
+    const PreparedReport full = prepared(200);
+    const QString txt = m_dir.filePath("lazy.txt");
+    const QString printed = m_dir.filePath("lazy.pdf");
+    PreviewHooks::saveFileChooser = [&](QWidget*, const QString&, const QString&, QString*) {
+        return txt;
+    };
+    PreviewHooks::printDialog = [&](QWidget*, QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    {
+        PreviewWindow w(started(200));
+        QTest::mouseClick(child<QToolButton>(w, "bSave"), Qt::LeftButton);
+    }
+    QFile f(txt);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), TextExporter::toText(full));
+    PreviewWindow w(started(200));
+    QTest::mouseClick(child<QToolButton>(w, "bPrint"), Qt::LeftButton);
+    QVERIFY(sample::pdfInfo(printed).contains(
+        QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(full.pageCount()))));
+    QVERIFY(sample::pdfText(printed, full.pageCount())
+                .contains(QStringLiteral("Страница %1").arg(full.pageCount())));
+}
+
+void TstPreviewWindow::closingALazyPreviewLeavesTheSourceAtItsEnd()
+{
+    prepared(300);
+    bool walking = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
+        walking = w && w->run().isWalking();
+        if (w)
+            QTest::mouseClick(child<QToolButton>(*w, "bClose"), Qt::LeftButton);
+    });
+    m_report.preview();
+    QVERIFY(walking);
     QVERIFY(m_source.eof());
 }
 

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "reportkit/CsvExporter.h"
+#include "reportkit/PreviewWindow.h"
 #include "reports/TfQvickRep.h"
 
 #include "dbkit/DataSource.h"
@@ -9,7 +10,10 @@
 #include "dbkit/Table.h"
 #include "dbkit/Transaction.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 // The book list over a real dataset: its order, its record filter, a
 // look-up field and a field it lacks; the dataset's detail tables during
@@ -23,6 +27,7 @@ private slots:
     void closedDatasetPrintsAnEmptyList();
     void detailsStandStillWhileTheReportWalks_data();
     void detailsStandStillWhileTheReportWalks();
+    void previewClosedEarlyLeavesTheDatasetAtItsEnd();
 
 private:
     QString m_name;
@@ -140,6 +145,60 @@ void TstBookListDatabase::detailsStandStillWhileTheReportWalks()
     QVERIFY(books.eof());
     QCOMPARE(books.fieldValue("CODE_BOOK").toInt(), 4);
     QVERIFY(copies.isEmpty());
+}
+
+// The preview lays out only its first page; closed there, the walk still
+// ends as a full one does: the list on its last book, the details with it.
+void TstBookListDatabase::previewClosedEarlyLeavesTheDatasetAtItsEnd()
+{
+    dbkit::Query books;
+    books.setDatabase(&m_db);
+    books.setSql("SELECT * FROM T_BOOKS ORDER BY CODE_BOOK");
+    dbkit::DataSource booksSource(&books);
+    dbkit::Table copies;
+    copies.setDatabase(&m_db);
+    copies.setTableName(QStringLiteral("T_COPIES"));
+    copies.setMasterSource(&booksSource);
+    copies.setMasterFields({QStringLiteral("CODE_BOOK")});
+    copies.setDetailFields({QStringLiteral("CODE_BOOK")});
+    books.open();
+    copies.open();
+
+    reports::TfQvickRep form;
+    form.setDataset(&books);
+    // Paper that holds one book a page after the first, so four books
+    // make several pages.
+    const reportkit::PreparedReport full = form.QuickRep->prepare();
+    const QMarginsF margins(3, 3, 3, 3);
+    form.QuickRep->setPageSetup(reportkit::PageSetup::custom(
+        210, margins.top() + margins.bottom() + full.header.heightMm + full.footerHeightMm
+                 + 1.5 * full.details[0].heightMm, margins));
+    const int pages = form.QuickRep->prepare().pageCount();
+    QVERIFY(pages >= 4);
+    books.first();
+
+    int known = -1;
+    bool walking = false;
+    bool atEnd = true;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<reportkit::PreviewWindow*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        walking = w->run().isWalking();
+        known = w->run().pagesKnown();
+        atEnd = books.eof();
+        QTest::mouseClick(w->findChild<QToolButton*>("bClose"), Qt::LeftButton);
+    });
+    form.preview();
+    QVERIFY(walking);
+    QVERIFY(known < pages);
+    QVERIFY(!atEnd);
+    QVERIFY(books.eof());
+    QCOMPARE(books.fieldValue("CODE_BOOK").toInt(), 4);
+    QVERIFY(copies.isEmpty());
+    // The details follow the list again.
+    books.first();
+    QCOMPARE(copies.fieldValue("INV").toString(), QStringLiteral("А-1"));
 }
 
 QTEST_MAIN(TstBookListDatabase)
