@@ -57,11 +57,11 @@ dbkit::Dataset* DbLookupComboBox::list() const
     return m_listSource ? m_listSource->dataset() : nullptr;
 }
 
-// A bound box over a list not read whole, with a look-up that can search it.
+// A box over a list not read whole, with a look-up that can search it.
 bool DbLookupComboBox::searchable() const
 {
     dbkit::Dataset* l = list();
-    if (!bound() || m_readOnly || !l || !l->active() || l->allFetched())
+    if (m_readOnly || !l || !l->active() || l->allFetched())
         return false;
     const dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
     return lookup && lookup->canSearch() && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0
@@ -159,12 +159,17 @@ void DbLookupComboBox::showCurrent()
                 }
             }
         }
-    } else if (l && l->active() && m_model->showsList()) {
-        row = l->currentRow();
-        if (row >= m_model->rowCount())
-            row = -1;
+    } else if (l && l->active()) {
+        // The list's own current row, read already whatever the box shows.
+        const int current = l->currentRow();
+        if (current >= 0) {
+            key = l->value(current, m_keyField);
+            text = l->displayText(current, m_listField);
+        }
+        if (m_model->showsList() && current < m_model->rowCount())
+            row = current;
     }
-    if (row >= 0) {
+    if (row >= 0 && bound()) {
         const LookupEntry e = m_model->entry(row);
         key = e.key;
         text = e.text;

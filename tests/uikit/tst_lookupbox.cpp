@@ -324,6 +324,17 @@ private slots:
         f.authors.setCurrentRow(2 * kBatch + 5);
         QCOMPARE(box->shownText(), f.authors.fieldValue(QStringLiteral("NAME")).toString());
         QCOMPARE(picked.size(), kBatch + 10);
+        // An entry found by typing moves the cursor to it.
+        type(box, QStringLiteral("пушкин"));
+        press(box, Qt::Key_Down);
+        press(box, Qt::Key_Return);
+        QCOMPARE(f.authors.fieldValue(QStringLiteral("CODE_AUTHOR")).toInt(), 9001);
+        QCOMPARE(box->shownText(), QStringLiteral("Пушкин А. С."));
+        QCOMPARE(picked.size(), kBatch + 11);
+        QCOMPARE(picked.last()[0].toInt(), 9001);
+        QTRY_VERIFY(box->searchText().isEmpty());
+        QCOMPARE(box->currentIndex(), f.authors.currentRow());
+        QCOMPARE(box->shownText(), QStringLiteral("Пушкин А. С."));
     }
 
     void a_read_only_box_does_not_search()
