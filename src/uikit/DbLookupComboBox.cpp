@@ -52,6 +52,18 @@ bool DbLookupComboBox::bound() const
     return m_link->dataSource() && !m_link->fieldName().isEmpty();
 }
 
+void DbLookupComboBox::setStandalone(bool on)
+{
+    m_standalone = on;
+    showCurrent();
+}
+
+void DbLookupComboBox::setKeyValue(const QVariant& key)
+{
+    m_ownKey = key;
+    showCurrent();
+}
+
 dbkit::Dataset* DbLookupComboBox::list() const
 {
     return m_listSource ? m_listSource->dataset() : nullptr;
@@ -106,7 +118,7 @@ void DbLookupComboBox::attachList()
     // A reopened list shows its first batch, as a new box would.
     m_listConnections << connect(l, &dbkit::Dataset::rowsReset, this, &DbLookupComboBox::rebuild);
     m_listConnections << connect(l, &dbkit::Dataset::currentRowChanged, this, [this] {
-        if (!bound())
+        if (!bound() && !m_standalone)
             showCurrent();
     });
 }
@@ -134,9 +146,9 @@ void DbLookupComboBox::showCurrent()
     QVariant key;
     QString text;
     dbkit::Dataset* l = list();
-    if (bound()) {
-        const dbkit::Field* f = m_link->field();
-        const QVariant wanted = f ? f->value() : QVariant();
+    if (m_standalone || bound()) {
+        const dbkit::Field* f = m_standalone ? nullptr : m_link->field();
+        const QVariant wanted = m_standalone ? m_ownKey : f ? f->value() : QVariant();
         // Until both fields are named there is no entry to show (the
         // builder names them one after the other).
         if (!isNull(wanted) && l && l->active() && !m_keyField.isEmpty() && !m_listField.isEmpty()) {
@@ -169,7 +181,7 @@ void DbLookupComboBox::showCurrent()
         if (m_model->showsList() && current < m_model->rowCount())
             row = current;
     }
-    if (row >= 0 && bound()) {
+    if (row >= 0 && (m_standalone || bound())) {
         const LookupEntry e = m_model->entry(row);
         key = e.key;
         text = e.text;
@@ -190,6 +202,13 @@ void DbLookupComboBox::pick(int index)
     // A choice the field refuses (read-only, no edit allowed) is no choice.
     bool chosen = false;
     guarded([&] {
+        if (m_standalone) {
+            if (!m_readOnly) {
+                m_ownKey = key;
+                chosen = true;
+            }
+            return;
+        }
         if (!bound()) {
             if (dbkit::Dataset* l = list(); l && l->active()) {
                 if (m_model->showsList())

@@ -53,6 +53,13 @@ public:
     // The letters typed into a search, empty when none is going on.
     QString searchText() const { return m_searching ? m_typed : QString(); }
 
+    // A box of its own: neither bound nor following the list, it shows the
+    // key given here and a pick changes only that key (a grid's cell editor,
+    // which stores the key itself).
+    bool isStandalone() const { return m_standalone; }
+    void setStandalone(bool on);
+    void setKeyValue(const QVariant& key);
+
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
@@ -93,6 +100,8 @@ private:
     QString m_typed;
     bool m_searching = false;
     int m_searchGeneration = 0;
+    QVariant m_ownKey;  // the key of a standalone box
+    bool m_standalone = false;
     bool m_readOnly = false;
     bool m_loading = false;
 };
