@@ -4,6 +4,7 @@
 #include "data/SumBookColumns.h"
 #include "dbkit/Error.h"
 #include "dbkit/Field.h"
+#include "dbkit/ListLookup.h"
 #include "dbkit/Operation.h"
 
 #include <QCoreApplication>
@@ -246,6 +247,9 @@ void TDM_frm::createReferenceQueries()
         u->setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
         u->setRefreshSql(QStringLiteral("Select %2, %3 from %1 where %2 = :%2").arg(table, key, value));
         q->setUpdateSql(u);
+        // Look-ups by key and typed searches go to the table, not through
+        // the whole list (authors run to hundreds of thousands).
+        new dbkit::ListLookup(q, table, key, value, key, QString::fromLatin1(r.valueField), r.size > 0);
         if (r.keyLabel)
             declare(q, {r.key, r.keyLabel});
         declare(q, {r.valueField, r.label, 0, r.size, false, r.required});

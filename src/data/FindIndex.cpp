@@ -7,8 +7,12 @@
 #include <QVariant>
 
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <deque>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -70,25 +74,131 @@ struct List {
     }
 };
 
-// A gram of up to three code points in one integer; one map per length, so
-// no two grams share a key.
-using Lists = std::unordered_map<quint64, List>;
+// The longest gram: titles have runs of four, every other criterion of three.
+constexpr int maxGram = 4;
 
-quint64 key(const char32_t* p, int len)
+// A gram of up to four code points in one integer; one map per length, so
+// no two grams share a key.
+using GramKey = unsigned __int128;
+
+// The lists of one gram length: every posting of the catalogue goes through
+// here once, so it is an open-addressed table rather than a node per gram.
+class Lists {
+public:
+    List& operator[](GramKey k)
+    {
+        if ((m_lists.size() + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t i = hash(k) & (m_slots.size() - 1);
+        while (m_slots[i] >= 0) {
+            if (m_keys[std::size_t(m_slots[i])] == k)
+                return m_lists[std::size_t(m_slots[i])];
+            i = (i + 1) & (m_slots.size() - 1);
+        }
+        m_slots[i] = int(m_lists.size());
+        m_keys.push_back(k);
+        return m_lists.emplace_back();
+    }
+    std::size_t size() const { return m_lists.size(); }
+    GramKey key(std::size_t i) const { return m_keys[i]; }
+    const List& list(std::size_t i) const { return m_lists[i]; }
+
+private:
+    static std::size_t hash(GramKey k)
+    {
+        const quint64 h = (quint64(k) ^ quint64(k >> 64) * 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
+        return std::size_t(h ^ (h >> 29));
+    }
+    void grow()
+    {
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), -1);
+        for (std::size_t n = 0; n < m_keys.size(); ++n) {
+            std::size_t i = hash(m_keys[n]) & (m_slots.size() - 1);
+            while (m_slots[i] >= 0)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = int(n);
+        }
+    }
+    std::vector<int> m_slots;
+    std::vector<GramKey> m_keys;
+    std::deque<List> m_lists;  // stable while the table grows
+};
+
+GramKey key(const char32_t* p, int len)
 {
-    quint64 k = 0;
+    GramKey k = 0;
     for (int i = 0; i < len; ++i)
-        k |= quint64(p[i]) << (21 * i);
+        k |= GramKey(p[i]) << (21 * i);
     return k;
 }
 
-QString gramText(quint64 k, int len)
+QString gramText(GramKey k, int len)
 {
-    char32_t cps[3];
+    char32_t cps[maxGram];
     for (int i = 0; i < len; ++i)
-        cps[i] = char32_t((k >> (21 * i)) & 0x1fffff);
+        cps[i] = char32_t(quint64(k >> (21 * i)) & 0x1fffff);
     return QString::fromUcs4(cps, len);
 }
+
+// Rows read from the server, handed to the thread that makes the lists.
+struct Batch {
+    static constexpr std::size_t rows = 2000;
+    std::vector<int> codes;
+    std::vector<QString> values;  // columns per row, a null string for NULL
+};
+
+class GramFeed {
+public:
+    explicit GramFeed(std::function<void(const Batch&)> work)
+        : m_work(std::move(work)), m_thread([this] { run(); })
+    {
+    }
+    ~GramFeed() { finish(); }
+    void push(Batch&& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [this] { return m_queue.size() < 4; });
+        m_queue.push_back(std::move(batch));
+        m_ready.notify_one();
+    }
+    // Waits until every batch pushed is made into lists.
+    void finish()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Batch batch;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_done || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+                m_room.notify_one();
+            }
+            m_work(batch);
+        }
+    }
+    std::function<void(const Batch&)> m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<Batch> m_queue;
+    bool m_done = false;
+    std::thread m_thread;
+};
 
 [[noreturn]] void fail(const QSqlQuery& q, const QString& sql)
 {
@@ -124,6 +234,18 @@ void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values 
 FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
 {
     FindIndexSummary summary;
+    // A catalogue made before titles had four-letter runs keeps grams of
+    // three characters (and its procedures, which expect no more).
+    int titleGrams = 3;
+    {
+        QSqlQuery q = prepared(db, QStringLiteral(
+            "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+            "where R.RDB$RELATION_NAME = 'T_FIND_LIST' and R.RDB$FIELD_NAME = 'GRAM'"));
+        exec(q);
+        if (q.next() && q.value(0).toInt() >= maxGram)
+            titleGrams = maxGram;
+    }
+    const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
     QSqlQuery insert = prepared(db, QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
     for (const Source& source : sources) {
@@ -132,36 +254,58 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
             for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
                 run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
 
-        // Per column: the lists of grams of one, two and three characters.
-        std::vector<std::array<Lists, 3>> lists(columns);
+        // Per column: the lists of grams of one, two, three (and four) characters.
+        std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
+        // The server reads and upper-cases while a second thread cuts the
+        // values it already handed over into grams.
+        GramFeed feed([&](const Batch& batch) {
+            std::u32string text;
+            for (std::size_t r = 0; r < batch.codes.size(); ++r) {
+                const int code = batch.codes[r];
+                for (int column = 0; column < columns; ++column) {
+                    const QString& value = batch.values[r * std::size_t(columns) + std::size_t(column)];
+                    if (value.isNull())
+                        continue;
+                    if (codes[column] == 0 || code != previous[column])
+                        ++codes[column];
+                    previous[column] = code;
+                    const QList<uint> ucs4 = value.toUcs4();
+                    text.assign(ucs4.begin(), ucs4.end());
+                    const int n = int(text.size());
+                    for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
+                        for (int i = 0; i + len <= n; ++i)
+                            lists[column][len - 1][key(text.data() + i, len)].append(code);
+                }
+            }
+        });
         QSqlQuery read = prepared(db, QString::fromLatin1(source.sql));
         exec(read);
-        std::u32string text;
+        Batch batch;
         while (read.next()) {
-            const int code = read.value(0).toInt();
+            batch.codes.push_back(read.value(0).toInt());
             for (int column = 0; column < columns; ++column) {
                 const QVariant value = read.value(column + 1);
-                if (value.isNull())
-                    continue;
-                if (codes[column] == 0 || code != previous[column])
-                    ++codes[column];
-                previous[column] = code;
-                const QList<uint> ucs4 = value.toString().toUcs4();
-                text.assign(ucs4.begin(), ucs4.end());
-                const int n = int(text.size());
-                for (int len = 1; len <= 3; ++len)
-                    for (int i = 0; i + len <= n; ++i)
-                        lists[column][len - 1][key(text.data() + i, len)].append(code);
+                // A null value stays a null string; an empty one has no grams anyway.
+                batch.values.push_back(value.isNull() ? QString() : value.toString());
+            }
+            if (batch.codes.size() == Batch::rows) {
+                feed.push(std::move(batch));
+                batch = Batch();
             }
         }
+        feed.push(std::move(batch));
+        feed.finish();
         read.finish();
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);
-            for (int len = 1; len <= 3; ++len) {
-                for (const auto& [k, list] : lists[column][len - 1]) {
+            for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
+                const Lists& grams = lists[column][len - 1];
+                for (std::size_t g = 0; g < grams.size(); ++g) {
+                    const GramKey k = grams.key(g);
+                    const List& list = grams.list(g);
                     const QString gram = gramText(k, len);
                     for (int c = 0; c < int(list.chunks.size()); ++c) {
                         const Chunk& chunk = list.chunks[c];
@@ -179,6 +323,9 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
             summary.codes += codes[column];
         }
     }
+    // Tells FIND_PLAN that titles now have their four-letter lists.
+    if (titleGrams == maxGram)
+        run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (-1, ?) matching (CRIT)"), {titleGrams});
     return summary;
 }
 

@@ -1,4 +1,5 @@
 #include "dbkit/Dataset.h"
+#include "dbkit/ListLookup.h"
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
@@ -261,6 +262,13 @@ QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) c
     for (const QString& name : field->m_keyFields)
         key << fieldValueInRow(findField(name), values);
     QVariant result;
+    // A long list that has not been read whole answers one key at a time.
+    if (ListLookup* keyed = key.size() == 1 && !list->allFetched() ? ListLookup::of(list) : nullptr;
+        keyed && field->m_lookupKeyFields.value(0).compare(keyed->keyField(), Qt::CaseInsensitive) == 0) {
+        result = keyed->value(key.value(0), field->m_lookupResultField);
+        --depth;
+        return result;
+    }
     const int row = list->findRow(field->m_lookupKeyFields, key);
     if (row >= 0) {
         const RowValues* listValues = list->rowValues(row);

@@ -1,24 +1,44 @@
 #include "uikit/DbLookupComboBox.h"
 
 #include "dbkit/DataSource.h"
+#include "dbkit/ListLookup.h"
 #include "uikit/Application.h"
 #include "uikit/FieldLink.h"
 #include "uikit/Look.h"
+#include "uikit/LookupModel.h"
 
-#include <QStringListModel>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace uikit {
 
-DbLookupComboBox::DbLookupComboBox(QWidget* parent) : QComboBox(parent), m_link(new FieldLink(this))
+namespace {
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+DbLookupComboBox::DbLookupComboBox(QWidget* parent)
+    : QComboBox(parent), m_link(new FieldLink(this)), m_model(new LookupModel(this))
 {
     setEditable(false);
-    // One list model instead of an item per entry: a list of two hundred
-    // thousand authors fills in a blink rather than in seconds.
-    m_texts = new QStringListModel(this);
-    setModel(m_texts);
+    setModel(m_model);
     Look::applyComboBox(this);
+    // Every row of a list is one line high: the view need not measure them.
+    if (auto* list = qobject_cast<QListView*>(view()))
+        list->setUniformItemSizes(true);
+    view()->installEventFilter(this);
     connect(m_link, &FieldLink::reload, this, &DbLookupComboBox::showCurrent);
     connect(this, &QComboBox::activated, this, &DbLookupComboBox::pick);
+    // A list re-read or an entry renamed may change what the box shows.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DbLookupComboBox::showCurrent);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DbLookupComboBox::showCurrent);
 }
 
 dbkit::DataSource* DbLookupComboBox::dataSource() const { return m_link->dataSource(); }
@@ -30,6 +50,22 @@ dbkit::Field* DbLookupComboBox::field() const { return m_link->field(); }
 bool DbLookupComboBox::bound() const
 {
     return m_link->dataSource() && !m_link->fieldName().isEmpty();
+}
+
+dbkit::Dataset* DbLookupComboBox::list() const
+{
+    return m_listSource ? m_listSource->dataset() : nullptr;
+}
+
+// A bound box over a list not read whole, with a look-up that can search it.
+bool DbLookupComboBox::searchable() const
+{
+    dbkit::Dataset* l = list();
+    if (!bound() || m_readOnly || !l || !l->active() || l->allFetched())
+        return false;
+    const dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
+    return lookup && lookup->canSearch() && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0
+           && lookup->textField().compare(m_listField, Qt::CaseInsensitive) == 0;
 }
 
 void DbLookupComboBox::setListSource(dbkit::DataSource* source)
@@ -60,47 +96,32 @@ void DbLookupComboBox::attachList()
     m_listConnections.clear();
     if (!m_listSource)
         return;
-    using dbkit::Dataset;
     m_listConnections << connect(m_listSource, &dbkit::DataSource::datasetChanged, this, [this] {
         attachList();
         rebuild();
     });
-    Dataset* list = m_listSource->dataset();
-    if (!list)
+    dbkit::Dataset* l = list();
+    if (!l)
         return;
-    auto changed = [this] { rebuild(); };
-    m_listConnections << connect(list, &Dataset::rowsReset, this, changed)
-                      << connect(list, &Dataset::rowsFetched, this, changed)
-                      << connect(list, &Dataset::rowInserted, this, changed)
-                      << connect(list, &Dataset::rowRemoved, this, changed)
-                      << connect(list, &Dataset::rowChanged, this, changed)
-                      << connect(list, &Dataset::currentRowChanged, this, [this] {
-                             if (!bound())
-                                 showCurrent();
-                         });
+    // A reopened list shows its first batch, as a new box would.
+    m_listConnections << connect(l, &dbkit::Dataset::rowsReset, this, &DbLookupComboBox::rebuild);
+    m_listConnections << connect(l, &dbkit::Dataset::currentRowChanged, this, [this] {
+        if (!bound())
+            showCurrent();
+    });
 }
 
 void DbLookupComboBox::rebuild()
 {
     if (m_loading)
         return;
+    m_searching = false;
+    m_typed.clear();
     m_loading = true;
-    dbkit::Dataset* list = m_listSource ? m_listSource->dataset() : nullptr;
-    // Reading the list fetches its remaining rows, which would call us again.
-    QList<LookupEntry> entries;
-    guarded([&] { entries = LookupList::read(list, m_keyField, m_listField); });
-    bool same = entries.size() == m_entries.size();
-    for (int i = 0; same && i < entries.size(); ++i)
-        same = entries[i].text == m_entries[i].text && LookupList::sameKey(entries[i].key, m_entries[i].key);
-    if (!same) {
-        m_entries = entries;
-        m_index = LookupIndex(m_entries);
-        QStringList texts;
-        texts.reserve(m_entries.size());
-        for (const LookupEntry& entry : std::as_const(m_entries))
-            texts << entry.text;
-        m_texts->setStringList(texts);
-    }
+    m_model->showList(list(), m_keyField, m_listField);
+    // The first batch: a short list is then read whole.
+    if (!m_keyField.isEmpty() && !m_listField.isEmpty() && m_model->rowCount() < LookupModel::batchSize())
+        m_model->fetchMore();
     m_loading = false;
     showCurrent();
 }
@@ -109,37 +130,67 @@ void DbLookupComboBox::showCurrent()
 {
     if (m_loading)
         return;
-    int index = -1;
+    int row = -1;
+    QVariant key;
+    QString text;
+    dbkit::Dataset* l = list();
     if (bound()) {
-        if (const dbkit::Field* f = m_link->field())
-            index = m_index.indexOf(f->value());
-    } else if (m_listSource && m_listSource->dataset() && m_listSource->dataset()->active()) {
-        index = m_listSource->dataset()->currentRow();
-        if (index >= m_entries.size())
-            index = -1;
+        const dbkit::Field* f = m_link->field();
+        const QVariant wanted = f ? f->value() : QVariant();
+        // Until both fields are named there is no entry to show (the
+        // builder names them one after the other).
+        if (!isNull(wanted) && l && l->active() && !m_keyField.isEmpty() && !m_listField.isEmpty()) {
+            row = m_model->rowOf(wanted);
+            if (row < 0 && !l->allFetched()) {
+                dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
+                if (lookup && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0) {
+                    guarded([&] {
+                        if (lookup->contains(wanted)) {
+                            key = wanted;
+                            text = lookup->value(wanted, m_listField).toString();
+                        }
+                    });
+                } else if (m_model->showsList()) {
+                    // A list nobody can ask by key is read to its end.
+                    m_loading = true;
+                    guarded([&] { l->fetchAll(); });
+                    m_loading = false;
+                    row = m_model->rowOf(wanted);
+                }
+            }
+        }
+    } else if (l && l->active() && m_model->showsList()) {
+        row = l->currentRow();
+        if (row >= m_model->rowCount())
+            row = -1;
     }
+    if (row >= 0) {
+        const LookupEntry e = m_model->entry(row);
+        key = e.key;
+        text = e.text;
+    }
+    m_shownKey = key;
+    m_shownText = text;
     m_loading = true;
-    setCurrentIndex(index);
+    setCurrentIndex(row);
     m_loading = false;
-}
-
-QVariant DbLookupComboBox::keyValue() const
-{
-    const int index = currentIndex();
-    return index >= 0 && index < m_entries.size() ? m_entries[index].key : QVariant();
+    update();
 }
 
 void DbLookupComboBox::pick(int index)
 {
-    if (m_loading || index < 0 || index >= m_entries.size())
+    if (m_loading || index < 0 || index >= m_model->rowCount())
         return;
-    const QVariant key = m_entries[index].key;
+    const QVariant key = m_model->entry(index).key;
     // A choice the field refuses (read-only, no edit allowed) is no choice.
     bool chosen = false;
     guarded([&] {
         if (!bound()) {
-            if (dbkit::Dataset* list = m_listSource ? m_listSource->dataset() : nullptr; list && list->active()) {
-                list->setCurrentRow(index);
+            if (dbkit::Dataset* l = list(); l && l->active()) {
+                if (m_model->showsList())
+                    l->setCurrentRow(index);
+                else if (!l->locate(m_keyField, key))
+                    return;
                 chosen = true;
             }
             return;
@@ -159,6 +210,161 @@ void DbLookupComboBox::pick(int index)
     showCurrent();
     if (chosen)
         emit picked(key);
+}
+
+// ------------------------------------------------------------- searching
+
+bool DbLookupComboBox::typedText(const QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void DbLookupComboBox::search(const QString& typed)
+{
+    m_typed = typed;
+    if (m_typed.isEmpty()) {
+        // Back to the list as it is, the popup staying open.
+        m_searching = false;
+        m_loading = true;
+        m_model->showList(list(), m_keyField, m_listField);
+        m_loading = false;
+        showCurrent();
+        return;
+    }
+    m_searching = true;
+    ++m_searchGeneration;
+    dbkit::ListLookup* lookup = dbkit::ListLookup::of(list());
+    m_loading = true;
+    m_model->showFound([lookup = QPointer<dbkit::ListLookup>(lookup), typed](int limit) {
+        QList<LookupEntry> found;
+        if (lookup)
+            for (const dbkit::ListLookup::Entry& e : lookup->startingWith(typed, limit))
+                found.append({e.text, e.key});
+        return found;
+    });
+    setCurrentIndex(m_model->rowCount() > 0 ? 0 : -1);
+    m_loading = false;
+    update();
+    if (m_model->rowCount() == 0) {
+        // Nothing to drop down: the letters stay in the box, typing goes on
+        // there (not through hidePopup(), which would end the search).
+        if (view()->isVisible())
+            QComboBox::hidePopup();
+        return;
+    }
+    // The popup takes the height of what was found.
+    QComboBox::showPopup();
+    view()->setCurrentIndex(m_model->index(0));
+}
+
+void DbLookupComboBox::endSearch()
+{
+    if (!m_searching)
+        return;
+    m_searching = false;
+    m_typed.clear();
+    m_loading = true;
+    m_model->showList(list(), m_keyField, m_listField);
+    m_loading = false;
+    showCurrent();
+}
+
+void DbLookupComboBox::showPopup()
+{
+    QComboBox::showPopup();
+}
+
+void DbLookupComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (!m_searching)
+        return;
+    // The pick that closed the list still reads the entries found: they go
+    // once it is done.
+    const int generation = m_searchGeneration;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == m_searchGeneration && !view()->isVisible())
+                endSearch();
+        },
+        Qt::QueuedConnection);
+}
+
+void DbLookupComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if ((m_searching || searchable()) && typedText(event)) {
+        search(m_typed + event->text());
+        event->accept();
+        return;
+    }
+    if (m_searching && event->key() == Qt::Key_Backspace) {
+        search(m_typed.chopped(qMin<qsizetype>(1, m_typed.size())));
+        event->accept();
+        return;
+    }
+    // A search that found nothing has no list to close: Esc or Enter ends it.
+    if (m_searching && !view()->isVisible()
+        && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        endSearch();
+        event->accept();
+        return;
+    }
+    // Down past the rows read so far reads the next batch first.
+    if (event->key() == Qt::Key_Down && !(event->modifiers() & Qt::AltModifier)
+        && currentIndex() == count() - 1 && m_model->canFetchMore())
+        m_model->fetchMore();
+    // An entry whose row is not read has no neighbours here: Up and Down
+    // drop the list down instead of jumping to its first row.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && currentIndex() < 0
+        && !isNull(m_shownKey) && searchable()) {
+        showPopup();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool DbLookupComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((m_searching || searchable()) && typedText(key)) {
+            search(m_typed + key->text());
+            return true;
+        }
+        if (m_searching && key->key() == Qt::Key_Backspace) {
+            search(m_typed.chopped(qMin<qsizetype>(1, m_typed.size())));
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void DbLookupComboBox::focusOutEvent(QFocusEvent* event)
+{
+    // The dropped-down list takes the focus while it is open; leaving the box
+    // otherwise leaves the search.
+    if (m_searching && !view()->isVisible())
+        endSearch();
+    QComboBox::focusOutEvent(event);
+}
+
+void DbLookupComboBox::paintEvent(QPaintEvent*)
+{
+    // The face shows the entry even when its row of the list is not read,
+    // and the letters of a search while one goes on.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = m_searching ? m_typed : m_shownText;
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 } // namespace uikit

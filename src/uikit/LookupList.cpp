@@ -49,11 +49,15 @@ int LookupList::indexOf(const QList<LookupEntry>& entries, const QVariant& key)
 LookupIndex::LookupIndex(const QList<LookupEntry>& entries)
 {
     m_positions.reserve(entries.size());
-    for (int i = 0; i < entries.size(); ++i) {
-        const QString k = normalized(entries[i].key);
-        if (!k.isNull() && !m_positions.contains(k))
-            m_positions.insert(k, i);
-    }
+    for (int i = 0; i < entries.size(); ++i)
+        add(i, entries[i].key);
+}
+
+void LookupIndex::add(int position, const QVariant& key)
+{
+    const QString k = normalized(key);
+    if (!k.isNull() && !m_positions.contains(k))
+        m_positions.insert(k, position);
 }
 
 int LookupIndex::indexOf(const QVariant& key) const

@@ -37,10 +37,15 @@ public:
     LookupIndex() = default;
     explicit LookupIndex(const QList<LookupEntry>& entries);
     int indexOf(const QVariant& key) const;
+    // Entries added one at a time (a list fetched in batches); a key seen
+    // before keeps its first position.
+    void add(int position, const QVariant& key);
+    void clear() { m_positions.clear(); }
 
-private:
     // Keys that read as numbers meet by number, others by text (sameKey).
     static QString normalized(const QVariant& key);
+
+private:
     QHash<QString, int> m_positions;
 };
 

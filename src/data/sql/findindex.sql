@@ -2,12 +2,14 @@
 -- need not read every book on each keystroke.
 --
 -- For every searched value the index knows its grams: the distinct runs of one,
--- two and three characters of the upper-cased value, upper-cased exactly as the
--- plain search does it. A pattern of up to three characters is then answered
--- by its own gram alone; a longer one by the codes of its rarest three-letter
--- run, each re-checked with the plain LIKE, so the rows are always those of a
--- full scan. The code is a book's CODE_BOOK for the book's own columns and
--- inventory numbers, and the entry's code for the reference lists.
+-- two and three characters of the upper-cased value (and of four for titles,
+-- the criterion typed into most), upper-cased exactly as the plain search does
+-- it. A pattern no longer than the longest gram is then answered by its own
+-- gram alone; a longer one by the codes of its rarest gram, each re-checked
+-- with the plain LIKE, so the rows are always those of a full scan. The code
+-- is a book's CODE_BOOK for the book's own columns and inventory numbers, and
+-- the entry's code for the reference lists.
+
 --
 -- Two parts keep it compact and cheap to post:
 -- - T_FIND_LIST: posting lists built in bulk by the admin tool (rebuild),
@@ -27,7 +29,7 @@
 CREATE TABLE T_FIND_LIST (
   CRIT SMALLINT NOT NULL,
   GLEN SMALLINT NOT NULL,
-  GRAM VARCHAR(3) NOT NULL,
+  GRAM VARCHAR(4) NOT NULL,
   CHUNK INTEGER NOT NULL,
   FIRST_CODE INTEGER NOT NULL,
   N INTEGER NOT NULL,
@@ -38,6 +40,8 @@ CREATE TABLE T_FIND_LIST (
   CONSTRAINT PK_T_FIND_LIST PRIMARY KEY (CRIT, GLEN, GRAM, CHUNK)
 );
 
+-- The triggers record grams of up to three characters only: a four-letter
+-- pattern finds what they recorded through its rarest three-letter run.
 CREATE TABLE T_FIND_NEW (
   CRIT SMALLINT NOT NULL,
   GLEN SMALLINT NOT NULL,
@@ -56,7 +60,9 @@ CREATE TABLE T_FIND_DIRTY (
 CREATE INDEX T_FIND_DIRTY_CODE ON T_FIND_DIRTY (CRIT, CODE);
 
 -- How many codes the last rebuild indexed per criterion: tells FIND_BOOKS when
--- a pattern is so common that reading every book is the quicker way.
+-- a pattern is so common that reading every book is the quicker way. The row
+-- of criterion -1 holds the longest gram of titles (4) once a rebuild wrote
+-- their four-letter lists.
 CREATE TABLE T_FIND_STATE (
   CRIT SMALLINT NOT NULL PRIMARY KEY,
   CODES INTEGER NOT NULL
@@ -120,7 +126,7 @@ BEGIN
 END^
 
 -- The codes holding one gram, ascending within each part, each code once.
-CREATE PROCEDURE FIND_POSTINGS (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(3))
+CREATE PROCEDURE FIND_POSTINGS (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(4))
 RETURNS (CODE INTEGER)
 AS
 DECLARE V VARCHAR(4100) CHARACTER SET OCTETS;
@@ -187,7 +193,7 @@ BEGIN
 END^
 
 -- How many codes hold a gram, counting the recorded changes as additions.
-CREATE PROCEDURE FIND_GRAM_HITS (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(3))
+CREATE PROCEDURE FIND_GRAM_HITS (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(4))
 RETURNS (HITS INTEGER)
 AS
 DECLARE M INTEGER;
@@ -200,20 +206,25 @@ END^
 
 -- The way to answer a pattern: the gram whose codes are read (GLEN 0: none,
 -- read every value instead), how many codes that gram has, and whether those
--- codes are the answer (EXACT 1) or still need the LIKE.
+-- codes are the answer (EXACT 1) or still need the LIKE. For a title pattern of
+-- four characters or more, GRAM4 is the rarest four-letter run in the packed
+-- lists (EXACT4 1 when it is the whole pattern); the changes recorded since
+-- the rebuild are then found through GRAM, as the triggers keep runs of three.
+-- GRAM4 is NULL where there are no four-letter lists.
 CREATE PROCEDURE FIND_PLAN (CRIT SMALLINT, FIN VARCHAR(250))
-RETURNS (GLEN SMALLINT, GRAM VARCHAR(3), HITS INTEGER, EXACT SMALLINT)
+RETURNS (GLEN SMALLINT, GRAM VARCHAR(3), HITS INTEGER, EXACT SMALLINT,
+         GRAM4 VARCHAR(4), HITS4 INTEGER, EXACT4 SMALLINT)
 AS
 DECLARE L INTEGER;
 DECLARE I INTEGER;
-DECLARE G VARCHAR(3);
+DECLARE G VARCHAR(4);
 DECLARE H INTEGER;
 DECLARE TOTAL INTEGER;
+DECLARE LONGEST INTEGER;
 BEGIN
   GLEN = 0;
-  GRAM = NULL;
-  HITS = NULL;
   EXACT = 0;
+  EXACT4 = 0;
   L = CHAR_LENGTH(FIN);
   -- Wild cards change what a run of characters means: only the plain LIKE
   -- knows then.
@@ -245,14 +256,37 @@ BEGIN
       I = I + 1;
     END
   END
-  -- A pattern held by a third of the values or more is answered faster by
-  -- reading them all than by fetching each one by its code (a fetch by key
-  -- costs some four times a row read in order).
   SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = :CRIT INTO :TOTAL;
-  IF (TOTAL IS NOT NULL AND HITS > 1000 AND HITS * 3 > TOTAL) THEN
+  IF (CRIT = 0 AND L >= 4 AND HITS > 0) THEN
+    SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = -1 INTO :LONGEST;
+  IF (LONGEST >= 4) THEN
+  BEGIN
+    EXACT4 = IIF(L = 4, 1, 0);
+    I = 1;
+    WHILE (I <= L - 3 AND (HITS4 IS NULL OR HITS4 > 0)) DO
+    BEGIN
+      G = SUBSTRING(FIN FROM I FOR 4);
+      SELECT COALESCE(SUM(X.N), 0) FROM T_FIND_LIST X WHERE X.CRIT = 0 AND X.GLEN = 4 AND X.GRAM = :G INTO :H;
+      IF (HITS4 IS NULL OR H < HITS4) THEN
+      BEGIN
+        HITS4 = H;
+        GRAM4 = G;
+      END
+      I = I + 1;
+    END
+    -- The recorded changes are few; the packed lists decide.
+    HITS = HITS4;
+    EXACT = EXACT4;
+  END
+  -- Fetching a book by its code costs about twice what the plain search
+  -- spends on a book it reads in order, and re-checking the LIKE adds the
+  -- same again: past those shares of the values, reading them all is faster.
+  IF (TOTAL IS NOT NULL AND HITS > 1000 AND
+      ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;
+    GRAM4 = NULL;
     EXACT = 0;
   END
   SUSPEND;

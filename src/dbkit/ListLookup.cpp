@@ -1,0 +1,116 @@
+#include "dbkit/ListLookup.h"
+
+#include "dbkit/Dataset.h"
+#include "dbkit/SqlExec.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+namespace dbkit {
+
+ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
+                       const QString& keyField, const QString& textField, bool textIsString)
+    : QObject(list),
+      m_list(list),
+      m_byKeySql(QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn)),
+      // The same order as the list's own statement, then the key, so pages
+      // of equal names follow one another.
+      m_searchSql(QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ? order by %3, %2")
+                      .arg(table, keyColumn, textColumn)),
+      m_keyField(keyField),
+      m_textField(textField),
+      m_textIsString(textIsString)
+{
+    connect(list, &Dataset::rowsReset, this, &ListLookup::forget);
+    connect(list, &Dataset::rowChanged, this, &ListLookup::forget);
+    connect(list, &Dataset::rowInserted, this, &ListLookup::forget);
+    connect(list, &Dataset::rowRemoved, this, &ListLookup::forget);
+}
+
+ListLookup* ListLookup::of(const Dataset* list)
+{
+    return list ? list->findChild<ListLookup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ListLookup::forget()
+{
+    m_rows.clear();
+}
+
+QString ListLookup::keyText(const QVariant& key)
+{
+    if (!key.isValid() || key.isNull())
+        return QString();
+    bool ok = false;
+    const qlonglong number = key.toLongLong(&ok);
+    return ok ? QLatin1Char('n') + QString::number(number) : QLatin1Char('s') + key.toString();
+}
+
+const ListLookup::Row* ListLookup::row(const QVariant& key)
+{
+    const QString k = keyText(key);
+    if (k.isNull() || !m_list->database())
+        return nullptr;
+    auto found = m_rows.constFind(k);
+    if (found == m_rows.constEnd()) {
+        Row values;
+        const auto result = sqlexec::run(m_list->database(), m_byKeySql, {key});
+        if (result->next()) {
+            const auto& columns = result->columns();
+            for (int i = 0; i < columns.size(); ++i)
+                values.insert(columns[i].name.toUpper(), result->value(i));
+        }
+        found = m_rows.insert(k, values);
+    }
+    return found->isEmpty() ? nullptr : &*found;
+}
+
+bool ListLookup::contains(const QVariant& key)
+{
+    return row(key) != nullptr;
+}
+
+QVariant ListLookup::value(const QVariant& key, const QString& fieldName)
+{
+    const Row* values = row(key);
+    return values ? values->value(fieldName.toUpper()) : QVariant();
+}
+
+QList<ListLookup::Entry> ListLookup::startingWith(const QString& prefix, int limit)
+{
+    QList<Entry> entries;
+    if (!m_textIsString || limit <= 0 || !m_list->database())
+        return entries;
+    QStringList variants{prefix};
+    if (!prefix.isEmpty()) {
+        const QString capital = prefix.left(1).toUpper();
+        variants << capital + prefix.mid(1) << capital + prefix.mid(1).toLower() << prefix.toUpper();
+    }
+    variants.removeDuplicates();
+    // Text order as the server sorts (code points of the text), then key.
+    QMap<std::pair<QString, qlonglong>, Entry> merged;
+    QList<Entry> others;  // keys that are not numbers: kept in arrival order
+    for (const QString& variant : std::as_const(variants)) {
+        const auto result = sqlexec::run(m_list->database(), m_searchSql, {limit, variant});
+        while (result->next()) {
+            Entry e{result->value(0), result->value(1).toString()};
+            bool ok = false;
+            const qlonglong number = e.key.toLongLong(&ok);
+            if (ok)
+                merged.insert({e.text, number}, e);
+            else
+                others << e;
+        }
+    }
+    for (const Entry& e : std::as_const(merged)) {
+        if (entries.size() >= limit)
+            break;
+        entries << e;
+    }
+    for (int i = 0; i < others.size() && entries.size() < limit; ++i)
+        entries << others[i];
+    return entries;
+}
+
+} // namespace dbkit

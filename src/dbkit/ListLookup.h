@@ -1,0 +1,75 @@
+#pragma once
+// Entries of a long reference list found without reading the list: the row
+// of one key, and the entries whose text starts with what was typed. A list
+// of two hundred thousand authors then costs a look-up field or a look-up box
+// one keyed statement per key shown, not the whole list.
+//
+// Lives as a child of the list dataset (ListLookup::of finds it); whoever
+// builds the list (the data module) names its table and columns. Rows come
+// from the table itself in the dataset's transaction, so they include this
+// workstation's own unposted-to-server writes; a list filtered by its own
+// statement is not filtered here. Answers are kept until the list changes
+// (reopened, refreshed, a row posted, inserted or deleted).
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace dbkit {
+
+class Dataset;
+
+class ListLookup : public QObject {
+    Q_OBJECT
+public:
+    // `keyColumn` and `textColumn` as statements write them (a reserved word
+    // quoted); `keyField` / `textField` as the dataset names them. Search is
+    // offered for text columns only (`textIsString`).
+    ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
+               const QString& keyField, const QString& textField, bool textIsString = true);
+
+    // The look-up of `list`, or nullptr.
+    static ListLookup* of(const Dataset* list);
+
+    Dataset* list() const { return m_list; }
+    const QString& keyField() const { return m_keyField; }
+    const QString& textField() const { return m_textField; }
+    bool canSearch() const { return m_textIsString; }
+
+    // Whether an entry with `key` exists; its field `fieldName` (as the
+    // dataset names it; null when there is no such entry or field). Throws
+    // Error on a failed statement.
+    bool contains(const QVariant& key);
+    QVariant value(const QVariant& key, const QString& fieldName);
+
+    struct Entry {
+        QVariant key;
+        QString text;
+    };
+    // Up to `limit` entries whose text starts with `prefix`, in text order
+    // (then key), the typed letters matched as typed, with a capital first
+    // letter, in small letters after it, or all in capitals, so "пуш" finds
+    // "Пушкин". Each variant is an index range of the text column. Empty when
+    // the list cannot be searched.
+    QList<Entry> startingWith(const QString& prefix, int limit);
+
+    // Drops every kept answer (the list changed).
+    void forget();
+
+private:
+    using Row = QHash<QString, QVariant>;  // upper-cased field name -> value
+    const Row* row(const QVariant& key);
+    static QString keyText(const QVariant& key);
+
+    Dataset* m_list;
+    QString m_byKeySql;
+    QString m_searchSql;
+    QString m_keyField;
+    QString m_textField;
+    bool m_textIsString;
+    QHash<QString, Row> m_rows;  // keyText -> row; an empty row: no such entry
+};
+
+} // namespace dbkit
