@@ -1,7 +1,9 @@
 #include "uikit/DbGridDelegate.h"
 
+#include "dbkit/DataSource.h"
 #include "dbkit/Dataset.h"
 #include "uikit/DatasetModel.h"
+#include "uikit/DbLookupComboBox.h"
 #include "uikit/FieldInput.h"
 #include "uikit/Look.h"
 #include "uikit/LookupList.h"
@@ -32,14 +34,16 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const dbkit::Field* f = fieldOf(index);
     QWidget* editor = nullptr;
     if (f && f->isLookup()) {
-        auto* box = new QComboBox(parent);
-        Look::applyComboBox(box);
-        for (const LookupEntry& e :
-             LookupList::read(f->lookupDataset(), f->lookupKeyFields().value(0), f->lookupResultField()))
-            box->addItem(e.text, e.key);
+        // The look-up box reads a long list a batch at a time and searches it
+        // as one types, so a cell over two hundred thousand authors opens at once.
+        auto* box = new DbLookupComboBox(parent);
+        box->setStandalone(true);
+        box->setListSource(new dbkit::DataSource(f->lookupDataset(), box));
+        box->setKeyField(f->lookupKeyFields().value(0));
+        box->setListField(f->lookupResultField());
         auto* self = const_cast<DbGridDelegate*>(this);
         // A pick is a finished choice: store it now, as the list closes.
-        connect(box, &QComboBox::activated, self, [self, box] { emit self->commitData(box); });
+        connect(box, &DbLookupComboBox::picked, self, [self, box] { emit self->commitData(box); });
         editor = box;
     } else {
         auto* line = new QLineEdit(parent);
@@ -69,13 +73,8 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
 void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        const QVariant key = index.data(DatasetModel::KeyRole);
-        int found = -1;
-        for (int i = 0; i < box->count() && found < 0; ++i)
-            if (LookupList::sameKey(box->itemData(i), key))
-                found = i;
-        box->setCurrentIndex(found);
+    if (auto* box = qobject_cast<DbLookupComboBox*>(editor)) {
+        box->setKeyValue(index.data(DatasetModel::KeyRole));
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
@@ -88,9 +87,11 @@ void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 
 void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        if (box->currentIndex() >= 0)
-            model->setData(index, box->currentData(), DatasetModel::KeyRole);
+    if (auto* box = qobject_cast<DbLookupComboBox*>(editor)) {
+        // An entry chosen in the list, or the one shown (its row perhaps not read).
+        const QVariant key = box->currentIndex() >= 0 ? box->currentData() : box->keyValue();
+        if (key.isValid() && !key.isNull())
+            model->setData(index, key, DatasetModel::KeyRole);
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {

@@ -52,16 +52,28 @@ bool DbLookupComboBox::bound() const
     return m_link->dataSource() && !m_link->fieldName().isEmpty();
 }
 
+void DbLookupComboBox::setStandalone(bool on)
+{
+    m_standalone = on;
+    showCurrent();
+}
+
+void DbLookupComboBox::setKeyValue(const QVariant& key)
+{
+    m_ownKey = key;
+    showCurrent();
+}
+
 dbkit::Dataset* DbLookupComboBox::list() const
 {
     return m_listSource ? m_listSource->dataset() : nullptr;
 }
 
-// A bound box over a list not read whole, with a look-up that can search it.
+// A box over a list not read whole, with a look-up that can search it.
 bool DbLookupComboBox::searchable() const
 {
     dbkit::Dataset* l = list();
-    if (!bound() || m_readOnly || !l || !l->active() || l->allFetched())
+    if (m_readOnly || !l || !l->active() || l->allFetched())
         return false;
     const dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
     return lookup && lookup->canSearch() && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0
@@ -106,7 +118,7 @@ void DbLookupComboBox::attachList()
     // A reopened list shows its first batch, as a new box would.
     m_listConnections << connect(l, &dbkit::Dataset::rowsReset, this, &DbLookupComboBox::rebuild);
     m_listConnections << connect(l, &dbkit::Dataset::currentRowChanged, this, [this] {
-        if (!bound())
+        if (!bound() && !m_standalone)
             showCurrent();
     });
 }
@@ -134,9 +146,9 @@ void DbLookupComboBox::showCurrent()
     QVariant key;
     QString text;
     dbkit::Dataset* l = list();
-    if (bound()) {
-        const dbkit::Field* f = m_link->field();
-        const QVariant wanted = f ? f->value() : QVariant();
+    if (m_standalone || bound()) {
+        const dbkit::Field* f = m_standalone ? nullptr : m_link->field();
+        const QVariant wanted = m_standalone ? m_ownKey : f ? f->value() : QVariant();
         // Until both fields are named there is no entry to show (the
         // builder names them one after the other).
         if (!isNull(wanted) && l && l->active() && !m_keyField.isEmpty() && !m_listField.isEmpty()) {
@@ -159,12 +171,17 @@ void DbLookupComboBox::showCurrent()
                 }
             }
         }
-    } else if (l && l->active() && m_model->showsList()) {
-        row = l->currentRow();
-        if (row >= m_model->rowCount())
-            row = -1;
+    } else if (l && l->active()) {
+        // The list's own current row, read already whatever the box shows.
+        const int current = l->currentRow();
+        if (current >= 0) {
+            key = l->value(current, m_keyField);
+            text = l->displayText(current, m_listField);
+        }
+        if (m_model->showsList() && current < m_model->rowCount())
+            row = current;
     }
-    if (row >= 0) {
+    if (row >= 0 && (m_standalone || bound())) {
         const LookupEntry e = m_model->entry(row);
         key = e.key;
         text = e.text;
@@ -185,6 +202,13 @@ void DbLookupComboBox::pick(int index)
     // A choice the field refuses (read-only, no edit allowed) is no choice.
     bool chosen = false;
     guarded([&] {
+        if (m_standalone) {
+            if (!m_readOnly) {
+                m_ownKey = key;
+                chosen = true;
+            }
+            return;
+        }
         if (!bound()) {
             if (dbkit::Dataset* l = list(); l && l->active()) {
                 if (m_model->showsList())

@@ -6,12 +6,14 @@
 // the list's cursor.
 //
 // The list is read a batch at a time as it scrolls, never whole to open a
-// window. A bound box over a long list (one with a dbkit::ListLookup that is
-// not read to its end) finds the text of its key by that key alone, and
+// window. Over a long list (one with a dbkit::ListLookup that is not read to
+// its end) a bound box finds the text of its key by that key alone, and
 // typing searches the whole list: the letters typed show in the box and the
 // list drops down with the entries starting with them (Backspace takes a
-// letter back, Enter picks, Esc leaves the entry as it was). A short list,
-// read whole with its first batch, behaves as any combo box.
+// letter back, Enter picks, Esc leaves the entry as it was). An unbound box
+// picking an entry found so moves the list's cursor to it, reading the list
+// up to there. A short list, read whole with its first batch, behaves as any
+// combo box.
 
 #include "dbkit/DataSource.h"
 #include "uikit/LookupList.h"
@@ -50,6 +52,13 @@ public:
     QString shownText() const { return m_shownText; }
     // The letters typed into a search, empty when none is going on.
     QString searchText() const { return m_searching ? m_typed : QString(); }
+
+    // A box of its own: neither bound nor following the list, it shows the
+    // key given here and a pick changes only that key (a grid's cell editor,
+    // which stores the key itself).
+    bool isStandalone() const { return m_standalone; }
+    void setStandalone(bool on);
+    void setKeyValue(const QVariant& key);
 
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
@@ -91,6 +100,8 @@ private:
     QString m_typed;
     bool m_searching = false;
     int m_searchGeneration = 0;
+    QVariant m_ownKey;  // the key of a standalone box
+    bool m_standalone = false;
     bool m_readOnly = false;
     bool m_loading = false;
 };

@@ -12,10 +12,12 @@
 #include "dbkit/Query.h"
 #include "dbkit/Table.h"
 #include "dbkit/Transaction.h"
+#include "uikit/DbGrid.h"
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/LookupModel.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -93,9 +95,10 @@ struct Host : QWidget {
         resize(400, 300);
         show();
         activateWindow();
-        QTest::qWaitForWindowActive(this);
+        active = QTest::qWaitForWindowActive(this);
         box->setFocus();
     }
+    bool active = false;
 };
 
 uikit::DbLookupComboBox* authorBox(LongList& f, bool bound = true)
@@ -151,6 +154,7 @@ private slots:
         LongList f;
         auto* box = authorBox(f);
         Host host(box);
+        QVERIFY(host.active);
         QCOMPARE(box->shownText(), QStringLiteral("Ящиков Я. Я."));
         QCOMPARE(box->keyValue().toInt(), 9004);
         QCOMPARE(f.works.fieldValue(QStringLiteral("Author")).toString(), QStringLiteral("Ящиков Я. Я."));
@@ -197,6 +201,7 @@ private slots:
         f.works.next();  // by "Иванов 0001"
         auto* box = authorBox(f);
         Host host(box);
+        QVERIFY(host.active);
         QSignalSpy picked(box, &uikit::DbLookupComboBox::picked);
         type(box, typed);
         // Nothing found drops nothing down; the letters stay in the box.
@@ -227,6 +232,7 @@ private slots:
         LongList f;
         auto* box = authorBox(f);
         Host host(box);
+        QVERIFY(host.active);
         QSignalSpy picked(box, &uikit::DbLookupComboBox::picked);
         type(box, QStringLiteral("Пушкин"));
         QCOMPARE(box->count(), 2);
@@ -275,6 +281,7 @@ private slots:
         LongList f;
         auto* box = authorBox(f);
         Host host(box);
+        QVERIFY(host.active);
         // 100 of each surname: the search reads them a batch at a time.
         type(box, QStringLiteral("Иванов"));
         QCOMPARE(box->count(), kBatch);
@@ -311,6 +318,7 @@ private slots:
         LongList f;
         auto* box = authorBox(f, false);
         Host host(box);
+        QVERIFY(host.active);
         QSignalSpy picked(box, &uikit::DbLookupComboBox::picked);
         QCOMPARE(box->shownText(), QStringLiteral("Алексеев 0014"));
         for (int i = 0; i < kBatch + 10; ++i)
@@ -324,6 +332,44 @@ private slots:
         f.authors.setCurrentRow(2 * kBatch + 5);
         QCOMPARE(box->shownText(), f.authors.fieldValue(QStringLiteral("NAME")).toString());
         QCOMPARE(picked.size(), kBatch + 10);
+        // An entry found by typing moves the cursor to it.
+        type(box, QStringLiteral("пушкин"));
+        press(box, Qt::Key_Down);
+        press(box, Qt::Key_Return);
+        QCOMPARE(f.authors.fieldValue(QStringLiteral("CODE_AUTHOR")).toInt(), 9001);
+        QCOMPARE(box->shownText(), QStringLiteral("Пушкин А. С."));
+        QCOMPARE(picked.size(), kBatch + 11);
+        QCOMPARE(picked.last()[0].toInt(), 9001);
+        QTRY_VERIFY(box->searchText().isEmpty());
+        QCOMPARE(box->currentIndex(), f.authors.currentRow());
+        QCOMPARE(box->shownText(), QStringLiteral("Пушкин А. С."));
+    }
+
+    void a_grid_cell_over_the_list_searches_too()
+    {
+        LongList f;
+        uikit::DbGrid grid;
+        grid.setDataSource(&f.works_);
+        grid.setOptions(grid.options() | uikit::DbGrid::Editing);
+        grid.setColumns({{QStringLiteral("TITLE"), 120}, {QStringLiteral("Author"), 200}});
+        grid.resize(500, 300);
+        grid.show();
+        grid.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&grid));
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 1));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* box = qobject_cast<uikit::DbLookupComboBox*>(QApplication::focusWidget());
+        QVERIFY(box);
+        QCOMPARE(box->shownText(), QStringLiteral("Ящиков Я. Я."));
+        QVERIFY(!f.authors.allFetched());
+        type(box, QStringLiteral("пушкар"));
+        QCOMPARE(items(box), QStringList{QStringLiteral("Пушкарёв Б. В.")});
+        press(box, Qt::Key_Return);
+        QCOMPARE(f.works.state(), DatasetState::Edit);
+        QCOMPARE(authorOfWork(f), 9002);
+        QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("Пушкарёв Б. В."));
+        QVERIFY(!f.authors.allFetched());
     }
 
     void a_read_only_box_does_not_search()
@@ -332,6 +378,7 @@ private slots:
         auto* box = authorBox(f);
         box->setReadOnly(true);
         Host host(box);
+        QVERIFY(host.active);
         type(box, QStringLiteral("Пуш"));
         QVERIFY(box->searchText().isEmpty());
         QCOMPARE(authorOfWork(f), 9004);
