@@ -56,6 +56,12 @@ QString keyString(const QVariantList& key)
     return text;
 }
 
+// last() reads this many rows forward before it reads the end apart: a
+// shorter result simply ends.
+const int kForwardBeforeEnd = 1000;
+// Rows read at a time into the gap between the start and the end.
+const int kGapBatch = 100;
+
 Error notEditing()
 {
     return Error(QStringLiteral("Набор данных не находится в режиме редактирования или вставки"));
@@ -423,22 +429,106 @@ void Dataset::watchLists()
 
 // Fetches until `wanted` visible rows exist or `maxRows` rows were read
 // (negative: no limit); announces the new rows. Returns the rows added.
+// With a gap the rows go into it, before the end's rows (and the current
+// row, when it is one of them, moves down with them).
 int Dataset::fetchVisible(int wanted, int maxRows)
 {
+    const bool gap = m_cache.hasGap();
+    const int first = m_cache.seam();
     const int before = m_cache.visibleCount();
-    const int added = m_cache.fetch(wanted, maxRows);
-    if (added > 0 && m_notifyFetch)
-        emit rowsFetched(before, m_cache.visibleCount() - 1);
+    m_cache.fetch(gap ? -1 : wanted, maxRows);
+    const int added = m_cache.visibleCount() - before;
+    if (added > 0) {
+        if (gap && m_current >= first)
+            m_current += added;
+        if (gap && m_insertFrom >= first)
+            m_insertFrom += added;
+        if (m_notifyFetch)
+            emit rowsFetched(first, first + added - 1);
+    }
     return added;
 }
 
+// Reads more of the end backward (into the gap, from below).
+int Dataset::fetchTail(int maxRows)
+{
+    const int first = m_cache.seam();
+    const int added = m_cache.fetchTail(maxRows);
+    if (added > 0) {
+        if (m_current >= first)
+            m_current += added;
+        if (m_insertFrom >= first)
+            m_insertFrom += added;
+        if (m_notifyFetch)
+            emit rowsFetched(first, first + added - 1);
+    }
+    return added;
+}
+
+// Whether visible row `row` exists, fetching forward when it is past the
+// rows read. Behind a gap no rows come after the end's: the gap is read
+// then (the row, if any, is in it).
 bool Dataset::ensureRow(int row)
 {
     if (row < 0)
         return false;
+    while (m_cache.hasGap() && row >= m_cache.visibleCount())
+        fetchVisible(-1, kGapBatch);
     if (row >= m_cache.visibleCount())
         fetchVisible(row + 1, -1);
     return row < m_cache.visibleCount();
+}
+
+// As ensureRow, for a walk through the rows in order: a row at the gap is
+// the gap's next row, read first.
+bool Dataset::reachRow(int row)
+{
+    while (m_cache.hasGap() && row >= m_cache.seam())
+        fetchVisible(-1, kGapBatch);
+    return ensureRow(row);
+}
+
+std::unique_ptr<sqlexec::Result> Dataset::openReverseCursor(QList<int>&)
+{
+    return nullptr;
+}
+
+bool Dataset::openTail(int wanted)
+{
+    QList<int> keyColumns;
+    std::unique_ptr<sqlexec::Result> reverse;
+    try {
+        reverse = openReverseCursor(keyColumns);
+    } catch (const Error&) {
+        // The statement read backward is refused: read it forward.
+        return false;
+    }
+    if (!reverse || keyColumns.isEmpty())
+        return false;
+    const int first = m_cache.seam();
+    const int added = m_cache.openTail(std::move(reverse), keyColumns, wanted);
+    if (added > 0 && m_notifyFetch)
+        emit rowsFetched(first, first + added - 1);
+    return true;
+}
+
+// Makes the last `count` visible rows present: every row fetched, or the
+// end read apart with at least that many visible rows.
+void Dataset::readEnd(int count)
+{
+    if (!m_cache.allFetched() && !m_cache.hasGap()) {
+        fetchVisible(-1, kForwardBeforeEnd);
+        if (!m_cache.allFetched())
+            openTail(count);
+    }
+    while (m_cache.hasGap() && m_cache.visibleCount() - m_cache.seam() < count) {
+        if (m_cache.tailGrows())
+            fetchTail(kGapBatch);
+        else
+            fetchAll();
+    }
+    if (!m_cache.hasGap())
+        fetchAll();
 }
 
 int Dataset::fetchMore(int n)
@@ -590,7 +680,10 @@ void Dataset::forceClose()
     emit currentRowChanged(-1);
 }
 
-void Dataset::reexecute(int keepRow)
+// Reads the rows again and stands on row `keepRow`, or with `fromEnd` >= 0
+// on the row that far from the end (a row read from the end keeps its
+// place that way, its number not being known).
+void Dataset::reexecute(int keepRow, int fromEnd)
 {
     std::unique_ptr<sqlexec::Result> query = openCursor();
     if (editing()) {
@@ -601,9 +694,16 @@ void Dataset::reexecute(int keepRow)
         emit stateChanged();
     }
     m_cache.reset(std::move(query));
+    m_current = -1;
+    m_insertFrom = -1;
     m_notifyFetch = false;
     try {
-        ensureRow(qMax(keepRow, 0));
+        if (fromEnd >= 0) {
+            readEnd(fromEnd + 1);
+            keepRow = qMax(m_cache.visibleCount() - 1 - fromEnd, 0);
+        } else {
+            ensureRow(qMax(keepRow, 0));
+        }
     } catch (...) {
         m_notifyFetch = true;
         m_current = -1;
@@ -629,7 +729,10 @@ void Dataset::refresh()
     checkActiveState();
     checkBrowseMode();
     checkDetails();
-    reexecute(m_current);
+    if (m_cache.hasGap() && m_current >= m_cache.seam())
+        reexecute(m_current, m_cache.visibleCount() - 1 - m_current);
+    else
+        reexecute(m_current);
 }
 
 // -------------------------------------------------------------- editing
@@ -788,7 +891,9 @@ void Dataset::refuseStale(const RowChangedElsewhere& changed)
     if (changed.gone) {
         m_cache.removeVisible(pos);
         emit rowRemoved(pos);
-        ensureRow(pos);
+        // Behind a gap nothing follows the end's last row.
+        if (!m_cache.hasGap())
+            ensureRow(pos);
         const int count = m_cache.visibleCount();
         m_current = count == 0 ? -1 : qMin(pos, count - 1);
         m_bof = m_current <= 0;
@@ -884,7 +989,8 @@ void Dataset::remove()
     emit rowRemoved(pos);
     if (Transaction* tr = transaction())
         tr->writeCompleted();
-    ensureRow(pos);
+    if (!m_cache.hasGap())
+        ensureRow(pos);
     m_current = m_cache.visibleCount() == 0 ? -1 : qMin(pos, m_cache.visibleCount() - 1);
     m_bof = m_current <= 0;
     m_eof = m_cache.visibleCount() == 0;
@@ -926,6 +1032,10 @@ void Dataset::next()
     checkActiveState();
     checkBrowseMode();
     checkDetails();
+    // The row after the start's last is the gap's first, unless the gap
+    // turns out empty.
+    while (m_cache.hasGap() && m_current + 1 == m_cache.seam())
+        fetchVisible(-1, kGapBatch);
     if (ensureRow(m_current + 1)) {
         moveTo(m_current + 1, false, false);
     } else {
@@ -939,6 +1049,14 @@ void Dataset::prior()
     checkActiveState();
     checkBrowseMode();
     checkDetails();
+    // The row before the end's first is the gap's last: read backward, or,
+    // once backward met the start, forward to the gap's end.
+    while (m_cache.hasGap() && m_current > 0 && m_current == m_cache.seam()) {
+        if (m_cache.tailGrows())
+            fetchTail(kGapBatch);
+        else
+            fetchVisible(-1, kGapBatch);
+    }
     if (m_current > 0) {
         moveTo(m_current - 1, false, false);
     } else {
@@ -951,7 +1069,7 @@ void Dataset::last()
     checkActiveState();
     checkBrowseMode();
     checkDetails();
-    fetchAll();
+    readEnd(1);
     if (!(m_cache.visibleCount() == 0))
         moveTo(m_cache.visibleCount() - 1, false, true);
     m_eof = true;
@@ -979,6 +1097,13 @@ int Dataset::recordCount()
     return m_cache.visibleCount();
 }
 
+int Dataset::recNo() const
+{
+    if (m_cache.hasGap() && m_current >= m_cache.seam())
+        const_cast<Dataset*>(this)->fetchAll();
+    return m_current + 1;
+}
+
 bool Dataset::isEmpty()
 {
     return !active() || !ensureRow(0);
@@ -994,7 +1119,7 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
     const bool textual = value.metaType().id() == QMetaType::QString;
     const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wantedKey = keyPart(value);
-    for (int r = 0; ensureRow(r); ++r) {
+    for (int r = 0; reachRow(r); ++r) {
         const QVariant v = fieldValueInRow(f, m_cache.visible(r));
         if (isNull(v))
             continue;

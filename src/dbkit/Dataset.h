@@ -96,13 +96,18 @@ public:
     void first();
     void prior();
     void next();
-    void last();   // fetches every row
+    // Reaches the last row. A long result whose statement can be read in
+    // the opposite order (see openReverseCursor) is read from its end, the
+    // middle left for later (hasGap()); otherwise every row is fetched.
+    void last();
     // bof(): at the first row after first()/prior() could not go further (or
     // empty); eof(): next() could not go further, after last(), or empty.
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    // 1-based number of the current row, 0 when there is none.
-    int recNo() const { return m_current + 1; }
+    // 1-based number of the current row, 0 when there is none. A row read
+    // from the end has its number once the middle is read: that is done
+    // first.
+    int recNo() const;
     void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
     // 0-based current row (-1 when none); setCurrentRow() fetches as needed and
     // clamps to the rows that exist.
@@ -141,8 +146,19 @@ public:
     // --- row-indexed access for grids (does not move the cursor)
     int fetchedRowCount() const { return m_cache.visibleCount(); }
     bool allFetched() const { return m_cache.allFetched(); }
+    // After last() on a long result: the visible rows from gapRow() on are
+    // the statement's last rows, read from its end; the rows between the
+    // start and them are not read yet. fetchMore() reads them (they come in
+    // at gapRow(), announced by rowsFetched), and so does anything that
+    // needs every row (recordCount, locate, findRow, fetchAll). Without a
+    // gap, gapRow() is fetchedRowCount().
+    bool hasGap() const { return m_cache.hasGap(); }
+    int gapRow() const { return m_cache.seam(); }
+    // Whether the statement's last row is among the fetched rows.
+    bool endFetched() const { return m_cache.allFetched() || m_cache.hasGap(); }
     // Reads up to n more rows from the cursor; returns the number of visible
-    // rows added (rowsFetched() tells which).
+    // rows added (rowsFetched() tells which: at gapRow() while there is a
+    // gap, so rows from there on move down).
     int fetchMore(int n);
     void fetchAll();
     // Bytes of the fetched rows held in memory (false) or waiting in the
@@ -192,7 +208,8 @@ signals:
     void currentRowChanged(int row);
     // All rows changed: opened, closed, refreshed, re-filtered, re-queried.
     void rowsReset();
-    // Visible rows first..last were appended by fetching.
+    // Visible rows first..last were added by fetching: appended, or put
+    // into the gap (the rows after them move down, the current row too).
     void rowsFetched(int first, int last);
     void rowInserted(int row);
     void rowRemoved(int row);
@@ -212,6 +229,11 @@ protected:
     // Prepares, binds and executes the select statement; throws Error on
     // failure.
     virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;
+    // The same rows as openCursor() in exactly the opposite order, with the
+    // columns whose values tell any two rows apart, when the server gives
+    // its first rows without reading the others; null otherwise (the
+    // default). last() uses it on long results.
+    virtual std::unique_ptr<sqlexec::Result> openReverseCursor(QList<int>& keyColumns);
     // Thrown by applyModify/applyDelete when the row no longer holds what
     // this workstation read (another one changed or deleted it): `current`
     // is the row as it stands now, unless it is gone. post() and remove()
@@ -260,6 +282,10 @@ private:
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);
     bool ensureRow(int row);
+    bool reachRow(int row);
+    int fetchTail(int maxRows);
+    bool openTail(int wanted);
+    void readEnd(int count);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
     void moveTo(int row, bool bof, bool eof);
@@ -274,7 +300,7 @@ private:
     void forceClose();
     void detailsCatchUp();
     [[noreturn]] void refuseStale(const RowChangedElsewhere& changed);
-    void reexecute(int keepRow);
+    void reexecute(int keepRow, int fromEnd = -1);
     void checkFilterFields(const FilterExpression& filter) const;
     int fetchVisible(int wanted, int maxRows);
     static void fire(const Event& event, Dataset& dataset);

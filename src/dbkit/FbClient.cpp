@@ -275,6 +275,18 @@ Statement::Statement(Attachment* attachment, ITransaction* transaction, const QS
     });
 }
 
+QString Statement::plan() const
+{
+    try {
+        return call([&](ThrowStatusWrapper* st) {
+            const char* text = m_statement->getPlan(st, false);
+            return text ? QString::fromUtf8(text).trimmed() : QString();
+        });
+    } catch (const Error&) {
+        return QString();
+    }
+}
+
 Statement::~Statement()
 {
     if (m_described)

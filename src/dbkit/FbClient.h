@@ -76,6 +76,9 @@ public:
     bool busy() const { return m_busy; }
     const QList<ColumnInfo>& columns() const { return m_columns; }
     int inputCount() const { return m_inputCount; }
+    // The server's plan of the statement ("PLAN (T ORDER I)"); empty when
+    // it gives none.
+    QString plan() const;
 
     // Runs a statement without a cursor; its output row (RETURNING, EXECUTE
     // PROCEDURE), if any, goes to `output`. Returns the rows affected.

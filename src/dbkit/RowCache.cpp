@@ -1,6 +1,7 @@
 #include "dbkit/RowCache.h"
 
 #include "dbkit/Error.h"
+#include "dbkit/RowCodec.h"
 #include "dbkit/SqlExec.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
 void RowCache::clear()
 {
     releaseCursor();
+    closeGap();
     std::vector<quint32>().swap(m_visible);
     std::vector<quint32>().swap(m_rows);
     m_store.clear();
@@ -53,6 +55,82 @@ void RowCache::releaseCursor()
     m_cursor.reset();
     m_ahead.clear();
     m_allFetched = true;
+    // Read forward to its end, the start now meets the end.
+    closeGap();
+}
+
+void RowCache::closeGap()
+{
+    m_gap = false;
+    m_seam = 0;
+    m_rowSeam = 0;
+    m_reverse.reset();
+    m_keyColumns.clear();
+    std::unordered_set<std::string>().swap(m_tailKeys);
+    std::unordered_set<size_t>().swap(m_headHashes);
+}
+
+std::string RowCache::keyOf(const Values& values) const
+{
+    QList<QVariant> key;
+    for (const int column : m_keyColumns)
+        key << values.value(column);
+    std::string packed;
+    rowcodec::pack(key, packed);
+    return packed;
+}
+
+int RowCache::openTail(std::unique_ptr<sqlexec::Result> reverse, const QList<int>& keyColumns, int wanted)
+{
+    if (m_allFetched || m_gap || !reverse)
+        return 0;
+    m_gap = true;
+    m_seam = visibleCount();
+    m_rowSeam = m_rows.size();
+    m_reverse = std::move(reverse);
+    m_keyColumns = keyColumns;
+    m_headHashes.reserve(m_rows.size() + m_ahead.size());
+    for (const quint32 id : m_rows)
+        m_headHashes.insert(std::hash<std::string>{}(keyOf(m_store.row(id))));
+    int added = 0;
+    while (m_gap && m_reverse && added < wanted)
+        added += fetchTail(1);
+    return added;
+}
+
+int RowCache::fetchTail(int maxRows)
+{
+    int added = 0;
+    for (int read = 0; m_gap && m_reverse && read < maxRows; ++read) {
+        bool more = false;
+        try {
+            more = m_reverse->next();
+        } catch (...) {
+            m_reverse.reset();
+            throw;
+        }
+        if (!more) {
+            // Every row came backward: the start holds the others.
+            releaseCursor();
+            break;
+        }
+        const Values values = m_reverse->row();
+        std::string key = keyOf(values);
+        if (m_headHashes.count(std::hash<std::string>{}(key))) {
+            // Backward has reached what forward read; forward fills the rest.
+            m_reverse.reset();
+            break;
+        }
+        if (!m_tailKeys.insert(std::move(key)).second)
+            continue;
+        const quint32 id = m_store.add(values);
+        m_rows.insert(m_rows.begin() + ptrdiff_t(m_rowSeam), id);
+        if (accepts(values)) {
+            m_visible.insert(m_visible.begin() + m_seam, id);
+            ++added;
+        }
+    }
+    return added;
 }
 
 RowCache::Values RowCache::visible(int row) const
@@ -92,12 +170,28 @@ void RowCache::setVisible(int row, const Values& values)
     m_store.replace(id, values);
 }
 
-void RowCache::addRow(const Values& values)
+bool RowCache::addRow(const Values& values)
 {
+    if (m_gap) {
+        std::string key = keyOf(values);
+        // Already read from the end.
+        if (m_tailKeys.count(key))
+            return false;
+        const quint32 id = m_store.add(values);
+        m_rows.insert(m_rows.begin() + ptrdiff_t(m_rowSeam), id);
+        ++m_rowSeam;
+        m_headHashes.insert(std::hash<std::string>{}(key));
+        if (accepts(values)) {
+            m_visible.insert(m_visible.begin() + m_seam, id);
+            ++m_seam;
+        }
+        return true;
+    }
     const quint32 id = m_store.add(values);
     m_rows.push_back(id);
     if (accepts(values))
         m_visible.push_back(id);
+    return true;
 }
 
 bool RowCache::fetchOne()
@@ -143,13 +237,18 @@ int RowCache::rebuildVisible(int keep)
     const quint32 kept = keeping ? m_visible[size_t(keep)] : 0;
     m_visible.clear();
     int found = -1;
-    for (const quint32 id : m_rows) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_gap && i == m_rowSeam)
+            m_seam = int(m_visible.size());
+        const quint32 id = m_rows[i];
         if (!m_accept || m_accept(m_store.row(id))) {
             if (keeping && id == kept)
                 found = int(m_visible.size());
             m_visible.push_back(id);
         }
     }
+    if (m_gap && m_rowSeam >= m_rows.size())
+        m_seam = int(m_visible.size());
     return found;
 }
 
@@ -158,10 +257,16 @@ void RowCache::insertVisible(int pos, int columns)
     const quint32 id = m_store.add(Values(columns));
     if (pos < visibleCount()) {
         const quint32 before = m_visible[size_t(pos)];
-        m_rows.insert(std::find(m_rows.begin(), m_rows.end(), before), id);
+        const auto at = std::find(m_rows.begin(), m_rows.end(), before);
+        if (m_gap && size_t(at - m_rows.begin()) < m_rowSeam)
+            ++m_rowSeam;
+        m_rows.insert(at, id);
     } else {
         m_rows.push_back(id);
     }
+    // A row put before the end's first row belongs to the end.
+    if (m_gap && pos < m_seam)
+        ++m_seam;
     m_visible.insert(m_visible.begin() + pos, id);
 }
 
@@ -170,7 +275,12 @@ void RowCache::removeVisible(int pos)
     const quint32 id = m_visible[size_t(pos)];
     forget(id);
     m_visible.erase(m_visible.begin() + pos);
-    m_rows.erase(std::find(m_rows.begin(), m_rows.end(), id));
+    if (m_gap && pos < m_seam)
+        --m_seam;
+    const auto at = std::find(m_rows.begin(), m_rows.end(), id);
+    if (m_gap && size_t(at - m_rows.begin()) < m_rowSeam)
+        --m_rowSeam;
+    m_rows.erase(at);
 }
 
 } // namespace dbkit

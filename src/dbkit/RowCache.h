@@ -6,6 +6,15 @@
 // accepts. The cache knows whether it holds the whole result (allFetched) or
 // only its start, so a million-row statement costs only the rows that are
 // looked at, and little memory even when all are.
+//
+// The end of a long result can be read without its middle: openTail()
+// takes a cursor over the same rows in the opposite order. The visible rows
+// are then the start (read forward) followed by the end (read backward),
+// with a gap between them at seam(); fetching forward fills the gap from
+// its top, fetchTail() from its bottom. A row the forward cursor meets that
+// the end already holds is skipped (rows are told apart by their key
+// columns), so once the forward cursor ends, the rows are exactly the
+// statement's, as if read forward only.
 
 #include "dbkit/FbClient.h"
 #include "dbkit/RowStore.h"
@@ -17,6 +26,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace dbkit {
@@ -44,6 +55,21 @@ public:
     // Ends reading: no more rows will come.
     void releaseCursor();
     bool allFetched() const { return m_allFetched; }
+    // Whether the end was read apart from the start (see above); seam() is
+    // the visible row where the end begins (visibleCount() without a gap).
+    bool hasGap() const { return m_gap; }
+    int seam() const { return m_gap ? m_seam : visibleCount(); }
+    // Reads the end from `reverse` (the same statement ordered the other
+    // way), the rows told apart by `keyColumns`; reads until `wanted`
+    // visible rows of the end exist. Returns the visible rows added (at
+    // seam()). Without rows left to read forward, nothing happens.
+    int openTail(std::unique_ptr<sqlexec::Result> reverse, const QList<int>& keyColumns, int wanted);
+    // Reads up to `maxRows` more rows of the end (backward, at seam());
+    // returns the visible rows added. 0 once the backward cursor met the
+    // start, or the gap closed.
+    int fetchTail(int maxRows);
+    // Whether fetchTail() may still read rows.
+    bool tailGrows() const { return m_gap && m_reverse != nullptr; }
     const QList<fb::ColumnInfo>& columns() const { return m_columns; }
 
     int visibleCount() const { return int(m_visible.size()); }
@@ -74,7 +100,9 @@ public:
 
 private:
     bool accepts(const Values& values) const { return !m_accept || m_accept(values); }
-    void addRow(const Values& values);
+    bool addRow(const Values& values);
+    std::string keyOf(const Values& values) const;
+    void closeGap();
     void forget(quint32 id) const;
 
     Acceptor m_accept;
@@ -85,6 +113,19 @@ private:
     RowStore m_store;
     std::vector<quint32> m_rows;     // ids of every fetched row, in order
     std::vector<quint32> m_visible;  // ids of the rows passing the filter
+    // The end read apart (see hasGap()): m_rows[m_rowSeam..] and
+    // m_visible[m_seam..] are its rows, in statement order.
+    bool m_gap = false;
+    int m_seam = 0;
+    size_t m_rowSeam = 0;
+    std::unique_ptr<sqlexec::Result> m_reverse;  // null once it met the start
+    QList<int> m_keyColumns;
+    std::unordered_set<std::string> m_tailKeys;
+    // Hashes of the keys of the start, made when the end first grows
+    // backward: a hit means the two have met (a false hit only stops the
+    // backward reading early; the forward cursor then fills the gap).
+    std::unordered_set<size_t> m_headHashes;
+    bool m_headHashesMade = false;
     // The rows unpacked last: a grid reads a row's cells one after another.
     struct Unpacked {
         quint32 id = 0;

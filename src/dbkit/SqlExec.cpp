@@ -26,6 +26,21 @@ bool Result::next()
     return true;
 }
 
+QString plan(Database* database, const QString& sql)
+{
+    if (!database)
+        throw Error(QStringLiteral("Набор данных не связан с базой данных"));
+    Transaction* transaction = database->transaction();
+    if (!transaction)
+        throw Error(QStringLiteral("У базы данных нет транзакции"));
+    transaction->checkActive();
+    try {
+        return database->attachment()->prepare(transaction->handle(), sql)->plan();
+    } catch (const Error& e) {
+        throw explained(e);
+    }
+}
+
 std::unique_ptr<Result> run(Database* database, const QString& sql, const QList<QVariant>& values)
 {
     if (!database)

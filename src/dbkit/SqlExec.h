@@ -46,6 +46,10 @@ private:
     int m_affected = -1;
 };
 
+// The server's plan for `sql` (prepared, not executed); empty when none.
+// Throws Error as run() does.
+QString plan(Database* database, const QString& sql);
+
 // Prepares (or takes the prepared) `sql` with '?' marks, binds `values` in
 // order and executes it. Throws Error unless connected with an active
 // transaction, or with the server's text.

@@ -111,19 +111,38 @@ void DatasetModel::reset()
     emit rowsReplayed();
 }
 
+// Fetched rows are appended, or after last() put into the gap between the
+// start and the end (the rows from `first` on move down).
 void DatasetModel::fetched(int first, int last)
 {
     if (m_initialFetch)
         return;
-    if (first != m_rows || liveRowCount() != last + 1) {
+    const int added = last - first + 1;
+    if (first < 0 || first > m_rows || added <= 0 || liveRowCount() != m_rows + added) {
         reset();
         return;
     }
     Replay replay(m_replaying);
+    if (m_indicatorRow >= first)
+        m_indicatorRow += added;
     beginInsertRows(QModelIndex(), first, last);
-    m_rows = last + 1;
+    m_rows += added;
     endInsertRows();
     emit rowsReplayed();
+}
+
+// A view showing rows at the gap wants the rows missing there: they are
+// read from the event loop, not while the view paints.
+void DatasetModel::fillGapSoon() const
+{
+    if (m_gapFillPending)
+        return;
+    m_gapFillPending = true;
+    QMetaObject::invokeMethod(const_cast<DatasetModel*>(this), [this] {
+        m_gapFillPending = false;
+        if (m_dataset && m_dataset->active() && m_dataset->hasGap())
+            guarded([this] { m_dataset->fetchMore(FetchBatch); });
+    }, Qt::QueuedConnection);
 }
 
 void DatasetModel::inserted(int row)
@@ -231,6 +250,8 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const dbkit::Dataset* ds = m_dataset;
     const int row = index.row();
+    if (ds->hasGap() && row >= ds->gapRow() - FetchBatch / 2 && row < ds->gapRow() + FetchBatch / 2)
+        fillGapSoon();
     switch (role) {
     case Qt::DisplayRole: {
         QString text = ds->displayText(row, f);
@@ -369,7 +390,9 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const
 {
     const dbkit::Dataset* ds = m_dataset;
-    return !parent.isValid() && ds && ds->active() && !ds->allFetched();
+    // Behind a gap the last rows are there already; the gap fills as it is
+    // shown (see data()).
+    return !parent.isValid() && ds && ds->active() && !ds->allFetched() && !ds->hasGap();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent)

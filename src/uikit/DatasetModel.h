@@ -69,6 +69,7 @@ private:
     void removed(int row);
     void rowChanged(int row);
     void allRowsChanged();
+    void fillGapSoon() const;
     void indicatorMoved();
     int liveRowCount() const;
     QString fieldNameAt(int column) const;
@@ -83,6 +84,7 @@ private:
     bool m_editable = true;
     bool m_replaying = false;
     bool m_initialFetch = false;
+    mutable bool m_gapFillPending = false;
 };
 
 } // namespace uikit

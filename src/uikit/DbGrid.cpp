@@ -281,7 +281,7 @@ bool DbGrid::canAddRows() const
 bool DbGrid::atLastRow() const
 {
     const dbkit::Dataset* ds = dataset();
-    return ds && ds->active() && ds->allFetched() && ds->currentRow() == ds->fetchedRowCount() - 1;
+    return ds && ds->active() && ds->endFetched() && ds->currentRow() == ds->fetchedRowCount() - 1;
 }
 
 void DbGrid::deleteRow()

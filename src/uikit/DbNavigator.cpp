@@ -135,7 +135,7 @@ void DbNavigator::updateButtons()
     const int row = active ? ds->currentRow() : -1;
     const bool hasRow = row >= 0;
     const bool atStart = row <= 0;
-    const bool atEnd = !hasRow || (ds->allFetched() && row >= ds->fetchedRowCount() - 1);
+    const bool atEnd = !hasRow || (ds->endFetched() && row >= ds->fetchedRowCount() - 1);
     button(First)->setEnabled(active && !atStart);
     button(Prior)->setEnabled(active && !atStart);
     button(Next)->setEnabled(active && !atEnd);
