@@ -466,14 +466,16 @@ int Dataset::fetchTail(int maxRows)
 }
 
 // Whether visible row `row` exists, fetching forward when it is past the
-// rows read. Behind a gap no rows come after the end's: the gap is read
-// then (the row, if any, is in it).
+// rows read. Behind a gap no rows come after the end's; only when none is
+// visible (a filter hides the end's) is the gap read for one.
 bool Dataset::ensureRow(int row)
 {
     if (row < 0)
         return false;
-    while (m_cache.hasGap() && row >= m_cache.visibleCount())
+    while (m_cache.hasGap() && m_cache.visibleCount() == 0)
         fetchVisible(-1, kGapBatch);
+    if (m_cache.hasGap())
+        return row < m_cache.visibleCount();
     if (row >= m_cache.visibleCount())
         fetchVisible(row + 1, -1);
     return row < m_cache.visibleCount();
@@ -1069,7 +1071,8 @@ void Dataset::last()
     checkActiveState();
     checkBrowseMode();
     checkDetails();
-    readEnd(1);
+    // A screenful of the end, so a grid showing the last row shows no gap.
+    readEnd(kGapBatch);
     if (!(m_cache.visibleCount() == 0))
         moveTo(m_cache.visibleCount() - 1, false, true);
     m_eof = true;

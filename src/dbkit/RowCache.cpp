@@ -168,6 +168,10 @@ void RowCache::setVisible(int row, const Values& values)
     const quint32 id = m_visible[size_t(row)];
     forget(id);
     m_store.replace(id, values);
+    // A row posted among the end's rows (inserted there, say) is one the
+    // forward cursor may still meet.
+    if (m_gap && row >= m_seam)
+        m_tailKeys.insert(keyOf(values));
 }
 
 bool RowCache::addRow(const Values& values)
