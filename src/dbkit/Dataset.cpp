@@ -270,27 +270,19 @@ QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) c
         return result;
     }
     const int row = list->findRow(field->m_lookupKeyFields, key);
-    if (row >= 0) {
-        const RowValues* listValues = list->rowValues(row);
-        if (listValues)
-            result = list->fieldValueInRow(list->findField(field->m_lookupResultField), *listValues);
-    }
+    RowValues listValues;
+    if (row >= 0 && list->rowValues(row, listValues))
+        result = list->fieldValueInRow(list->findField(field->m_lookupResultField), listValues);
     --depth;
     return result;
 }
 
-const Dataset::RowValues* Dataset::rowValues(int row) const
+bool Dataset::rowValues(int row, RowValues& values) const
 {
     if (row < 0 || row >= m_cache.visibleCount())
-        return nullptr;
-    if (editing() && row == m_current)
-        return &m_buffer;
-    return &m_cache.visible(row);
-}
-
-const Dataset::RowValues* Dataset::currentValues() const
-{
-    return rowValues(m_current);
+        return false;
+    values = editing() && row == m_current ? m_buffer : m_cache.visible(row);
+    return true;
 }
 
 void Dataset::setFieldValue(Field* field, const QVariant& value)
@@ -372,13 +364,23 @@ int Dataset::findRow(const QStringList& fieldNames, const QVariantList& key) con
         auto built = std::make_unique<Index>();
         built->fields = upper;
         QList<const Field*> keyFields;
-        for (const QString& name : fieldNames)
-            keyFields << findField(name);
+        bool plainColumns = true;
+        for (const QString& name : fieldNames) {
+            const Field* f = findField(name);
+            keyFields << f;
+            plainColumns = plainColumns && f && !f->isLookup() && f->m_column >= 0;
+        }
         for (int r = 0; r < m_cache.visibleCount(); ++r) {
-            const RowValues& values = m_cache.visible(r);
             QVariantList rowKey;
-            for (const Field* f : keyFields)
-                rowKey << fieldValueInRow(f, values);
+            if (plainColumns) {
+                // Only the key's own values are unpacked.
+                for (const Field* f : keyFields)
+                    rowKey << m_cache.visibleValue(r, f->m_column);
+            } else {
+                const RowValues values = m_cache.visible(r);
+                for (const Field* f : keyFields)
+                    rowKey << fieldValueInRow(f, values);
+            }
             const QString text = keyString(rowKey);
             if (!text.isNull() && !built->rows.contains(text))
                 built->rows.insert(text, r);
@@ -717,7 +719,8 @@ void Dataset::beginInsert(bool atEnd)
     if (atEnd)
         fetchAll();
     const int pos = atEnd ? m_cache.visibleCount() : qMax(m_current, 0);
-    const RowValues& fresh = m_cache.insertVisible(pos, int(m_columns.size()));
+    m_cache.insertVisible(pos, int(m_columns.size()));
+    const RowValues fresh(m_columns.size());
     m_insertFrom = m_current;
     m_current = pos;
     m_buffer = fresh;
@@ -759,7 +762,7 @@ void Dataset::post()
     } catch (const RowChangedElsewhere& changed) {
         refuseStale(changed);
     }
-    m_cache.visible(m_current) = values;
+    m_cache.setVisible(m_current, values);
     m_buffer.clear();
     m_oldValues.clear();
     m_modified = false;
@@ -794,7 +797,7 @@ void Dataset::refuseStale(const RowChangedElsewhere& changed)
             emit stateChanged();
         emit currentRowChanged(m_current);
     } else {
-        m_cache.visible(pos) = changed.current;
+        m_cache.setVisible(pos, changed.current);
         emit rowChanged(pos);
         if (wasEditing)
             emit stateChanged();
@@ -1019,8 +1022,13 @@ QVariant Dataset::value(int row, const Field* field) const
 {
     if (!field || field->dataset() != this)
         return QVariant();
-    const RowValues* values = rowValues(row);
-    return values ? fieldValueInRow(field, *values) : QVariant();
+    if (row < 0 || row >= m_cache.visibleCount())
+        return QVariant();
+    if (editing() && row == m_current)
+        return fieldValueInRow(field, m_buffer);
+    if (!field->isLookup())
+        return field->m_column >= 0 ? m_cache.visibleValue(row, field->m_column) : QVariant();
+    return fieldValueInRow(field, m_cache.visible(row));
 }
 
 QString Dataset::displayText(int row, const Field* field) const

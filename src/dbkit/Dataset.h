@@ -145,6 +145,12 @@ public:
     // rows added (rowsFetched() tells which).
     int fetchMore(int n);
     void fetchAll();
+    // Bytes of the fetched rows held in memory (false) or waiting in the
+    // temporary file (true); see RowStore.
+    qint64 rowStoreBytes(bool spilled) const
+    {
+        return spilled ? m_cache.store().spilledBytes() : m_cache.store().residentBytes();
+    }
     // Value of a field in a visible fetched row (the edit buffer for the row
     // being edited; look-ups resolved); null for a row not fetched or out of
     // range. Never fetches and never moves the cursor.
@@ -250,8 +256,7 @@ private:
     friend class Table;  // registers itself as a detail of its master
     friend class WalkScope;
     QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
-    const RowValues* rowValues(int row) const;
-    const RowValues* currentValues() const;
+    bool rowValues(int row, RowValues& values) const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);
     bool ensureRow(int row);

@@ -36,8 +36,7 @@ bool Field::canModify() const
 
 QVariant Field::value() const
 {
-    const auto* values = m_dataset->currentValues();
-    return values ? m_dataset->fieldValueInRow(this, *values) : QVariant();
+    return m_dataset->value(m_dataset->currentRow(), this);
 }
 
 void Field::setValue(const QVariant& value)

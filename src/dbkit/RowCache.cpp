@@ -3,7 +3,6 @@
 #include "dbkit/Error.h"
 #include "dbkit/SqlExec.h"
 
-
 #include <algorithm>
 
 namespace dbkit {
@@ -42,8 +41,11 @@ void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
 void RowCache::clear()
 {
     releaseCursor();
-    m_visible.clear();
-    m_rows.clear();
+    std::vector<quint32>().swap(m_visible);
+    std::vector<quint32>().swap(m_rows);
+    m_store.clear();
+    for (Unpacked& u : m_unpacked)
+        u = Unpacked();
 }
 
 void RowCache::releaseCursor()
@@ -53,32 +55,73 @@ void RowCache::releaseCursor()
     m_allFetched = true;
 }
 
+RowCache::Values RowCache::visible(int row) const
+{
+    const quint32 id = m_visible[size_t(row)];
+    for (const Unpacked& u : m_unpacked)
+        if (u.valid && u.id == id)
+            return u.values;
+    Unpacked& slot = m_unpacked[m_unpackedNext];
+    m_unpackedNext = (m_unpackedNext + 1) % m_unpacked.size();
+    slot.values = m_store.row(id);
+    slot.id = id;
+    slot.valid = true;
+    return slot.values;
+}
+
+QVariant RowCache::visibleValue(int row, int column) const
+{
+    const quint32 id = m_visible[size_t(row)];
+    for (const Unpacked& u : m_unpacked)
+        if (u.valid && u.id == id)
+            return u.values.value(column);
+    return m_store.value(id, column);
+}
+
+void RowCache::forget(quint32 id) const
+{
+    for (Unpacked& u : m_unpacked)
+        if (u.valid && u.id == id)
+            u = Unpacked();
+}
+
+void RowCache::setVisible(int row, const Values& values)
+{
+    const quint32 id = m_visible[size_t(row)];
+    forget(id);
+    m_store.replace(id, values);
+}
+
+void RowCache::addRow(const Values& values)
+{
+    const quint32 id = m_store.add(values);
+    m_rows.push_back(id);
+    if (accepts(values))
+        m_visible.push_back(id);
+}
+
 bool RowCache::fetchOne()
 {
     if (m_allFetched)
         return false;
-    auto row = std::make_unique<Row>();
     if (!m_ahead.empty()) {
-        row->values = std::move(m_ahead.front());
+        const Values values = std::move(m_ahead.front());
         m_ahead.pop_front();
-    } else {
-        bool more = false;
-        try {
-            more = m_cursor && m_cursor->next();
-        } catch (...) {
-            releaseCursor();
-            throw;
-        }
-        if (!more) {
-            releaseCursor();
-            return false;
-        }
-        row->values = m_cursor->row();
+        addRow(values);
+        return true;
     }
-    Row* raw = row.get();
-    m_rows.push_back(std::move(row));
-    if (accepts(raw->values))
-        m_visible.push_back(raw);
+    bool more = false;
+    try {
+        more = m_cursor && m_cursor->next();
+    } catch (...) {
+        releaseCursor();
+        throw;
+    }
+    if (!more) {
+        releaseCursor();
+        return false;
+    }
+    addRow(m_cursor->row());
     return true;
 }
 
@@ -96,38 +139,38 @@ int RowCache::fetch(int wanted, int maxRows)
 
 int RowCache::rebuildVisible(int keep)
 {
-    Row* kept = keep >= 0 && keep < visibleCount() ? m_visible[size_t(keep)] : nullptr;
+    const bool keeping = keep >= 0 && keep < visibleCount();
+    const quint32 kept = keeping ? m_visible[size_t(keep)] : 0;
     m_visible.clear();
-    for (const auto& row : m_rows)
-        if (accepts(row->values))
-            m_visible.push_back(row.get());
-    auto it = std::find(m_visible.begin(), m_visible.end(), kept);
-    return kept && it != m_visible.end() ? int(it - m_visible.begin()) : -1;
+    int found = -1;
+    for (const quint32 id : m_rows) {
+        if (!m_accept || m_accept(m_store.row(id))) {
+            if (keeping && id == kept)
+                found = int(m_visible.size());
+            m_visible.push_back(id);
+        }
+    }
+    return found;
 }
 
-RowCache::Values& RowCache::insertVisible(int pos, int columns)
+void RowCache::insertVisible(int pos, int columns)
 {
-    auto row = std::make_unique<Row>();
-    row->values = Values(columns);
-    Row* raw = row.get();
+    const quint32 id = m_store.add(Values(columns));
     if (pos < visibleCount()) {
-        Row* before = m_visible[size_t(pos)];
-        auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                               [&](const std::unique_ptr<Row>& r) { return r.get() == before; });
-        m_rows.insert(at, std::move(row));
+        const quint32 before = m_visible[size_t(pos)];
+        m_rows.insert(std::find(m_rows.begin(), m_rows.end(), before), id);
     } else {
-        m_rows.push_back(std::move(row));
+        m_rows.push_back(id);
     }
-    m_visible.insert(m_visible.begin() + pos, raw);
-    return raw->values;
+    m_visible.insert(m_visible.begin() + pos, id);
 }
 
 void RowCache::removeVisible(int pos)
 {
-    Row* raw = m_visible[size_t(pos)];
+    const quint32 id = m_visible[size_t(pos)];
+    forget(id);
     m_visible.erase(m_visible.begin() + pos);
-    m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
-                              [&](const std::unique_ptr<Row>& r) { return r.get() == raw; }));
+    m_rows.erase(std::find(m_rows.begin(), m_rows.end(), id));
 }
 
 } // namespace dbkit

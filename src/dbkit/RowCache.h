@@ -1,15 +1,19 @@
 #pragma once
 // The rows a dataset has read so far, filled lazily from an open
-// forward-only cursor. Every fetched row is kept in statement order; the
-// visible rows are those the dataset's record filter accepts. The cache
-// knows whether it holds the whole result (allFetched) or only its start,
-// so a million-row statement costs only the rows that are looked at.
+// forward-only cursor. Every fetched row is kept in statement order, packed
+// into a RowStore (compact, and bounded in memory: rows far from use wait in
+// a temporary file); the visible rows are those the dataset's record filter
+// accepts. The cache knows whether it holds the whole result (allFetched) or
+// only its start, so a million-row statement costs only the rows that are
+// looked at, and little memory even when all are.
 
 #include "dbkit/FbClient.h"
+#include "dbkit/RowStore.h"
 
 #include <QList>
 #include <QVariant>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,8 +48,11 @@ public:
 
     int visibleCount() const { return int(m_visible.size()); }
     // Values of a visible row (0-based, in range).
-    Values& visible(int row) { return m_visible[size_t(row)]->values; }
-    const Values& visible(int row) const { return m_visible[size_t(row)]->values; }
+    Values visible(int row) const;
+    // One value of a visible row (invalid past the row's columns).
+    QVariant visibleValue(int row, int column) const;
+    // Stores new values for a visible row.
+    void setVisible(int row, const Values& values);
 
     // Reads one row from the cursor. False when none is left (the cursor is
     // released then). Throws Error with the server's text.
@@ -59,23 +66,33 @@ public:
     int rebuildVisible(int keep);
     // Puts an empty row of `columns` values before visible row `pos` (or at
     // the end when pos == visibleCount()); it is visible whatever the filter.
-    Values& insertVisible(int pos, int columns);
+    void insertVisible(int pos, int columns);
     // Forgets visible row `pos` altogether.
     void removeVisible(int pos);
 
+    const RowStore& store() const { return m_store; }
+
 private:
-    struct Row {
-        Values values;
-    };
     bool accepts(const Values& values) const { return !m_accept || m_accept(values); }
+    void addRow(const Values& values);
+    void forget(quint32 id) const;
 
     Acceptor m_accept;
     std::unique_ptr<sqlexec::Result> m_cursor;
     std::deque<Values> m_ahead;  // read from the cursor, not yet fetched
     QList<fb::ColumnInfo> m_columns;
     bool m_allFetched = true;
-    std::vector<std::unique_ptr<Row>> m_rows;  // every fetched row, in order
-    std::vector<Row*> m_visible;               // rows passing the filter
+    RowStore m_store;
+    std::vector<quint32> m_rows;     // ids of every fetched row, in order
+    std::vector<quint32> m_visible;  // ids of the rows passing the filter
+    // The rows unpacked last: a grid reads a row's cells one after another.
+    struct Unpacked {
+        quint32 id = 0;
+        bool valid = false;
+        Values values;
+    };
+    mutable std::array<Unpacked, 4> m_unpacked;
+    mutable size_t m_unpackedNext = 0;
 };
 
 } // namespace dbkit
