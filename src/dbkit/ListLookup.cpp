@@ -1,6 +1,8 @@
 #include "dbkit/ListLookup.h"
 
 #include "dbkit/Dataset.h"
+#include "dbkit/ParsedSql.h"
+#include "dbkit/Query.h"
 #include "dbkit/SqlExec.h"
 
 #include <QMap>
@@ -10,18 +12,18 @@
 namespace dbkit {
 
 ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
-                       const QString& keyField, const QString& textField, bool textIsString)
-    : QObject(list),
-      m_list(list),
-      m_byKeySql(QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn)),
-      // The same order as the list's own statement, then the key, so pages
-      // of equal names follow one another.
-      m_searchSql(QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ? order by %3, %2")
-                      .arg(table, keyColumn, textColumn)),
-      m_keyField(keyField),
-      m_textField(textField),
-      m_textIsString(textIsString)
+                       const QString& keyField, const QString& textField, bool textIsString,
+                       const QString& condition)
+    : QObject(list), m_list(list), m_keyField(keyField), m_textField(textField), m_textIsString(textIsString)
 {
+    const ParsedSql parsed(condition);
+    const QString also = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(parsed.positional());
+    m_conditionParams = parsed.bindOrder();
+    m_byKeySql = QStringLiteral("select * from %1 where %2 = ?%3").arg(table, keyColumn, also);
+    // The same order as the list's own statement, then the key, so pages of
+    // equal names follow one another.
+    m_searchSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ?%4 order by %3, %2")
+                      .arg(table, keyColumn, textColumn, also);
     connect(list, &Dataset::rowsReset, this, &ListLookup::forget);
     connect(list, &Dataset::rowChanged, this, &ListLookup::forget);
     connect(list, &Dataset::rowInserted, this, &ListLookup::forget);
@@ -31,6 +33,14 @@ ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyCo
 ListLookup* ListLookup::of(const Dataset* list)
 {
     return list ? list->findChild<ListLookup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QList<QVariant> ListLookup::bound(QList<QVariant> first) const
+{
+    const auto* query = qobject_cast<const Query*>(m_list);
+    for (const QString& name : m_conditionParams)
+        first << (query ? query->param(name) : QVariant());
+    return first;
 }
 
 void ListLookup::forget()
@@ -55,7 +65,7 @@ const ListLookup::Row* ListLookup::row(const QVariant& key)
     auto found = m_rows.constFind(k);
     if (found == m_rows.constEnd()) {
         Row values;
-        const auto result = sqlexec::run(m_list->database(), m_byKeySql, {key});
+        const auto result = sqlexec::run(m_list->database(), m_byKeySql, bound({key}));
         if (result->next()) {
             const auto& columns = result->columns();
             for (int i = 0; i < columns.size(); ++i)
@@ -92,7 +102,7 @@ QList<ListLookup::Entry> ListLookup::startingWith(const QString& prefix, int lim
     QMap<std::pair<QString, qlonglong>, Entry> merged;
     QList<Entry> others;  // keys that are not numbers: kept in arrival order
     for (const QString& variant : std::as_const(variants)) {
-        const auto result = sqlexec::run(m_list->database(), m_searchSql, {limit, variant});
+        const auto result = sqlexec::run(m_list->database(), m_searchSql, bound({limit, variant}));
         while (result->next()) {
             Entry e{result->value(0), result->value(1).toString()};
             bool ok = false;

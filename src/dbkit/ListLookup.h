@@ -5,11 +5,12 @@
 // one keyed statement per key shown, not the whole list.
 //
 // Lives as a child of the list dataset (ListLookup::of finds it); whoever
-// builds the list (the data module) names its table and columns. Rows come
-// from the table itself in the dataset's transaction, so they include this
-// workstation's own unposted-to-server writes; a list filtered by its own
-// statement is not filtered here. Answers are kept until the list changes
-// (reopened, refreshed, a row posted, inserted or deleted).
+// builds the list (the data module) names its table, columns and the
+// condition of the list's statement, so an entry the list leaves out (a list
+// narrowed by a pattern) is left out here too; the condition's parameters
+// take the list query's values. Rows come from the table in the dataset's
+// transaction. Answers are kept until the list changes (reopened, refreshed,
+// a row posted, inserted or deleted).
 
 #include <QHash>
 #include <QList>
@@ -26,9 +27,11 @@ class ListLookup : public QObject {
 public:
     // `keyColumn` and `textColumn` as statements write them (a reserved word
     // quoted); `keyField` / `textField` as the dataset names them. Search is
-    // offered for text columns only (`textIsString`).
+    // offered for text columns only (`textIsString`). `condition` is the
+    // list statement's WHERE condition (named parameters allowed), empty for none.
     ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
-               const QString& keyField, const QString& textField, bool textIsString = true);
+               const QString& keyField, const QString& textField, bool textIsString = true,
+               const QString& condition = {});
 
     // The look-up of `list`, or nullptr.
     static ListLookup* of(const Dataset* list);
@@ -61,11 +64,14 @@ public:
 private:
     using Row = QHash<QString, QVariant>;  // upper-cased field name -> value
     const Row* row(const QVariant& key);
+    // The condition's parameter values, after `first`.
+    QList<QVariant> bound(QList<QVariant> first) const;
     static QString keyText(const QVariant& key);
 
     Dataset* m_list;
     QString m_byKeySql;
     QString m_searchSql;
+    QStringList m_conditionParams;
     QString m_keyField;
     QString m_textField;
     bool m_textIsString;
