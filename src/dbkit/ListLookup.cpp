@@ -24,7 +24,10 @@ ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyCo
     // equal names follow one another.
     m_searchSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ?%4 order by %3, %2")
                       .arg(table, keyColumn, textColumn, also);
-    connect(list, &Dataset::rowsReset, this, &ListLookup::forget);
+    connect(list, &Dataset::rowsReset, this, [this] {
+        forget();
+        m_asked = 0;
+    });
     connect(list, &Dataset::rowChanged, this, &ListLookup::forget);
     connect(list, &Dataset::rowInserted, this, &ListLookup::forget);
     connect(list, &Dataset::rowRemoved, this, &ListLookup::forget);
@@ -65,6 +68,7 @@ const ListLookup::Row* ListLookup::row(const QVariant& key)
     auto found = m_rows.constFind(k);
     if (found == m_rows.constEnd()) {
         Row values;
+        ++m_asked;
         const auto result = sqlexec::run(m_list->database(), m_byKeySql, bound({key}));
         if (result->next()) {
             const auto& columns = result->columns();

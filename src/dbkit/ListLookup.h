@@ -58,6 +58,11 @@ public:
     // the list cannot be searched.
     QList<Entry> startingWith(const QString& prefix, int limit);
 
+    // True once so many keys were asked since the list was last read from
+    // its start that reading it whole is cheaper (a report or a filter walking
+    // many rows): look-up fields then go back to the list's own rows.
+    bool askedTooOften() const { return m_asked > kAskedBeforeReading; }
+
     // Drops every kept answer (the list changed).
     void forget();
 
@@ -76,6 +81,10 @@ private:
     QString m_textField;
     bool m_textIsString;
     QHash<QString, Row> m_rows;  // keyText -> row; an empty row: no such entry
+    // About a list of this many rows read whole costs as much as asking
+    // this many keys one at a time.
+    static constexpr int kAskedBeforeReading = 2000;
+    int m_asked = 0;
 };
 
 } // namespace dbkit
