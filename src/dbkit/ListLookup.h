@@ -51,12 +51,20 @@ public:
         QVariant key;
         QString text;
     };
-    // Up to `limit` entries whose text starts with `prefix`, in text order
-    // (then key), the typed letters matched as typed, with a capital first
+    // Up to `limit` entries whose text starts with `prefix`, in text order,
+    // the typed letters matched as typed, with a capital first
     // letter, in small letters after it, or all in capitals, so "пуш" finds
     // "Пушкин". Each variant is an index range of the text column. Empty when
     // the list cannot be searched.
     QList<Entry> startingWith(const QString& prefix, int limit);
+    // Up to `limit` entries from `text` on (text equal or after), in text
+    // order: the list dropped down at an entry whose row is not read.
+    QList<Entry> from(const QString& text, int limit);
+
+    // True once so many keys were asked since the list was last read from
+    // its start that reading it whole is cheaper (a report or a filter walking
+    // many rows): look-up fields then go back to the list's own rows.
+    bool askedTooOften() const { return m_asked > kAskedBeforeReading; }
 
     // Drops every kept answer (the list changed).
     void forget();
@@ -64,6 +72,7 @@ public:
 private:
     using Row = QHash<QString, QVariant>;  // upper-cased field name -> value
     const Row* row(const QVariant& key);
+    QList<Entry> merged(const QString& sql, const QStringList& variants, int limit);
     // The condition's parameter values, after `first`.
     QList<QVariant> bound(QList<QVariant> first) const;
     static QString keyText(const QVariant& key);
@@ -71,11 +80,16 @@ private:
     Dataset* m_list;
     QString m_byKeySql;
     QString m_searchSql;
+    QString m_fromSql;
     QStringList m_conditionParams;
     QString m_keyField;
     QString m_textField;
     bool m_textIsString;
     QHash<QString, Row> m_rows;  // keyText -> row; an empty row: no such entry
+    // About a list of this many rows read whole costs as much as asking
+    // this many keys one at a time.
+    static constexpr int kAskedBeforeReading = 2000;
+    int m_asked = 0;
 };
 
 } // namespace dbkit
