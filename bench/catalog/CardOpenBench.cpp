@@ -1,6 +1,6 @@
 // How long a librarian waits: from the password to the painted main window
-// (the data module started, the frame shown), and from "Каталог" to the
-// painted catalogue card. Real windows, offscreen. The demo catalogue is
+// (the data module started, the frame shown), from "Каталожная карточка" to
+// the painted catalogue card, and then to the painted search window. Real windows, offscreen. The demo catalogue is
 // always measured first as the reference; every catalogue named on the
 // command line is copied into a temporary folder first, so the original is
 // never written.
@@ -16,6 +16,7 @@
 #include "data/DM.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "search/Search.h"
 #include "shell/Main.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ double median(QList<double> v)
 }
 
 struct Figures {
-    QList<double> dataModule, mainWindow, card;
+    QList<double> dataModule, mainWindow, card, search;
     long rssMain = 0, rssCard = 0;
     int books = 0, authors = 0;
 };
@@ -103,7 +104,17 @@ void runOnce(const QString& name, const QString& programDir, Figures& out)
     const double cardMs = timer.nsecsElapsed() / 1e6;
     const long afterCard = residentKb();
 
+    // The search window: its six list boxes over the same lists.
+    timer.restart();
+    auto* search = new TfSearch(main->mdiArea());
+    PaintWatch searchPaint(search);
+    searchPaint.wait();
+    const double searchMs = timer.nsecsElapsed() / 1e6;
+    delete search;
+    QCoreApplication::processEvents();
+
     out.dataModule << dataModule;
+    out.search << searchMs;
     out.mainWindow << mainWindow;
     out.card << cardMs;
     // The first run's growth: later runs reuse what the allocator kept.
@@ -144,9 +155,9 @@ void measure(const QString& label, const QString& name, int runs)
     for (int i = 0; i < runs; ++i)
         runOnce(name, dir, f);
     std::printf("%-12s %8d books %7d authors | main window after login %8.1f ms (data module %8.1f) | "
-                "card open %8.1f ms | RSS +%ld KB main, +%ld KB card\n",
+                "card open %8.1f ms | search window open %8.1f ms | RSS +%ld KB main, +%ld KB card\n",
                 qPrintable(label), f.books, f.authors, median(f.mainWindow), median(f.dataModule), median(f.card),
-                f.rssMain, f.rssCard);
+                median(f.search), f.rssMain, f.rssCard);
     std::fflush(stdout);
 }
 

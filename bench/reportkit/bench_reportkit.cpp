@@ -1,5 +1,6 @@
 // Prints how long a 10,000-line book list takes to lay out, to write as PDF
-// and as the three exports, and until the preview's first page is painted.
+// and as the three exports, and until the preview's first page is painted
+// (laid out lazily, beside laid out in full first).
 // Run with QT_QPA_PLATFORM=offscreen on a machine without a display.
 #include "reportkit/Exporters.h"
 #include "reportkit/MemoryRecordSource.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 using namespace reportkit;
 
@@ -88,18 +91,26 @@ int main(int argc, char** argv)
     std::printf("HTML                   %8.1f ms\n", ms(t));
 
     // What the user waits for after "print": run the report, open the
-    // preview, see page one.
-    t.restart();
-    PreviewWindow window(report.prepare());
-    bool painted = false;
-    QObject::connect(window.pageView(), &PageView::pagePainted, [&] { painted = true; });
-    window.show();
-    while (!painted)
-        app.processEvents(QEventLoop::WaitForMoreEvents);
-    std::printf("preview, first page    %8.1f ms (prepare included)\n", ms(t));
-    window.setCurrentPage(prepared.pageCount() - 1);
-    painted = false;
-    window.pageView()->repaint();
-    std::printf("preview, last page     %8.1f ms\n", ms(t));
+    // preview, see page one; laid out in full first (the reference), then
+    // laid out only as far as page one, as Report::preview does.
+    auto firstPage = [&](bool lazy) {
+        t.restart();
+        auto window = lazy ? std::make_unique<PreviewWindow>(report.start())
+                           : std::make_unique<PreviewWindow>(report.prepare());
+        bool painted = false;
+        QObject::connect(window->pageView(), &PageView::pagePainted, [&] { painted = true; });
+        window->show();
+        while (!painted)
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        const double first = ms(t);
+        window->bLastClick();
+        window->pageView()->repaint();
+        return std::pair(first, ms(t));
+    };
+    const auto [fullFirst, fullLast] = firstPage(false);
+    const auto [lazyFirst, lazyLast] = firstPage(true);
+    std::printf("preview, first page    %8.1f ms laid out lazily, %8.1f ms laid out in full first\n",
+                lazyFirst, fullFirst);
+    std::printf("preview, then last     %8.1f ms lazily, %8.1f ms in full\n", lazyLast, fullLast);
     return 0;
 }

@@ -235,10 +235,10 @@ void TDM_frm::createReferenceQueries()
         const QString key = QString::fromLatin1(r.key);
         const QString value = QString::fromLatin1(r.value);
         auto* q = make<dbkit::Query>(QString::fromLatin1(r.table));
+        const QString narrowed = QStringLiteral("(upper(%1) like '%' || %2 || '%')")
+                                     .arg(r.size > 0 ? value : integerAsText(value), patternParameter());
         q->setSql(QStringList{QStringLiteral(" SELECT*"), QStringLiteral(" FROM ") + table,
-                              QStringLiteral(" WHERE (upper(%1) like '%' || %2 || '%')")
-                                  .arg(r.size > 0 ? value : integerAsText(value), patternParameter()),
-                              QStringLiteral("ORDER BY   ") + value});
+                              QStringLiteral(" WHERE ") + narrowed, QStringLiteral("ORDER BY   ") + value});
         auto* u = new dbkit::UpdateSql(this);
         u->setInsertSql(QStringLiteral("insert into %1 (%2, %3) values (:%2, :%4)").arg(table, key, value,
                                                                                      QString::fromLatin1(r.valueField)));
@@ -249,7 +249,7 @@ void TDM_frm::createReferenceQueries()
         q->setUpdateSql(u);
         // Look-ups by key and typed searches go to the table, not through
         // the whole list (authors run to hundreds of thousands).
-        new dbkit::ListLookup(q, table, key, value, key, QString::fromLatin1(r.valueField), r.size > 0);
+        new dbkit::ListLookup(q, table, key, value, key, QString::fromLatin1(r.valueField), r.size > 0, narrowed);
         if (r.keyLabel)
             declare(q, {r.key, r.keyLabel});
         declare(q, {r.valueField, r.label, 0, r.size, false, r.required});

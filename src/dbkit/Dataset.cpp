@@ -270,7 +270,8 @@ QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) c
     QVariant result;
     // A long list that has not been read whole answers one key at a time.
     if (ListLookup* keyed = key.size() == 1 && !list->allFetched() ? ListLookup::of(list) : nullptr;
-        keyed && field->m_lookupKeyFields.value(0).compare(keyed->keyField(), Qt::CaseInsensitive) == 0) {
+        keyed && !keyed->askedTooOften()
+        && field->m_lookupKeyFields.value(0).compare(keyed->keyField(), Qt::CaseInsensitive) == 0) {
         result = keyed->value(key.value(0), field->m_lookupResultField);
         --depth;
         return result;

@@ -1,28 +1,35 @@
 #include "dbkit/ListLookup.h"
 
 #include "dbkit/Dataset.h"
+#include "dbkit/ParsedSql.h"
+#include "dbkit/Query.h"
 #include "dbkit/SqlExec.h"
 
-#include <QMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace dbkit {
 
 ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
-                       const QString& keyField, const QString& textField, bool textIsString)
-    : QObject(list),
-      m_list(list),
-      m_byKeySql(QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn)),
-      // The same order as the list's own statement, then the key, so pages
-      // of equal names follow one another.
-      m_searchSql(QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ? order by %3, %2")
-                      .arg(table, keyColumn, textColumn)),
-      m_keyField(keyField),
-      m_textField(textField),
-      m_textIsString(textIsString)
+                       const QString& keyField, const QString& textField, bool textIsString,
+                       const QString& condition)
+    : QObject(list), m_list(list), m_keyField(keyField), m_textField(textField), m_textIsString(textIsString)
 {
-    connect(list, &Dataset::rowsReset, this, &ListLookup::forget);
+    const ParsedSql parsed(condition);
+    const QString also = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(parsed.positional());
+    m_conditionParams = parsed.bindOrder();
+    m_byKeySql = QStringLiteral("select * from %1 where %2 = ?%3").arg(table, keyColumn, also);
+    // The list's own order, which walks the index of the text column and
+    // stops after `first` rows; a second order column would sort every match.
+    m_searchSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ?%4 order by %3")
+                      .arg(table, keyColumn, textColumn, also);
+    m_fromSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 >= ?%4 order by %3")
+                    .arg(table, keyColumn, textColumn, also);
+    connect(list, &Dataset::rowsReset, this, [this] {
+        forget();
+        m_asked = 0;
+    });
     connect(list, &Dataset::rowChanged, this, &ListLookup::forget);
     connect(list, &Dataset::rowInserted, this, &ListLookup::forget);
     connect(list, &Dataset::rowRemoved, this, &ListLookup::forget);
@@ -31,6 +38,14 @@ ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyCo
 ListLookup* ListLookup::of(const Dataset* list)
 {
     return list ? list->findChild<ListLookup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QList<QVariant> ListLookup::bound(QList<QVariant> first) const
+{
+    const auto* query = qobject_cast<const Query*>(m_list);
+    for (const QString& name : m_conditionParams)
+        first << (query ? query->param(name) : QVariant());
+    return first;
 }
 
 void ListLookup::forget()
@@ -55,7 +70,8 @@ const ListLookup::Row* ListLookup::row(const QVariant& key)
     auto found = m_rows.constFind(k);
     if (found == m_rows.constEnd()) {
         Row values;
-        const auto result = sqlexec::run(m_list->database(), m_byKeySql, {key});
+        ++m_asked;
+        const auto result = sqlexec::run(m_list->database(), m_byKeySql, bound({key}));
         if (result->next()) {
             const auto& columns = result->columns();
             for (int i = 0; i < columns.size(); ++i)
@@ -79,37 +95,50 @@ QVariant ListLookup::value(const QVariant& key, const QString& fieldName)
 
 QList<ListLookup::Entry> ListLookup::startingWith(const QString& prefix, int limit)
 {
-    QList<Entry> entries;
-    if (!m_textIsString || limit <= 0 || !m_list->database())
-        return entries;
     QStringList variants{prefix};
     if (!prefix.isEmpty()) {
         const QString capital = prefix.left(1).toUpper();
         variants << capital + prefix.mid(1) << capital + prefix.mid(1).toLower() << prefix.toUpper();
     }
     variants.removeDuplicates();
-    // Text order as the server sorts (code points of the text), then key.
-    QMap<std::pair<QString, qlonglong>, Entry> merged;
-    QList<Entry> others;  // keys that are not numbers: kept in arrival order
-    for (const QString& variant : std::as_const(variants)) {
-        const auto result = sqlexec::run(m_list->database(), m_searchSql, {limit, variant});
-        while (result->next()) {
-            Entry e{result->value(0), result->value(1).toString()};
-            bool ok = false;
-            const qlonglong number = e.key.toLongLong(&ok);
-            if (ok)
-                merged.insert({e.text, number}, e);
-            else
-                others << e;
-        }
+    return merged(m_searchSql, variants, limit);
+}
+
+QList<ListLookup::Entry> ListLookup::from(const QString& text, int limit)
+{
+    return merged(m_fromSql, {text}, limit);
+}
+
+// No text starts with two different variants of the same length, so each
+// entry comes from one statement. Ordered by text, then statement, then as
+// the statement gave them, the first `limit` are the same whatever the
+// limit: a larger one only adds entries after them.
+QList<ListLookup::Entry> ListLookup::merged(const QString& sql, const QStringList& variants, int limit)
+{
+    QList<Entry> entries;
+    if (!m_textIsString || limit <= 0 || !m_list->database())
+        return entries;
+    struct Found {
+        Entry entry;
+        int variant;
+        int position;
+    };
+    std::vector<Found> found;
+    for (int v = 0; v < variants.size(); ++v) {
+        const auto result = sqlexec::run(m_list->database(), sql, bound({limit, variants[v]}));
+        for (int position = 0; result->next(); ++position)
+            found.push_back({{result->value(0), result->value(1).toString()}, v, position});
     }
-    for (const Entry& e : std::as_const(merged)) {
-        if (entries.size() >= limit)
-            break;
-        entries << e;
-    }
-    for (int i = 0; i < others.size() && entries.size() < limit; ++i)
-        entries << others[i];
+    // The server orders the text by its code points; so does this.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        const auto ua = a.entry.text.toUcs4();
+        const auto ub = b.entry.text.toUcs4();
+        if (ua != ub)
+            return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+        return a.variant != b.variant ? a.variant < b.variant : a.position < b.position;
+    });
+    for (size_t i = 0; i < found.size() && entries.size() < limit; ++i)
+        entries << found[i].entry;
     return entries;
 }
 

@@ -5,11 +5,12 @@
 // one keyed statement per key shown, not the whole list.
 //
 // Lives as a child of the list dataset (ListLookup::of finds it); whoever
-// builds the list (the data module) names its table and columns. Rows come
-// from the table itself in the dataset's transaction, so they include this
-// workstation's own unposted-to-server writes; a list filtered by its own
-// statement is not filtered here. Answers are kept until the list changes
-// (reopened, refreshed, a row posted, inserted or deleted).
+// builds the list (the data module) names its table, columns and the
+// condition of the list's statement, so an entry the list leaves out (a list
+// narrowed by a pattern) is left out here too; the condition's parameters
+// take the list query's values. Rows come from the table in the dataset's
+// transaction. Answers are kept until the list changes (reopened, refreshed,
+// a row posted, inserted or deleted).
 
 #include <QHash>
 #include <QList>
@@ -26,9 +27,11 @@ class ListLookup : public QObject {
 public:
     // `keyColumn` and `textColumn` as statements write them (a reserved word
     // quoted); `keyField` / `textField` as the dataset names them. Search is
-    // offered for text columns only (`textIsString`).
+    // offered for text columns only (`textIsString`). `condition` is the
+    // list statement's WHERE condition (named parameters allowed), empty for none.
     ListLookup(Dataset* list, const QString& table, const QString& keyColumn, const QString& textColumn,
-               const QString& keyField, const QString& textField, bool textIsString = true);
+               const QString& keyField, const QString& textField, bool textIsString = true,
+               const QString& condition = {});
 
     // The look-up of `list`, or nullptr.
     static ListLookup* of(const Dataset* list);
@@ -48,12 +51,20 @@ public:
         QVariant key;
         QString text;
     };
-    // Up to `limit` entries whose text starts with `prefix`, in text order
-    // (then key), the typed letters matched as typed, with a capital first
+    // Up to `limit` entries whose text starts with `prefix`, in text order,
+    // the typed letters matched as typed, with a capital first
     // letter, in small letters after it, or all in capitals, so "пуш" finds
     // "Пушкин". Each variant is an index range of the text column. Empty when
     // the list cannot be searched.
     QList<Entry> startingWith(const QString& prefix, int limit);
+    // Up to `limit` entries from `text` on (text equal or after), in text
+    // order: the list dropped down at an entry whose row is not read.
+    QList<Entry> from(const QString& text, int limit);
+
+    // True once so many keys were asked since the list was last read from
+    // its start that reading it whole is cheaper (a report or a filter walking
+    // many rows): look-up fields then go back to the list's own rows.
+    bool askedTooOften() const { return m_asked > kAskedBeforeReading; }
 
     // Drops every kept answer (the list changed).
     void forget();
@@ -61,15 +72,24 @@ public:
 private:
     using Row = QHash<QString, QVariant>;  // upper-cased field name -> value
     const Row* row(const QVariant& key);
+    QList<Entry> merged(const QString& sql, const QStringList& variants, int limit);
+    // The condition's parameter values, after `first`.
+    QList<QVariant> bound(QList<QVariant> first) const;
     static QString keyText(const QVariant& key);
 
     Dataset* m_list;
     QString m_byKeySql;
     QString m_searchSql;
+    QString m_fromSql;
+    QStringList m_conditionParams;
     QString m_keyField;
     QString m_textField;
     bool m_textIsString;
     QHash<QString, Row> m_rows;  // keyText -> row; an empty row: no such entry
+    // About a list of this many rows read whole costs as much as asking
+    // this many keys one at a time.
+    static constexpr int kAskedBeforeReading = 2000;
+    int m_asked = 0;
 };
 
 } // namespace dbkit

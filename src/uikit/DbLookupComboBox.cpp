@@ -298,6 +298,29 @@ void DbLookupComboBox::endSearch()
 
 void DbLookupComboBox::showPopup()
 {
+    // An entry whose row is not read: the list drops down at it, and goes on
+    // from there as it scrolls.
+    if (!m_searching && currentIndex() < 0 && !isNull(m_shownKey) && searchable()) {
+        m_searching = true;
+        m_typed.clear();
+        ++m_searchGeneration;
+        const QString text = m_shownText;
+        m_loading = true;
+        m_model->showFound([lookup = QPointer<dbkit::ListLookup>(dbkit::ListLookup::of(list())), text](int limit) {
+            QList<LookupEntry> found;
+            if (lookup)
+                for (const dbkit::ListLookup::Entry& e : lookup->from(text, limit))
+                    found.append({e.text, e.key});
+            return found;
+        });
+        const int row = qMax(0, m_model->rowOf(m_shownKey));
+        setCurrentIndex(m_model->rowCount() > 0 ? row : -1);
+        m_loading = false;
+        QComboBox::showPopup();
+        if (m_model->rowCount() > 0)
+            view()->setCurrentIndex(m_model->index(row));
+        return;
+    }
     QComboBox::showPopup();
 }
 
@@ -385,7 +408,7 @@ void DbLookupComboBox::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    option.currentText = m_searching ? m_typed : m_shownText;
+    option.currentText = m_searching && !m_typed.isEmpty() ? m_typed : m_shownText;
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);

@@ -1,7 +1,8 @@
 #pragma once
 // The entries of a look-up list: the shown text and the key of every row of
-// the list dataset, in the list's order. Reading them fetches the whole list
-// (reference lists are small; a look-up needs every key anyway).
+// the list dataset, in the list's order. Reading them fetches the whole list,
+// so it serves short lists; a look-up box reads a long one through
+// LookupModel, a batch at a time.
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,11 @@
 // Look-up fields: values from a list by key, following the list as it is
-// narrowed, reopened and edited; chains of look-ups; setting through one.
+// narrowed, reopened and edited; chains of look-ups; setting through one; a
+// long list answering by key.
 #include "BookQuery.h"
 #include "DbkitFixture.h"
 
 #include "dbkit/Error.h"
+#include "dbkit/ListLookup.h"
 #include "dbkit/Table.h"
 
 #include <QSignalSpy>
@@ -139,6 +141,55 @@ private slots:
         inv.edit();
         QVERIFY_THROWS_EXCEPTION(Error, year1->setValue(1));
         inv.cancel();
+    }
+
+    void a_long_list_answers_one_key_at_a_time()
+    {
+        DbkitFixture f(QString::fromUtf8(data));
+        dbkit::Query list;
+        dbkit::UpdateSql listU;
+        makeList(list, listU, f.db);
+        auto* keyed = new dbkit::ListLookup(&list, QStringLiteral("T_LIST"), QStringLiteral("CODE_LIST"),
+                                            QStringLiteral("NAME"), QStringLiteral("CODE_LIST"), QStringLiteral("NAME"),
+                                            true, QStringLiteral("(upper(NAME) like '%' || :fin || '%')"));
+        QCOMPARE(dbkit::ListLookup::of(&list), keyed);
+        dbkit::Query books;
+        dbkit::UpdateSql booksU;
+        makeBookQuery(books, booksU, f.db);
+        dbkit::Field* publishing = books.addLookupField(QStringLiteral("Publishing"), &list, QStringLiteral("CODE_LIST"),
+                                                        QStringLiteral("CODE_LIST"), QStringLiteral("NAME"));
+        reopen(list, QString(""));
+        books.open();
+        books.fetchAll();
+        QCOMPARE(books.value(0, publishing).toString(), QStringLiteral("Наука"));
+        QCOMPARE(books.value(2, publishing).toString(), QStringLiteral("Прогресс"));
+        QVERIFY(!list.allFetched());  // asked by key, not read through
+
+        // The list's own condition holds: a narrowed list narrows the look-up.
+        reopen(list, QStringLiteral("МИР"));
+        QVERIFY(books.value(0, publishing).isNull());
+        QCOMPARE(books.value(1, publishing).toString(), QStringLiteral("Мир"));
+        QVERIFY(!keyed->contains(1));
+        QCOMPARE(keyed->startingWith(QStringLiteral("н"), 10).size(), 0);
+        reopen(list, QString(""));
+        QCOMPARE(books.value(0, publishing).toString(), QStringLiteral("Наука"));
+
+        // A change written elsewhere shows once the list is read again.
+        dbkit::Query rename;
+        rename.setDatabase(&f.db);
+        rename.setSql(QStringLiteral("update T_LIST set NAME = 'Наука и жизнь' where CODE_LIST = 1"));
+        rename.execSql();
+        list.refresh();
+        QCOMPARE(books.value(0, publishing).toString(), QStringLiteral("Наука и жизнь"));
+
+        // Typed letters find entries whatever the case of the first one.
+        const auto found = keyed->startingWith(QStringLiteral("на"), 10);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].key.toInt(), 1);
+        QCOMPARE(found[0].text, QStringLiteral("Наука и жизнь"));
+        QCOMPARE(keyed->startingWith(QString(), 2).size(), 2);  // the limit holds
+        QCOMPARE(keyed->value(3, QStringLiteral("name")).toString(), QStringLiteral("Прогресс"));
+        QVERIFY(keyed->value(99, QStringLiteral("NAME")).isNull());
     }
 };
 

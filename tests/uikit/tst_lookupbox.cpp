@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(box->shownText(), QStringLiteral("Пушкарёв Б. В."));
         QCOMPARE(picked.size(), 1);
 
-        // Backspace to nothing shows the list itself; F4 and Alt+Down open it.
+        // Backspace to nothing shows the list itself.
         type(box, QStringLiteral("И"));
         press(box, Qt::Key_Backspace);
         QVERIFY(box->view()->isVisible());
@@ -265,15 +265,25 @@ private slots:
         QCOMPARE(box->itemText(0), QStringLiteral("Алексеев 0014"));
         press(box, Qt::Key_Escape);
         QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(box->shownText(), QStringLiteral("Пушкарёв Б. В."));
+
+        // F4 and Alt+Down drop the list down at the entry shown, its row unread.
         press(box, Qt::Key_F4);
         QVERIFY(box->view()->isVisible());
+        QCOMPARE(box->itemText(0), QStringLiteral("Пушкарёв Б. В."));
+        QCOMPARE(box->itemText(1), QStringLiteral("Пушкин А. С."));
+        QCOMPARE(box->view()->currentIndex().row(), 0);
         press(box, Qt::Key_Escape);
         QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(authorOfWork(f), 9002);
         press(box, Qt::Key_Down, Qt::AltModifier);
         QVERIFY(box->view()->isVisible());
-        press(box, Qt::Key_Escape);
-        QCOMPARE(authorOfWork(f), 9002);
-        QCOMPARE(picked.size(), 1);
+        QCOMPARE(box->itemText(0), QStringLiteral("Пушкарёв Б. В."));
+        press(box, Qt::Key_Down);
+        press(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(authorOfWork(f), 9001);
+        QCOMPARE(picked.size(), 2);
     }
 
     void scrolling_reads_the_next_batch()
@@ -295,8 +305,12 @@ private slots:
         press(box, Qt::Key_Escape);
         QTRY_VERIFY(box->searchText().isEmpty());
 
-        // The list itself, past its first batch; a pick there stores its key.
+        // The list itself (a work without an author drops it down from its
+        // start), past its first batch; a pick there stores its key.
+        f.works.last();
+        QVERIFY(box->keyValue().isNull());
         press(box, Qt::Key_F4);
+        QCOMPARE(box->itemText(0), QStringLiteral("Алексеев 0014"));
         const int before = box->count();
         QVERIFY(before < 3004);
         for (int i = 0; i < 10 && box->count() <= before; ++i) {
