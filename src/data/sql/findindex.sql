@@ -281,8 +281,12 @@ BEGIN
   -- Fetching a book by its code costs about twice what the plain search
   -- spends on a book it reads in order, and re-checking the LIKE adds the
   -- same again: past those shares of the values, reading them all is faster.
-  IF (TOTAL IS NOT NULL AND HITS > 1000 AND
-      ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))) THEN
+  -- An entry of a reference list brings all its books through their index,
+  -- some ten times the plain search's cost per book, whose join with a short
+  -- list is cheap: past a tenth of the entries the plain search wins.
+  IF (TOTAL IS NOT NULL AND
+      ((CRIT IN (1, 2, 3, 4, 7, 8, 9) AND HITS * 10 > TOTAL) OR
+       (HITS > 1000 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))))) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;
