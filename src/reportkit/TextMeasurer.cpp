@@ -8,6 +8,7 @@ namespace reportkit {
 namespace {
 
 constexpr qsizetype kMaxRememberedBreaks = 20000;
+constexpr qsizetype kMaxRememberedWords = 50000;
 
 // White space as a regular expression's \s has it without Unicode
 // properties: tab, line feed, vertical tab, form feed, carriage return, blank.
@@ -77,7 +78,7 @@ QStringList TextMeasurer::measure(FontEntry& e, const QString& text, double widt
 
 double TextMeasurer::widestWord(const QFont& font, const QString& text)
 {
-    const QFontMetricsF& m = entry(font).metrics;
+    FontEntry& e = entry(font);
     double widest = 0;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -87,8 +88,16 @@ double TextMeasurer::widestWord(const QFont& font, const QString& text)
         qsizetype end = start;
         while (end < n && !isBreakSpace(text.at(end)))
             ++end;
-        if (end > start)
-            widest = std::max(widest, m.horizontalAdvance(text.mid(start, end - start)));
+        if (end > start) {
+            const QString word = text.mid(start, end - start);
+            auto found = e.words.constFind(word);
+            if (found == e.words.constEnd()) {
+                if (e.words.size() >= kMaxRememberedWords)
+                    e.words.clear();
+                found = e.words.insert(word, e.metrics.horizontalAdvance(word));
+            }
+            widest = std::max(widest, found.value());
+        }
         start = end;
     }
     return widest;

@@ -33,6 +33,8 @@ private:
         // Breaks already measured, by width and text; bounded, since a long
         // run meets mostly values it never sees again.
         QHash<std::pair<double, QString>, QStringList> breaks;
+        // Advances of single words; titles share most of their words.
+        QHash<QString, double> words;
     };
     FontEntry& entry(const QFont& font);
     QStringList measure(FontEntry& e, const QString& text, double width, bool wordWrap);
