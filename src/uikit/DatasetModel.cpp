@@ -1,6 +1,7 @@
 #include "uikit/DatasetModel.h"
 
 #include "dbkit/DataSource.h"
+#include "dbkit/ListLookup.h"
 #include "uikit/Application.h"
 #include "uikit/LookupList.h"
 
@@ -355,12 +356,22 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
                 wanted = value;
             } else {
                 // Text typed into a look-up cell names an entry of the list.
-                const auto entries = LookupList::read(f->lookupDataset(), f->lookupKeyFields().value(0),
-                                                      f->lookupResultField());
                 const QString text = value.toString();
-                for (const LookupEntry& e : entries)
-                    if (e.text == text)
-                        wanted = e.key;
+                dbkit::Dataset* list = f->lookupDataset();
+                dbkit::ListLookup* keyed = list && !list->allFetched() ? dbkit::ListLookup::of(list) : nullptr;
+                if (keyed && keyed->canSearch() && !text.isEmpty()
+                    && keyed->keyField().compare(f->lookupKeyFields().value(0), Qt::CaseInsensitive) == 0
+                    && keyed->textField().compare(f->lookupResultField(), Qt::CaseInsensitive) == 0) {
+                    // A long list is asked for the name, not read through.
+                    const auto first = keyed->from(text, 1);
+                    if (!first.isEmpty() && first[0].text == text)
+                        wanted = first[0].key;
+                } else {
+                    const auto entries = LookupList::read(list, f->lookupKeyFields().value(0), f->lookupResultField());
+                    for (const LookupEntry& e : entries)
+                        if (e.text == text)
+                            wanted = e.key;
+                }
                 if (!wanted.isValid() && !text.isEmpty())
                     return;
             }

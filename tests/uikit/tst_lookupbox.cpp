@@ -384,6 +384,13 @@ private slots:
         QCOMPARE(authorOfWork(f), 9002);
         QCOMPARE(grid.model()->index(0, 1).data().toString(), QStringLiteral("Пушкарёв Б. В."));
         QVERIFY(!f.authors.allFetched());
+
+        // A name given as text is found by the list's look-up too.
+        QVERIFY(grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("Пушкин А. С."), Qt::EditRole));
+        QCOMPARE(authorOfWork(f), 9001);
+        QVERIFY(!grid.model()->setData(grid.model()->index(0, 1), QStringLiteral("Пушкин"), Qt::EditRole));
+        QCOMPARE(authorOfWork(f), 9001);
+        QVERIFY(!f.authors.allFetched());
     }
 
     void a_read_only_box_does_not_search()
