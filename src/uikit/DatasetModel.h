@@ -60,6 +60,10 @@ public:
 signals:
     // A replayed change of the rows is over: views align with the cursor.
     void rowsReplayed();
+    // The row indicator (the current row's header decoration) went from row
+    // `from` to row `to` (-1: none), or its mark changed with the dataset's
+    // state; only those header sections change.
+    void indicatorMoved(int from, int to);
 
 private:
     void attach();
@@ -70,7 +74,7 @@ private:
     void rowChanged(int row);
     void allRowsChanged();
     void fillGapSoon() const;
-    void indicatorMoved();
+    void followIndicator();
     int liveRowCount() const;
     QString fieldNameAt(int column) const;
 
