@@ -6,6 +6,7 @@
 #include "UikitTestMain.h"
 
 #include "dbkit/Query.h"
+#include "dbkit/UpdateSql.h"
 #include "uikit/DatasetModel.h"
 #include "uikit/DbGrid.h"
 #include "uikit/ScriptedDialogs.h"
@@ -369,6 +370,61 @@ private slots:
         QCOMPARE(shown.grid.model()->rowCount(), 5000);
         QCOMPARE(shown.grid.currentIndex().row(), 4999);
         QCOMPARE(shown.grid.model()->index(4999, 1).data().toString(), QStringLiteral("Row 5000"));
+    }
+
+    // last() reads the end of a long statement apart from its start; the
+    // grid shows the end at once and the rows between as they are shown.
+    void the_end_is_shown_before_the_middle()
+    {
+        UikitFixture f;
+        dbkit::Query many;
+        many.setDatabase(&f.db);
+        many.setSql(QStringLiteral("SELECT * FROM T_MANY ORDER BY N"));
+        dbkit::UpdateSql updates;
+        updates.setInsertSql(QStringLiteral("insert into T_MANY (N, LABEL) values (:N, :LABEL)"));
+        many.setUpdateSql(&updates);
+        many.open();
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        QAbstractItemModel* model = shown.grid.model();
+        auto label = [&](int row) { return model->index(row, 1).data().toString(); };
+
+        many.last();
+        QVERIFY(many.hasGap());
+        QVERIFY(many.fetchedRowCount() < 5000);
+        const int rows = model->rowCount();
+        QCOMPARE(rows, many.fetchedRowCount());
+        QCOMPARE(shown.grid.currentIndex().row(), rows - 1);
+        QCOMPARE(label(rows - 1), QStringLiteral("Row 5000"));
+        QCOMPARE(label(rows - 2), QStringLiteral("Row 4999"));
+        shown.key(Qt::Key_Up);
+        QCOMPARE(many.field(QStringLiteral("LABEL"))->asString(), QStringLiteral("Row 4999"));
+
+        // Shown, the gap fills; what was shown stays in place.
+        const int gap = many.gapRow();
+        shown.grid.scrollTo(model->index(gap - 1, 0), QAbstractItemView::PositionAtTop);
+        QTRY_VERIFY(many.gapRow() > gap);
+        for (int row : {gap - 1, gap, many.gapRow() - 1})
+            QCOMPARE(label(row), QStringLiteral("Row %1").arg(row + 1));
+        QCOMPARE(model->rowCount(), many.fetchedRowCount());
+        QCOMPARE(label(shown.grid.currentIndex().row()), QStringLiteral("Row 4999"));
+        QCOMPARE(many.field(QStringLiteral("LABEL"))->asString(), QStringLiteral("Row 4999"));
+
+        // The last row is the last one: Down there adds a row, as ever.
+        shown.grid.scrollToBottom();
+        shown.click(model->rowCount() - 1, 0);
+        QCOMPARE(many.field(QStringLiteral("LABEL"))->asString(), QStringLiteral("Row 5000"));
+        shown.key(Qt::Key_Down);
+        QCOMPARE(many.state(), DatasetState::Insert);
+        shown.key(Qt::Key_Escape);
+        QCOMPARE(many.state(), DatasetState::Browse);
+
+        QCOMPARE(many.recordCount(), 5000);
+        QCOMPARE(model->rowCount(), 5000);
+        for (int row : {0, 2500, 4998, 4999})
+            QCOMPARE(label(row), QStringLiteral("Row %1").arg(row + 1));
+        QCOMPARE(shown.grid.currentIndex().row(), 4999);
     }
 
     void multi_selection_lists_the_rows()
