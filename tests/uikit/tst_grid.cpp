@@ -9,6 +9,7 @@
 #include "dbkit/UpdateSql.h"
 #include "uikit/DatasetModel.h"
 #include "uikit/DbGrid.h"
+#include "uikit/DbNavigator.h"
 #include "uikit/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QToolTip>
 
 using dbkit::DatasetState;
@@ -390,9 +392,15 @@ private slots:
         QAbstractItemModel* model = shown.grid.model();
         auto label = [&](int row) { return model->index(row, 1).data().toString(); };
 
+        uikit::DbNavigator navigator;
+        navigator.setDataSource(&source);
         many.last();
         QVERIFY(many.hasGap());
         QVERIFY(many.fetchedRowCount() < 5000);
+        // At the last row, as after reading every row.
+        QVERIFY(!navigator.button(uikit::DbNavigator::Next)->isEnabled());
+        QVERIFY(!navigator.button(uikit::DbNavigator::Last)->isEnabled());
+        QVERIFY(navigator.button(uikit::DbNavigator::Prior)->isEnabled());
         const int rows = model->rowCount();
         QCOMPARE(rows, many.fetchedRowCount());
         QCOMPARE(shown.grid.currentIndex().row(), rows - 1);
