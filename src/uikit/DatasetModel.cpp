@@ -73,8 +73,8 @@ void DatasetModel::attach()
                   << connect(ds, &Dataset::fieldChanged, this,
                              [this] { rowChanged(m_dataset ? m_dataset->currentRow() : -1); })
                   << connect(ds, &Dataset::lookupsChanged, this, &DatasetModel::allRowsChanged)
-                  << connect(ds, &Dataset::currentRowChanged, this, &DatasetModel::indicatorMoved)
-                  << connect(ds, &Dataset::stateChanged, this, &DatasetModel::indicatorMoved)
+                  << connect(ds, &Dataset::currentRowChanged, this, &DatasetModel::followIndicator)
+                  << connect(ds, &Dataset::stateChanged, this, &DatasetModel::followIndicator)
                   << connect(ds, &QObject::destroyed, this, [this] {
                          for (const auto& c : std::as_const(m_connections))
                              disconnect(c);
@@ -205,15 +205,15 @@ void DatasetModel::allRowsChanged()
 }
 
 // The row indicator shows the cursor and the state, so both repaint it.
-void DatasetModel::indicatorMoved()
+void DatasetModel::followIndicator()
 {
     const int old = m_indicatorRow;
     const int now = m_dataset && m_dataset->active() ? m_dataset->currentRow() : -1;
     m_indicatorRow = now;
-    if (old >= 0 && old < m_rows)
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (now >= 0 && now < m_rows && now != old)
-        emit headerDataChanged(Qt::Vertical, now, now);
+    // Not headerDataChanged: that makes a header measure its sections again on
+    // every move, which a walk over a shown dataset pays for each record.
+    // The same row too: editing changes its mark.
+    emit indicatorMoved(old >= 0 && old < m_rows ? old : -1, now >= 0 && now < m_rows ? now : -1);
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const

@@ -63,6 +63,10 @@ public:
 signals:
     // A replayed change of the rows is over: views align with the cursor.
     void rowsReplayed();
+    // The row indicator (the current row's header decoration) went from row
+    // `from` to row `to` (-1: none), or its mark changed with the dataset's
+    // state; only those header sections change.
+    void indicatorMoved(int from, int to);
 
 private:
     void attach();
@@ -73,7 +77,7 @@ private:
     void rowChanged(int row);
     void allRowsChanged();
     void fillGapSoon(int row) const;
-    void indicatorMoved();
+    void followIndicator();
     int liveRowCount() const;
     QString fieldNameAt(int column) const;
 

@@ -58,6 +58,17 @@ DbGrid::DbGrid(QWidget* parent)
                           + (verticalScrollMode() == ScrollPerItem ? added : added * verticalHeader()->defaultSectionSize()));
         }, Qt::QueuedConnection);
     });
+    connect(m_model, &DatasetModel::indicatorMoved, this, [this](int from, int to) {
+        QHeaderView* header = verticalHeader();
+        for (int row : {from, to}) {
+            if (row < 0 || header->isHidden())
+                continue;
+            const int y = header->sectionViewportPosition(row);
+            const int h = header->sectionSize(row);
+            if (y + h > 0 && y < header->viewport()->height())
+                header->viewport()->update(0, y, header->viewport()->width(), h);
+        }
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DbGrid::applyColumns);
     connect(m_delegate, &DbGridDelegate::edited, this, &DbGrid::editorEdited);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
