@@ -136,12 +136,21 @@ int measure(const QString& database, const QString& mode)
         timer.restart();
         books->last();
         const double lastMs = timer.nsecsElapsed() / 1e6;
+        const bool fromEnd = books->hasGap();
+        const int rowsRead = books->fetchedRowCount();
+        const bool atEof = books->eof();
         QApplication::processEvents();
         const Memory atLast = memory();
-        say(QStringLiteral("  last() from the first row: %1 ms (row %2, eof %3, %4); %5")
-                .arg(lastMs, 0, 'f', 1).arg(books->recNo()).arg(books->eof() ? "yes" : "no")
-                .arg(books->field(QStringLiteral("NAME_BOOK"))->asString().left(30))
-                .arg(memoryText(atLast)));
+        const QString lastTitle = books->field(QStringLiteral("NAME_BOOK"))->asString().left(30);
+        timer.restart();
+        for (int i = 0; i < 1000; ++i)
+            books->prior();
+        const double priorMs = timer.nsecsElapsed() / 1e6;
+        say(QStringLiteral("  last() from the first row: %1 ms (%2, %3 rows held, eof %4, \"%5\"); %6")
+                .arg(lastMs, 0, 'f', 1)
+                .arg(fromEnd ? QStringLiteral("end read backward") : QStringLiteral("every row read"))
+                .arg(rowsRead).arg(atEof ? "yes" : "no").arg(lastTitle).arg(memoryText(atLast)));
+        say(QStringLiteral("  then 1000 x prior(): %1 ms; recNo() %2").arg(priorMs, 0, 'f', 1).arg(books->recNo()));
         timer.restart();
         books->first();
         const double firstMs = timer.nsecsElapsed() / 1e6;

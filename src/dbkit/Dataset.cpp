@@ -534,6 +534,13 @@ void Dataset::readEnd(int count)
         fetchAll();
 }
 
+int Dataset::fetchMoreOfEnd(int n)
+{
+    if (!active() || n <= 0)
+        return 0;
+    return fetchTail(n);
+}
+
 int Dataset::fetchMore(int n)
 {
     if (!active() || n <= 0)

@@ -154,6 +154,11 @@ public:
     // gap, gapRow() is fetchedRowCount().
     bool hasGap() const { return m_cache.hasGap(); }
     int gapRow() const { return m_cache.seam(); }
+    // Reads up to n more of the end's rows backward (they come in at
+    // gapRow(), announced by rowsFetched); 0 once the end does not grow
+    // that way any more (endGrows()), fetchMore() then fills the gap.
+    int fetchMoreOfEnd(int n);
+    bool endGrows() const { return m_cache.tailGrows(); }
     // Whether the statement's last row is among the fetched rows.
     bool endFetched() const { return m_cache.allFetched() || m_cache.hasGap(); }
     // Reads up to n more rows from the cursor; returns the number of visible

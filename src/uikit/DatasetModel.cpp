@@ -126,6 +126,8 @@ void DatasetModel::fetched(int first, int last)
     Replay replay(m_replaying);
     if (m_indicatorRow >= first)
         m_indicatorRow += added;
+    Replay filling(m_fillingGap);
+    m_fillingGap = first < m_rows;
     beginInsertRows(QModelIndex(), first, last);
     m_rows += added;
     endInsertRows();
@@ -133,16 +135,25 @@ void DatasetModel::fetched(int first, int last)
 }
 
 // A view showing rows at the gap wants the rows missing there: they are
-// read from the event loop, not while the view paints.
-void DatasetModel::fillGapSoon() const
+// read from the event loop, not while the view paints. The first row asked
+// for tells from which side the view comes: a view that shows the start's
+// rows there reads on forward, one that shows only the end's reads the end
+// further backward.
+void DatasetModel::fillGapSoon(int row) const
 {
     if (m_gapFillPending)
         return;
     m_gapFillPending = true;
-    QMetaObject::invokeMethod(const_cast<DatasetModel*>(this), [this] {
+    QMetaObject::invokeMethod(const_cast<DatasetModel*>(this), [this, row] {
         m_gapFillPending = false;
-        if (m_dataset && m_dataset->active() && m_dataset->hasGap())
-            guarded([this] { m_dataset->fetchMore(FetchBatch); });
+        if (!m_dataset || !m_dataset->active() || !m_dataset->hasGap())
+            return;
+        guarded([&] {
+            if (row >= m_dataset->gapRow() && m_dataset->endGrows())
+                m_dataset->fetchMoreOfEnd(FetchBatch);
+            else
+                m_dataset->fetchMore(FetchBatch);
+        });
     }, Qt::QueuedConnection);
 }
 
@@ -252,7 +263,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const dbkit::Dataset* ds = m_dataset;
     const int row = index.row();
     if (ds->hasGap() && row >= ds->gapRow() - FetchBatch / 2 && row < ds->gapRow() + FetchBatch / 2)
-        fillGapSoon();
+        fillGapSoon(row);
     switch (role) {
     case Qt::DisplayRole: {
         QString text = ds->displayText(row, f);

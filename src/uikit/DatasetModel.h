@@ -43,6 +43,9 @@ public:
     // True while the model replays a change of the dataset's rows; a view
     // must not move the dataset's cursor in answer to the moves this makes.
     bool replaying() const { return m_replaying; }
+    // True while the rows being inserted are rows read into the dataset's
+    // gap (see Dataset::hasGap), not rows added by the user.
+    bool fillingGap() const { return m_fillingGap; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -73,7 +76,7 @@ private:
     void removed(int row);
     void rowChanged(int row);
     void allRowsChanged();
-    void fillGapSoon() const;
+    void fillGapSoon(int row) const;
     void followIndicator();
     int liveRowCount() const;
     QString fieldNameAt(int column) const;
@@ -89,6 +92,7 @@ private:
     bool m_replaying = false;
     bool m_initialFetch = false;
     mutable bool m_gapFillPending = false;
+    bool m_fillingGap = false;
 };
 
 } // namespace uikit

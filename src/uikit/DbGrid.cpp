@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace uikit {
 
@@ -39,6 +40,24 @@ DbGrid::DbGrid(QWidget* parent)
     verticalHeader()->setMinimumWidth(14);
 
     connect(m_model, &DatasetModel::rowsReplayed, this, &DbGrid::followCursor);
+    // Rows read into the dataset's gap above the shown ones leave the shown
+    // ones where they are.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int) {
+        const int top = rowAt(0);
+        m_keepShownAbove = m_model->fillingGap() && top >= 0 && first <= top;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (!m_keepShownAbove)
+            return;
+        m_keepShownAbove = false;
+        const int added = last - first + 1;
+        QMetaObject::invokeMethod(this, [this, added] {
+            updateGeometries();
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(bar->value()
+                          + (verticalScrollMode() == ScrollPerItem ? added : added * verticalHeader()->defaultSectionSize()));
+        }, Qt::QueuedConnection);
+    });
     connect(m_model, &DatasetModel::indicatorMoved, this, [this](int from, int to) {
         QHeaderView* header = verticalHeader();
         for (int row : {from, to}) {

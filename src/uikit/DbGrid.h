@@ -110,6 +110,7 @@ private:
     Options m_options;
     QList<bool> m_widthDone;  // per column: width applied
     bool m_following = false;
+    bool m_keepShownAbove = false;
 };
 
 } // namespace uikit

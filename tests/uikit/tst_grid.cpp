@@ -9,6 +9,7 @@
 #include "dbkit/UpdateSql.h"
 #include "uikit/DatasetModel.h"
 #include "uikit/DbGrid.h"
+#include "uikit/DbNavigator.h"
 #include "uikit/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QToolTip>
 
 using dbkit::DatasetState;
@@ -390,9 +392,15 @@ private slots:
         QAbstractItemModel* model = shown.grid.model();
         auto label = [&](int row) { return model->index(row, 1).data().toString(); };
 
+        uikit::DbNavigator navigator;
+        navigator.setDataSource(&source);
         many.last();
         QVERIFY(many.hasGap());
         QVERIFY(many.fetchedRowCount() < 5000);
+        // At the last row, as after reading every row.
+        QVERIFY(!navigator.button(uikit::DbNavigator::Next)->isEnabled());
+        QVERIFY(!navigator.button(uikit::DbNavigator::Last)->isEnabled());
+        QVERIFY(navigator.button(uikit::DbNavigator::Prior)->isEnabled());
         const int rows = model->rowCount();
         QCOMPARE(rows, many.fetchedRowCount());
         QCOMPARE(shown.grid.currentIndex().row(), rows - 1);
@@ -410,6 +418,28 @@ private slots:
         QCOMPARE(model->rowCount(), many.fetchedRowCount());
         QCOMPARE(label(shown.grid.currentIndex().row()), QStringLiteral("Row 4999"));
         QCOMPARE(many.field(QStringLiteral("LABEL"))->asString(), QStringLiteral("Row 4999"));
+
+        // Scrolled up from the end, the end grows backward and the rows shown
+        // stay in place.
+        // (Once the reads the view asked for are over.)
+        for (int before = -1; before != many.gapRow();) {
+            before = many.gapRow();
+            QTest::qWait(50);
+        }
+        const int visible = shown.grid.viewport()->height() / qMax(shown.grid.rowHeight(0), 1) + 1;
+        QCOMPARE(many.fetchMoreOfEnd(visible + 200), visible + 200);
+        const int end = many.gapRow();
+        const int held = many.fetchedRowCount();
+        QCOMPARE(label(end), QStringLiteral("Row %1").arg(5000 - (held - end) + 1));
+        shown.grid.scrollTo(model->index(end + 3, 0), QAbstractItemView::PositionAtTop);
+        QTest::qWait(20);
+        const QString top = label(shown.grid.rowAt(0));
+        QTRY_VERIFY(many.fetchedRowCount() > held);
+        QCOMPARE(many.gapRow(), end);
+        QTRY_COMPARE(label(shown.grid.rowAt(0)), top);
+        const int topRow = shown.grid.rowAt(0);
+        QCOMPARE(label(topRow - 1), QStringLiteral("Row %1").arg(top.mid(4).toInt() - 1));
+        QCOMPARE(label(many.gapRow()).mid(4).toInt() - 1 >= label(many.gapRow() - 1).mid(4).toInt(), true);
 
         // The last row is the last one: Down there adds a row, as ever.
         shown.grid.scrollToBottom();
