@@ -1,7 +1,9 @@
 #include "data/FindIndex.h"
+#include "data/Schema.h"
 #include "dbkit/Error.h"
 
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -343,6 +345,41 @@ void recomputeIndexStatistics(const QSqlDatabase& db)
         name.replace(QLatin1Char('"'), QLatin1String("\"\""));
         run(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
     }
+}
+
+QStringList addMissingIndexes(const QSqlDatabase& db)
+{
+    const auto names = [&db](const char* sql) {
+        QStringList result;
+        QSqlQuery q = prepared(db, QString::fromLatin1(sql));
+        exec(q);
+        while (q.next())
+            result << q.value(0).toString().toUpper();
+        return result;
+    };
+    const QStringList existing = names("select trim(RDB$INDEX_NAME) from RDB$INDICES");
+    const QStringList tables = names("select trim(RDB$RELATION_NAME) from RDB$RELATIONS");
+    // The schema script is the one list of indexes: what it creates, a
+    // catalogue should have.
+    static const QRegularExpression plainIndex(
+        QStringLiteral(R"(^\s*CREATE\s+(?:(?:ASC|ASCENDING|DESC|DESCENDING)\s+)?INDEX\s+(\w+)\s+ON\s+(\w+)[^;]*;)"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QStringList added;
+    for (const QString& script : schemaScripts()) {
+        for (auto it = plainIndex.globalMatch(script); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            // A table the catalogue has not got at all is not this function's to add.
+            if (existing.contains(m.captured(1).toUpper()) || !tables.contains(m.captured(2).toUpper()))
+                continue;
+            QString statement = m.captured(0).trimmed();
+            statement.chop(1);  // the script's ';'
+            QSqlQuery q(db);  // outside a transaction: committed at once
+            if (!q.exec(statement))
+                fail(q, statement);
+            added << m.captured(1);
+        }
+    }
+    return added;
 }
 
 void suspendFindIndexTriggers(const QSqlDatabase& db)

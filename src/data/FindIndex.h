@@ -4,6 +4,7 @@
 // current transaction; the caller commits.
 
 #include <QSqlDatabase>
+#include <QStringList>
 
 namespace data {
 
@@ -22,6 +23,13 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db);
 // SET STATISTICS for every index of the catalogue: without it the optimizer
 // takes every index as equally selective. Throws dbkit::Error.
 void recomputeIndexStatistics(const QSqlDatabase& db);
+
+// Creates the plain (not unique) indexes of the catalogue's schema that the
+// database lacks, e.g. the name and descending indexes a catalogue made by
+// an earlier version has not got; each in a transaction of its own, so the
+// connection must have none open. Returns the names created. Unique indexes
+// are left alone: existing rows may break them. Throws dbkit::Error.
+QStringList addMissingIndexes(const QSqlDatabase& db);
 
 // Switches the index triggers off for the rest of the current transaction,
 // for a bulk load that calls rebuildFindIndex() before it commits.

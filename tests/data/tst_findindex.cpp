@@ -237,6 +237,7 @@ private slots:
     void findsWhatTheScanFinds_data();
     void findsWhatTheScanFinds();
     void rebuildReplacesWhatTheTriggersRecorded();
+    void missingPlainIndexesAreAdded();
 };
 
 void FindIndexTest::findsWhatTheScanFinds_data()
@@ -285,6 +286,33 @@ void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
     QVERIFY(d.transaction());
     QVERIFY(column(db, QStringLiteral("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                                       "and RDB$STATISTICS is not null and RDB$STATISTICS > 0")).value(0) > 0);
+}
+
+// A catalogue made by an earlier version lacks indexes added since; the
+// admin tool's reindex puts back the plain ones, never a unique one.
+void FindIndexTest::missingPlainIndexesAreAdded()
+{
+    CatalogueFixture f;
+    QSqlDatabase db = f.db();
+    QVERIFY(db.commit());
+    const auto indexes = [&db] {
+        QStringList names;
+        QSqlQuery q = run(db, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES"));
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME", "T_SPETHIAL_IDX"}) {
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("drop index %1").arg(QLatin1String(name))), qPrintable(q.lastError().text()));
+    }
+    QCOMPARE(data::addMissingIndexes(db), (QStringList{"T_BOOKS_NAME_DESC", "T_YEAR_NAME", "T_AUTORS_NAME"}));
+    const QStringList now = indexes();
+    for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME"})
+        QVERIFY(now.contains(QLatin1String(name)));
+    QVERIFY(!now.contains(QStringLiteral("T_SPETHIAL_IDX")));
+    QVERIFY(data::addMissingIndexes(db).isEmpty());
+    QVERIFY(db.transaction());
 }
 
 QTEST_GUILESS_MAIN(FindIndexTest)

@@ -1,4 +1,5 @@
-// shelfwise-admin reindex: rebuilds the quick-find index and recomputes the
+// shelfwise-admin reindex: adds the plain indexes a catalogue made by an
+// earlier version lacks, rebuilds the quick-find index and recomputes the
 // index statistics, e.g. after a large import or many edits.
 
 #include "admin/Command.h"
@@ -45,6 +46,8 @@ int reindex(const QStringList& args)
         QSqlDatabase db = QSqlDatabase::database(name);
         QElapsedTimer timer;
         timer.start();
+        for (const QString& index : data::addMissingIndexes(db))
+            std::printf("index %s added\n", qPrintable(index));
         if (!db.transaction())
             admin::fail(db.lastError().text());
         data::FindIndexSummary s;
@@ -68,7 +71,7 @@ int reindex(const QStringList& args)
 const admin::CommandRegistration registration{{
     "reindex",
     "shelfwise-admin reindex DATABASE [--user NAME] [--password PW]\n"
-    "    rebuilds the quick-find index and recomputes the index statistics",
+    "    adds missing plain indexes, rebuilds the quick-find index and recomputes the index statistics",
     reindex,
 }};
 
