@@ -347,6 +347,12 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
             guarded([ds] { ds->append(); });
     } else if (key == Qt::Key_Escape && state() != EditingState && ds && ds->editing()) {
         guarded([ds] { ds->cancel(); });
+    } else if ((key == Qt::Key_Home || key == Qt::Key_End) && modifiers == Qt::ControlModifier && state() != EditingState
+               && ds && ds->active()) {
+        // The first and the last record of the dataset, not of the rows read so
+        // far; moving posts the row left, as any move does.
+        guarded([ds, key] { key == Qt::Key_Home ? ds->first() : ds->last(); });
+        followCursor();
     } else {
         handled = false;
     }

@@ -374,6 +374,30 @@ private slots:
         QCOMPARE(shown.grid.model()->index(4999, 1).data().toString(), QStringLiteral("Row 5000"));
     }
 
+    // Ctrl+End and Ctrl+Home go to the dataset's last and first record, not
+    // to the last of the rows read so far; the column stays.
+    void ctrl_end_and_home_go_to_the_last_and_first_record()
+    {
+        UikitFixture f;
+        dbkit::Query many;
+        many.setDatabase(&f.db);
+        many.setSql(QStringLiteral("SELECT N, LABEL FROM T_MANY ORDER BY N"));
+        many.open();
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        shown.click(0, 1);
+        QVERIFY(many.fetchedRowCount() < 5000);
+        shown.key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(many.field(QStringLiteral("N"))->asInt(), 5000);
+        QCOMPARE(shown.grid.model()->index(shown.grid.currentIndex().row(), 1).data().toString(), QStringLiteral("Row 5000"));
+        QCOMPARE(shown.grid.currentIndex().column(), 1);
+        shown.key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(many.field(QStringLiteral("N"))->asInt(), 1);
+        QCOMPARE(shown.grid.currentIndex().row(), 0);
+        QCOMPARE(shown.grid.currentIndex().column(), 1);
+    }
+
     // last() reads the end of a long statement apart from its start; the
     // grid shows the end at once and the rows between as they are shown.
     void the_end_is_shown_before_the_middle()
