@@ -17,10 +17,12 @@
 // stays open at the end, to be looked at (and closed) by hand; --pdf FILE
 // keeps the PDF of the last size.
 //
-//   bench_booklist_report [--reference] [--grid] [--show] [--pdf FILE] [--runs N] [SIZE ...]
+// With --card the catalogue card is open over tBooks, as when printing from it.
+//   bench_booklist_report [--reference] [--grid] [--card] [--show] [--pdf FILE] [--runs N] [SIZE ...]
 //   (default sizes 10000 20000)
 
 #include "admin/Catalogue.h"
+#include "catalog/Catalog.h"
 #include "data/ConfigFile.h"
 #include "data/DM.h"
 #include "data/Schema.h"
@@ -126,7 +128,7 @@ double timePreview(reportkit::RecordSource* source, bool lazy, double* lastMs)
     return firstMs;
 }
 
-void runSize(int books, bool reference, bool withGrid, bool show, const QString& pdf, int runs)
+void runSize(int books, bool reference, bool withGrid, bool withCard, bool show, const QString& pdf, int runs)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.fdb"));
@@ -145,8 +147,16 @@ void runSize(int books, bool reference, bool withGrid, bool show, const QString&
     data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {name});
 
     TDM_frm dm;
+    DM_frm = &dm;
     dm.programDir = programDir;
     dm.DataModuleCreate();
+    std::unique_ptr<TfCatalog> card;
+    if (withCard) {
+        // Printing is started from the card, whose controls follow tBooks.
+        card = std::make_unique<TfCatalog>();
+        card->show();
+        QCoreApplication::processEvents();
+    }
     const QList<dbkit::Dataset*> details{dm.tAutorsBook, dm.tBETW_HEADING, dm.tBETW_INV_NUMBER,
                                          dm.tBetw_Predmet, dm.tBetw_Series};
     std::unique_ptr<uikit::DbGrid> grid;
@@ -220,6 +230,7 @@ int main(int argc, char** argv)
     QList<int> sizes;
     bool reference = false;
     bool withGrid = false;
+    bool withCard = false;
     bool show = false;
     QString pdf;
     int runs = 3;
@@ -228,6 +239,8 @@ int main(int argc, char** argv)
             reference = true;
         else if (QByteArray(argv[i]) == "--grid")
             withGrid = true;
+        else if (QByteArray(argv[i]) == "--card")
+            withCard = true;
         else if (QByteArray(argv[i]) == "--show")
             show = true;
         else if (QByteArray(argv[i]) == "--pdf" && i + 1 < argc)
@@ -241,7 +254,7 @@ int main(int argc, char** argv)
         sizes = {10000, 20000};
     try {
         for (int n : sizes)
-            runSize(n, reference, withGrid, show && n == sizes.last(),
+            runSize(n, reference, withGrid, withCard, show && n == sizes.last(),
                     n == sizes.last() ? pdf : QString(), runs);
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_booklist_report: %s\n", qPrintable(e.message()));

@@ -57,6 +57,7 @@ void DataSource::attach()
     });
     m_connections << connect(d, &Dataset::fieldChanged, this, [this](Field* f) { emit recordChanged(f); });
     m_connections << connect(d, &Dataset::aboutToPost, this, [this] { emit updateRecord(); });
+    m_connections << connect(d, &Dataset::walkEnded, this, &DataSource::walkEnded);
     m_connections << connect(d, &Dataset::destroyed, this, [this] {
         m_connections.clear();
         emit datasetChanged();

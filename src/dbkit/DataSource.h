@@ -28,6 +28,9 @@ public:
 
     // Inactive when there is no dataset or the source is disabled.
     DatasetState state() const;
+    // A walk (a report, an export) is moving the dataset's cursor: controls
+    // need not show each step.
+    bool walking() const { return m_dataset && m_dataset->walking(); }
 
     // What a control calls before changing a field: true when the dataset is
     // (now) in Edit or Insert state. In browse state it starts editing only
@@ -48,6 +51,10 @@ signals:
     void updateRecord();
     // The source now relays another dataset (or none).
     void datasetChanged();
+    // The last walk over the dataset ended (see WalkScope). Controls that
+    // skip the walk's moves (they test walking()) show the current row now;
+    // details follow every move and need not listen.
+    void walkEnded();
 
 private:
     void attach();

@@ -56,6 +56,8 @@ public:
     // --- state
     State state() const { return m_state; }
     bool active() const { return m_state != State::Inactive; }
+    // A walk (WalkScope) is over this dataset: its moves are not shown.
+    bool walking() const { return !m_walks.isEmpty(); }
     bool editing() const { return m_state == State::Edit || m_state == State::Insert; }
     // True once a field of the edited/inserted row was set (the master key an
     // inserted detail row receives does not count).
@@ -227,6 +229,9 @@ signals:
     void lookupsChanged();
     // Emitted first thing in post(): controls write pending text now.
     void aboutToPost();
+    // The last walk over this dataset ended (see WalkScope): controls, which
+    // were told nothing of the moves meanwhile, show the current row again.
+    void walkEnded();
 
 protected:
     using RowValues = RowCache::Values;

@@ -6,6 +6,8 @@
 // that prints a detail's rows keeps that one following). When the scope
 // ends, each detail that stood still catches up once with the row the master
 // is on then, so controls show a consistent master and detail again.
+// Controls bound to the master (through DataSource, and grids) are not told
+// of the walk's moves either; they show the row the walk ends on, once.
 //
 //     dbkit::WalkScope walk(dm.tInventBook, {QStringLiteral("t_autors_book_inv")});
 //     for (dm.tInventBook->first(); !dm.tInventBook->eof(); dm.tInventBook->next())

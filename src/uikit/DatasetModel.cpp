@@ -74,6 +74,7 @@ void DatasetModel::attach()
                              [this] { rowChanged(m_dataset ? m_dataset->currentRow() : -1); })
                   << connect(ds, &Dataset::lookupsChanged, this, &DatasetModel::allRowsChanged)
                   << connect(ds, &Dataset::currentRowChanged, this, &DatasetModel::followIndicator)
+                  << connect(ds, &Dataset::walkEnded, this, &DatasetModel::followIndicator)
                   << connect(ds, &Dataset::stateChanged, this, &DatasetModel::followIndicator)
                   << connect(ds, &QObject::destroyed, this, [this] {
                          for (const auto& c : std::as_const(m_connections))
@@ -207,6 +208,8 @@ void DatasetModel::allRowsChanged()
 // The row indicator shows the cursor and the state, so both repaint it.
 void DatasetModel::followIndicator()
 {
+    if (m_dataset && m_dataset->walking())
+        return;  // shown where the walk ends
     const int old = m_indicatorRow;
     const int now = m_dataset && m_dataset->active() ? m_dataset->currentRow() : -1;
     m_indicatorRow = now;

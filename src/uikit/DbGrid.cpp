@@ -99,6 +99,7 @@ void DbGrid::attach()
     if (!m_source)
         return;
     m_connections << connect(m_source, &dbkit::DataSource::scrolled, this, &DbGrid::followCursor)
+                  << connect(m_source, &dbkit::DataSource::walkEnded, this, &DbGrid::followCursor)
                   << connect(m_source, &dbkit::DataSource::updateRecord, this, &DbGrid::commitOpenEditor);
 }
 
@@ -194,6 +195,8 @@ void DbGrid::followCursor()
     if (m_following)
         return;
     dbkit::Dataset* ds = dataset();
+    if (ds && ds->walking())
+        return;  // the data source says where the walk ended
     const int row = ds && ds->active() ? ds->currentRow() : -1;
     if (row < 0 || row >= m_model->rowCount())
         return;

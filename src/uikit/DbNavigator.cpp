@@ -108,13 +108,17 @@ void DbNavigator::attach()
     m_connections.clear();
     if (!m_source)
         return;
-    auto update = [this] { updateButtons(); };
+    auto update = [this] {
+        if (!m_source->walking())  // the row a walk ends on decides
+            updateButtons();
+    };
     m_connections << connect(m_source, &dbkit::DataSource::datasetChanged, this, [this] {
         attach();
         updateButtons();
     });
     m_connections << connect(m_source, &dbkit::DataSource::stateChanged, this, update)
-                  << connect(m_source, &dbkit::DataSource::dataChanged, this, update);
+                  << connect(m_source, &dbkit::DataSource::dataChanged, this, update)
+                  << connect(m_source, &dbkit::DataSource::walkEnded, this, [this] { updateButtons(); });
     if (dbkit::Dataset* ds = m_source->dataset()) {
         // Fetching more rows and inserting change whether "next" can move.
         m_connections << connect(ds, &dbkit::Dataset::rowsFetched, this, update)

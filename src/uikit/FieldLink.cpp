@@ -33,8 +33,14 @@ void FieldLink::attach()
     if (!m_source)
         return;
     using dbkit::DataSource;
-    m_connections << connect(m_source, &DataSource::dataChanged, this, &FieldLink::reload)
-                  << connect(m_source, &DataSource::scrolled, this, &FieldLink::reload)
+    // A walk's steps are not shown, only the row it ends on.
+    const auto moved = [this] {
+        if (!m_source->walking())
+            emit reload();
+    };
+    m_connections << connect(m_source, &DataSource::dataChanged, this, moved)
+                  << connect(m_source, &DataSource::scrolled, this, moved)
+                  << connect(m_source, &DataSource::walkEnded, this, &FieldLink::reload)
                   << connect(m_source, &DataSource::recordChanged, this,
                              [this](dbkit::Field* changed) {
                                  if (!changed || changed == field())

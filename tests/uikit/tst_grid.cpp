@@ -7,7 +7,9 @@
 
 #include "dbkit/Query.h"
 #include "dbkit/UpdateSql.h"
+#include "dbkit/WalkScope.h"
 #include "uikit/DatasetModel.h"
+#include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"
 #include "uikit/ScriptedDialogs.h"
@@ -372,6 +374,39 @@ private slots:
         QCOMPARE(shown.grid.model()->rowCount(), 5000);
         QCOMPARE(shown.grid.currentIndex().row(), 4999);
         QCOMPARE(shown.grid.model()->index(4999, 1).data().toString(), QStringLiteral("Row 5000"));
+    }
+
+    // A walk over the dataset (a report) moves its cursor row by row; the
+    // controls bound to it show the row it started on until it ends, then the
+    // row it ended on, at once.
+    void controls_show_where_a_walk_ends()
+    {
+        UikitFixture f;
+        Shown shown(&f.tBooks_, {{QStringLiteral("NAME_BOOK"), 200}});
+        QVERIFY(shown.ready());
+        uikit::DbEdit edit;
+        edit.setDataSource(&f.tBooks_);
+        edit.setFieldName(QStringLiteral("NAME_BOOK"));
+        uikit::DbNavigator navigator;
+        navigator.setDataSource(&f.tBooks_);
+        f.tBooks.first();
+        const QString firstTitle = f.tBooks.field(QStringLiteral("NAME_BOOK"))->asString();
+        QCOMPARE(edit.text(), firstTitle);
+        QVERIFY(navigator.button(uikit::DbNavigator::Next)->isEnabled());
+        {
+            dbkit::WalkScope walk(&f.tBooks);
+            for (; !f.tBooks.eof(); f.tBooks.next()) {
+                QCOMPARE(edit.text(), firstTitle);
+                QCOMPARE(shown.grid.currentIndex().row(), 0);
+            }
+        }
+        const int last = f.tBooks.currentRow();
+        QVERIFY(last > 0);
+        QCOMPARE(edit.text(), f.tBooks.field(QStringLiteral("NAME_BOOK"))->asString());
+        QCOMPARE(shown.grid.currentIndex().row(), last);
+        QCOMPARE(shown.grid.model()->headerData(last, Qt::Vertical).toString(), QStringLiteral("►"));
+        QCOMPARE(shown.grid.model()->headerData(0, Qt::Vertical).toString(), QString());
+        QVERIFY(!navigator.button(uikit::DbNavigator::Next)->isEnabled());
     }
 
     // Ctrl+End and Ctrl+Home go to the dataset's last and first record, not
