@@ -123,6 +123,8 @@ PreviewWindow::PreviewWindow(ReportRun run, QWidget* parent)
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(m_view);
     m_scroll->viewport()->installEventFilter(this);
+    m_scroll->installEventFilter(this);
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +140,8 @@ PreviewWindow::PreviewWindow(ReportRun run, QWidget* parent)
 
     updateControls();
     applyZoom();
+    // Keys turn pages from the start, not the zoom box first in the tab order.
+    m_scroll->setFocus(Qt::OtherFocusReason);
 }
 
 PreviewWindow::~PreviewWindow() = default;
@@ -332,6 +336,17 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize
         && m_zoomMode != ZoomMode::Fixed)
         applyZoom();
+    // The pages have the focus; their scroll area would take PageUp/PageDown
+    // and Ctrl+Home/End for itself, which turn the pages instead.
+    if (watched == m_scroll && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp
+            || (ctrl && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

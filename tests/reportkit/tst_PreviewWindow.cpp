@@ -36,6 +36,7 @@ private slots:
     void previewReturnsWhenClosed();
     void lazyPreviewPagesAsTheFullOne();
     void lazyPreviewGoesToATypedPage();
+    void keysTurnPagesFromTheStart();
     void lazyPreviewCountsWhileIdle();
     void lazyPreviewSavesAndPrintsEveryPage();
     void closingALazyPreviewLeavesTheSourceAtItsEnd();
@@ -279,6 +280,28 @@ void TstPreviewWindow::lazyPreviewPagesAsTheFullOne()
     QCOMPARE(w.currentPage(), 0);
     QTest::keyClick(&w, Qt::Key_PageUp);
     QCOMPARE(w.currentPage(), 0);
+}
+
+// Opened, the pages have the keyboard: PageDown turns the page at once (the
+// zoom box, first in the tab order, would take it for itself).
+void TstPreviewWindow::keysTurnPagesFromTheStart()
+{
+    PreviewWindow w(started(400));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(!qobject_cast<QComboBox*>(focused));
+    QTest::keyClick(focused, Qt::Key_PageDown);
+    QCOMPARE(w.currentPage(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(w.currentPage(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(w.currentPage(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(w.currentPage(), w.run().pagesKnown() - 1);
+    QVERIFY(w.run().isComplete());
+    QCOMPARE(child<QComboBox>(w, "cbZoom")->currentIndex(), 1);  // the zoom untouched
 }
 
 void TstPreviewWindow::lazyPreviewGoesToATypedPage()
