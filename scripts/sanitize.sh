@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# A unity build: the second full build of a CI run costs half the compiler
+# time so (the program itself is built file by file in build/).
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-  -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
+  -DCMAKE_UNITY_BUILD=ON -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
 cmake --build build-sanitize -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Leaks of the toolkit and the database engine at exit are not ours to mend;
