@@ -99,16 +99,7 @@ int main(int argc, char** argv)
         for (int books : sizes) {
             QTemporaryDir dir;
             const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-            data::createCatalogue(name);
-            {
-                const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
-                {
-                    QSqlDatabase db = QSqlDatabase::database(connection);
-                    admin::generateBooks(db, books);
-                    db.close();
-                }
-                QSqlDatabase::removeDatabase(connection);
-            }
+            admin::createGeneratedCatalogue(name, books);
             measure(name, QStringLiteral("%1 books").arg(books), moves);
         }
     } catch (const dbkit::Error& e) {

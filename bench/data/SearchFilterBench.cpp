@@ -92,16 +92,7 @@ void runSize(int books, int designedUpTo, int runs)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-    data::createCatalogue(name);
-    {
-        const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            admin::generateBooks(db, books);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-    }
+    admin::createGeneratedCatalogue(name, books);
     TDM_frm dm;
     dm.C_DB->setDatabaseName(name);
     dm.C_DB->connect();

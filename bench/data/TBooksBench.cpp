@@ -195,14 +195,7 @@ int measure(const QString& database, const QString& mode)
 QString generated(QTemporaryDir& dir, int books)
 {
     const QString name = dir.filePath(QStringLiteral("bench-%1.fdb").arg(books));
-    data::createCatalogue(name);
-    const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        admin::generateBooks(db, books);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    admin::createGeneratedCatalogue(name, books);
     return name;
 }
 

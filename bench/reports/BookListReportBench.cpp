@@ -132,16 +132,7 @@ void runSize(int books, bool reference, bool withGrid, bool withCard, bool show,
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-    data::createCatalogue(name);
-    {
-        const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            admin::generateBooks(db, books);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-    }
+    admin::createGeneratedCatalogue(name, books);
     const QString programDir = dir.filePath(QStringLiteral("program/"));
     QDir().mkpath(programDir);
     data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {name});

@@ -231,6 +231,17 @@ void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values 
     exec(q, values);
 }
 
+// The first column of every row of `sql`, as text.
+QStringList firstColumn(const QSqlDatabase& db, const char* sql)
+{
+    QStringList values;
+    QSqlQuery q = prepared(db, QString::fromLatin1(sql));
+    exec(q);
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
 } // namespace
 
 FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
@@ -238,15 +249,9 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
     FindIndexSummary summary;
     // A catalogue made before titles had four-letter runs keeps grams of
     // three characters (and its procedures, which expect no more).
-    int titleGrams = 3;
-    {
-        QSqlQuery q = prepared(db, QStringLiteral(
-            "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
-            "where R.RDB$RELATION_NAME = 'T_FIND_LIST' and R.RDB$FIELD_NAME = 'GRAM'"));
-        exec(q);
-        if (q.next() && q.value(0).toInt() >= maxGram)
-            titleGrams = maxGram;
-    }
+    const int titleGrams = firstColumn(db,
+        "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+        "where R.RDB$RELATION_NAME = 'T_FIND_LIST' and R.RDB$FIELD_NAME = 'GRAM'").value(0).toInt() >= maxGram ? maxGram : 3;
     const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
     QSqlQuery insert = prepared(db, QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
@@ -333,14 +338,7 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
 
 void recomputeIndexStatistics(const QSqlDatabase& db)
 {
-    QStringList names;
-    {
-        QSqlQuery q = prepared(db, QStringLiteral(
-            "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
-        exec(q);
-        while (q.next())
-            names << q.value(0).toString();
-    }
+    const QStringList names = firstColumn(db, "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
     for (QString name : names) {
         name.replace(QLatin1Char('"'), QLatin1String("\"\""));
         run(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
@@ -349,16 +347,8 @@ void recomputeIndexStatistics(const QSqlDatabase& db)
 
 QStringList addMissingIndexes(const QSqlDatabase& db)
 {
-    const auto names = [&db](const char* sql) {
-        QStringList result;
-        QSqlQuery q = prepared(db, QString::fromLatin1(sql));
-        exec(q);
-        while (q.next())
-            result << q.value(0).toString().toUpper();
-        return result;
-    };
-    const QStringList existing = names("select trim(RDB$INDEX_NAME) from RDB$INDICES");
-    const QStringList tables = names("select trim(RDB$RELATION_NAME) from RDB$RELATIONS");
+    const QStringList existing = firstColumn(db, "select trim(RDB$INDEX_NAME) from RDB$INDICES");
+    const QStringList tables = firstColumn(db, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS");
     // The schema script is the one list of indexes: what it creates, a
     // catalogue should have.
     static const QRegularExpression plainIndex(
@@ -369,7 +359,7 @@ QStringList addMissingIndexes(const QSqlDatabase& db)
         for (auto it = plainIndex.globalMatch(script); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             // A table the catalogue has not got at all is not this function's to add.
-            if (existing.contains(m.captured(1).toUpper()) || !tables.contains(m.captured(2).toUpper()))
+            if (existing.contains(m.captured(1), Qt::CaseInsensitive) || !tables.contains(m.captured(2), Qt::CaseInsensitive))
                 continue;
             QString statement = m.captured(0).trimmed();
             statement.chop(1);  // the script's ';'

@@ -65,6 +65,14 @@ struct Shown {
     Grid grid;
 };
 
+// The fixture's 5,000 numbered rows, in their order.
+void openMany(dbkit::Query& many, UikitFixture& f)
+{
+    many.setDatabase(&f.db);
+    many.setSql(QStringLiteral("SELECT N, LABEL FROM T_MANY ORDER BY N"));
+    many.open();
+}
+
 int bookCount(UikitFixture& f)
 {
     return f.scalar(QStringLiteral("SELECT COUNT(*) FROM T_BOOKS")).toInt();
@@ -354,9 +362,7 @@ private slots:
     {
         UikitFixture f;
         dbkit::Query many;
-        many.setDatabase(&f.db);
-        many.setSql(QStringLiteral("SELECT N, LABEL FROM T_MANY ORDER BY N"));
-        many.open();
+        openMany(many, f);
         dbkit::DataSource source(&many);
         Shown shown(&source, {});
         QVERIFY(shown.ready());
@@ -415,9 +421,7 @@ private slots:
     {
         UikitFixture f;
         dbkit::Query many;
-        many.setDatabase(&f.db);
-        many.setSql(QStringLiteral("SELECT N, LABEL FROM T_MANY ORDER BY N"));
-        many.open();
+        openMany(many, f);
         dbkit::DataSource source(&many);
         Shown shown(&source, {});
         QVERIFY(shown.ready());

@@ -2,6 +2,7 @@
 // Filling a new catalogue: the demo library and synthetic catalogues for benchmarks.
 
 #include <QSqlDatabase>
+#include <QString>
 
 namespace admin {
 
@@ -17,5 +18,10 @@ void loadDemo(QSqlDatabase& db);
 // off and gets them back at the end: for the command line, where the tool is
 // the catalogue's only user; a caller sharing the file leaves it false.
 void generateBooks(QSqlDatabase& db, int books, bool withFindIndex = true, bool relaxWrites = false);
+
+// Creates the catalogue `name` (a new local file) and generates `books` books
+// into it over a connection of its own, closed again: what benchmarks start
+// from. Throws dbkit::Error.
+void createGeneratedCatalogue(const QString& name, int books);
 
 } // namespace admin

@@ -7,6 +7,7 @@
 #include "admin/Catalogue.h"
 #include "admin/Statement.h"
 #include "data/FindIndex.h"
+#include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 
@@ -380,6 +381,21 @@ void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWr
     }
     if (!db.commit())
         Statement::fail(db.lastError());
+}
+
+void createGeneratedCatalogue(const QString& name, int books)
+{
+    data::createCatalogue(name);
+    const QString connection = data::openConnection(name, {}, QStringLiteral("generate-%1").arg(quintptr(&name)));
+    try {
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        generateBooks(db, books);
+        db.close();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(connection);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 } // namespace admin

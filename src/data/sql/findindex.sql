@@ -204,6 +204,31 @@ BEGIN
   SUSPEND;
 END^
 
+-- The run of GLEN characters of FIN that the fewest codes hold, and how
+-- many hold it (a run held by none ends the search). The triggers record
+-- runs of up to three characters, so a longer run counts the packed lists.
+CREATE PROCEDURE FIND_RAREST (CRIT SMALLINT, FIN VARCHAR(250), GLEN SMALLINT)
+RETURNS (GRAM VARCHAR(4), HITS INTEGER)
+AS
+DECLARE I INTEGER;
+DECLARE G VARCHAR(4);
+DECLARE H INTEGER;
+BEGIN
+  I = 1;
+  WHILE (I <= CHAR_LENGTH(FIN) - GLEN + 1 AND (HITS IS NULL OR HITS > 0)) DO
+  BEGIN
+    G = SUBSTRING(FIN FROM I FOR GLEN);
+    SELECT HITS FROM FIND_GRAM_HITS(:CRIT, :GLEN, :G) INTO :H;
+    IF (HITS IS NULL OR H < HITS) THEN
+    BEGIN
+      HITS = H;
+      GRAM = G;
+    END
+    I = I + 1;
+  END
+  SUSPEND;
+END^
+
 -- The way to answer a pattern: the gram whose codes are read (GLEN 0: none,
 -- read every value instead), how many codes that gram has, and whether those
 -- codes are the answer (EXACT 1) or still need the LIKE. For a title pattern of
@@ -216,9 +241,6 @@ RETURNS (GLEN SMALLINT, GRAM VARCHAR(3), HITS INTEGER, EXACT SMALLINT,
          GRAM4 VARCHAR(4), HITS4 INTEGER, EXACT4 SMALLINT)
 AS
 DECLARE L INTEGER;
-DECLARE I INTEGER;
-DECLARE G VARCHAR(4);
-DECLARE H INTEGER;
 DECLARE TOTAL INTEGER;
 DECLARE LONGEST INTEGER;
 BEGIN
@@ -243,18 +265,7 @@ BEGIN
   ELSE
   BEGIN
     GLEN = 3;
-    I = 1;
-    WHILE (I <= L - 2 AND (HITS IS NULL OR HITS > 0)) DO
-    BEGIN
-      G = SUBSTRING(FIN FROM I FOR 3);
-      SELECT HITS FROM FIND_GRAM_HITS(:CRIT, 3, :G) INTO :H;
-      IF (HITS IS NULL OR H < HITS) THEN
-      BEGIN
-        HITS = H;
-        GRAM = G;
-      END
-      I = I + 1;
-    END
+    SELECT GRAM, HITS FROM FIND_RAREST(:CRIT, :FIN, 3) INTO :GRAM, :HITS;
   END
   SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = :CRIT INTO :TOTAL;
   IF (CRIT = 0 AND L >= 4 AND HITS > 0) THEN
@@ -262,18 +273,7 @@ BEGIN
   IF (LONGEST >= 4) THEN
   BEGIN
     EXACT4 = IIF(L = 4, 1, 0);
-    I = 1;
-    WHILE (I <= L - 3 AND (HITS4 IS NULL OR HITS4 > 0)) DO
-    BEGIN
-      G = SUBSTRING(FIN FROM I FOR 4);
-      SELECT COALESCE(SUM(X.N), 0) FROM T_FIND_LIST X WHERE X.CRIT = 0 AND X.GLEN = 4 AND X.GRAM = :G INTO :H;
-      IF (HITS4 IS NULL OR H < HITS4) THEN
-      BEGIN
-        HITS4 = H;
-        GRAM4 = G;
-      END
-      I = I + 1;
-    END
+    SELECT GRAM, HITS FROM FIND_RAREST(0, :FIN, 4) INTO :GRAM4, :HITS4;
     -- The recorded changes are few; the packed lists decide.
     HITS = HITS4;
     EXACT = EXACT4;
