@@ -7,6 +7,7 @@
 #include "reports/TfQvickRep.h"
 #include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
+#include "shell/CatalogueVersion.h"
 #include "shell/Main.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -51,6 +52,9 @@ void Startup::start()
         return uikit::Dialogs::instance().password(nullptr, databaseName, userName);
     };
     uikit::guarded([] { DM_frm->DataModuleCreate(); });
+    // A catalogue of another version: upgraded first, or the run ends here.
+    if (!checkCatalogueVersion(*DM_frm, m_programDir))
+        return;
     // The book list prints the catalogue unless its caller says otherwise,
     // and a failing print or export shows the program's own error box.
     reports::TfQvickRep::defaultDataset = []() -> dbkit::Dataset* { return DM_frm ? DM_frm->tBooks : nullptr; };
@@ -72,6 +76,8 @@ void Startup::start()
 
 int Startup::exec()
 {
+    if (!m_mainWindow)
+        return 1;
     QObject::connect(m_mainWindow, &TMainForm::closed, qApp, [this] { m_closedNormally = true; });
     QObject::connect(m_mainWindow, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();
