@@ -78,12 +78,36 @@ void stampVersion(const QSqlDatabase& db, int version)
         throw dbkit::Error(errorText(handle.lastError()));
 }
 
-// Runs of white space as one blank: the same body reads the same whether it
-// came from a create script or from a step.
+// Comments out, runs of white space as one blank: the same body reads the
+// same whether it came from a create script, a step, or isql (which keeps
+// the comments our script runner drops).
 QString normalised(const QVariant& source)
 {
+    const QString text = source.toString();
+    QString code;
+    code.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            const qsizetype last = end < 0 ? n - 1 : end;
+            code += QStringView(text).mid(i, last - i + 1);
+            i = last;
+        } else if (c == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end;
+            code += QLatin1Char(' ');
+        } else if (c == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 1;
+            code += QLatin1Char(' ');
+        } else {
+            code += c;
+        }
+    }
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    return source.toString().replace(space, QStringLiteral(" ")).trimmed();
+    return code.replace(space, QStringLiteral(" ")).trimmed();
 }
 
 // Names the engine makes up for unnamed keys, constraints and indexes
@@ -213,10 +237,6 @@ std::optional<int> storedVersion(const QSqlDatabase& db)
 
 int recogniseVersion(const QSqlDatabase& db)
 {
-    auto index = [&db](const char* name) {
-        return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
-                     {QString::fromLatin1(name)}) > 0;
-    };
     auto procedure = [&db](const char* name) {
         return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
                      {QString::fromLatin1(name)}) > 0;
@@ -226,10 +246,19 @@ int recogniseVersion(const QSqlDatabase& db)
                      {QString::fromLatin1(name)}) > 0;
     };
     // What each release before the stamp added, as the history of sql/
-    // shows; each later one kept what the earlier ones had. Version 3 (the
-    // quick-find tables without their procedures) exists only stamped, and
-    // 9 changed one procedure's body: a catalogue of that release reads as
-    // 8 and takes step 9 again, which writes the body it has.
+    // shows; each later one kept what the earlier ones had. Only tables,
+    // columns, triggers and procedure bodies tell: README had the register
+    // keys added by hand and reindex adds the plain indexes, so a release
+    // that added only indexes (6, 8) reads as the one before it, and its
+    // step finds them there (applyStep() leaves an existing index alone).
+    // Step 3 (the quick-find tables alone) exists only stamped; 5 and 9
+    // changed FIND_PLAN's body, which every later body keeps.
+    auto planHas = [&db](const char* text) {
+        return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'FIND_PLAN' "
+                                        "AND RDB$PROCEDURE_SOURCE CONTAINING ?"),
+                     {QString::fromLatin1(text)})
+               > 0;
+    };
     struct Probe {
         int version;
         bool present;
@@ -239,13 +268,12 @@ int recogniseVersion(const QSqlDatabase& db)
         {2, relationExists(db, QStringLiteral("T_BOOK_MARC"))},
         {3, relationExists(db, QStringLiteral("T_FIND_LIST"))},
         {4, trigger("T_BOOKS_FIND") && procedure("FIND_BOOKS_SCAN")},
-        {5, index("T_PUBLISHING_HOUSE_NAME")},
-        {6, index("INVENT_BOOK_INV_NUMBER") && index("INVENT_BOOK_REGISTERED")},
+        {5, planHas("HITS * 3 > TOTAL")},
         {7, count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
                                      "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = "
                                      "'T_FIND_LIST' AND R.RDB$FIELD_NAME = 'GRAM' AND F.RDB$CHARACTER_LENGTH = 4"))
                  > 0},
-        {8, index("T_BOOKS_NAME_DESC")},
+        {9, planHas("CRIT IN (1, 2, 3, 4, 7, 8, 9)")},
         {10, procedure("FIND_RAREST")},
     };
     int version = 0;
@@ -496,9 +524,21 @@ void applyStep(const QSqlDatabase& db, const UpgradeStep& step)
         refused = !entries.isEmpty();
         if (refused)
             throw stopped(reasons.join(QStringLiteral("; ")) + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
+        // An index made by hand (README once told how) or by reindex before
+        // its step is the step's own; the final comparison checks it.
+        static const QRegularExpression createIndex(
+            QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+(\\w+)"),
+            QRegularExpression::CaseInsensitiveOption);
         for (const QString& statement : statements) {
-            if (!statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-                exec(db, statement);
+            if (statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                continue;
+            const QRegularExpressionMatch index = createIndex.match(statement);
+            if (index.hasMatch()
+                && count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
+                         {index.captured(1).toUpper()})
+                       > 0)
+                continue;
+            exec(db, statement);
         }
         // Two upgrades of one catalogue at once: the second finds the
         // number moved and stops.

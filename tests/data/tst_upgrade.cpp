@@ -138,23 +138,36 @@ private slots:
 void TstUpgrade::eachRelease_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("byHand");
     QTest::addColumn<int>("recognised");
-    QTest::newRow("1 catalogue") << "release1-catalogue.sql" << 1;
-    QTest::newRow("2 exchange") << "release2-exchange.sql" << 2;
-    QTest::newRow("3 quick find") << "release3-quick-find.sql" << 4;
-    QTest::newRow("4 name indexes") << "release4-reference-name-indexes.sql" << 5;
-    QTest::newRow("5 register keys") << "release5-register-unique.sql" << 6;
-    QTest::newRow("6 four letters") << "release6-four-letter-lists.sql" << 7;
-    QTest::newRow("7 backward titles") << "release7-title-backward-index.sql" << 8;
-    QTest::newRow("8 short lists") << "release8-plan-short-lists.sql" << 8;
-    QTest::newRow("9 rarest run") << "release9-rarest-run.sql" << 10;
+    QTest::newRow("1 catalogue") << "release1-catalogue.sql" << QStringList() << 1;
+    QTest::newRow("2 exchange") << "release2-exchange.sql" << QStringList() << 2;
+    QTest::newRow("3 quick find") << "release3-quick-find.sql" << QStringList() << 4;
+    QTest::newRow("4 name indexes") << "release4-reference-name-indexes.sql" << QStringList() << 5;
+    QTest::newRow("5 register keys") << "release5-register-unique.sql" << QStringList() << 5;
+    QTest::newRow("6 four letters") << "release6-four-letter-lists.sql" << QStringList() << 7;
+    QTest::newRow("7 backward titles") << "release7-title-backward-index.sql" << QStringList() << 7;
+    QTest::newRow("8 short lists") << "release8-plan-short-lists.sql" << QStringList() << 9;
+    QTest::newRow("9 rarest run") << "release9-rarest-run.sql" << QStringList() << 10;
+    // What README told and reindex did to a release 3 catalogue.
+    QTest::newRow("3 with keys by hand and reindex")
+        << "release3-quick-find.sql"
+        << QStringList{"CREATE UNIQUE INDEX INVENT_BOOK_INV_NUMBER ON INVENT_BOOK (INV_NUMBER)",
+                       "CREATE UNIQUE INDEX INVENT_BOOK_REGISTERED ON INVENT_BOOK COMPUTED BY (CASE WHEN "
+                       "INV_NUMBER IS NULL THEN CODE_BOOK END)",
+                       "CREATE DESCENDING INDEX T_BOOKS_NAME_DESC ON T_BOOKS (NAME_BOOK)",
+                       "CREATE INDEX T_AUTORS_NAME ON T_AUTORS (AUTOR)"}
+        << 4;
 }
 
 void TstUpgrade::eachRelease()
 {
     QFETCH(QString, file);
+    QFETCH(QStringList, byHand);
     QFETCH(int, recognised);
     const QString name = release(file);
+    for (const QString& statement : byHand)
+        Look(name).exec(statement);
     const backup::Manifest before = manifestOf(name);
     QVERIFY(before.rowCount() >= 40);
     int backups = 0;

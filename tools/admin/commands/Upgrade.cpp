@@ -66,6 +66,8 @@ int run(const QStringList& args)
     }
     if (result.fromVersion == result.toVersion && !result.stamped)
         say(QStringLiteral("каталог уже версии %1; схема совпадает со схемой нового каталога").arg(result.toVersion));
+    else if (result.fromVersion == result.toVersion)
+        say(QStringLiteral("каталог отмечен версией %1; схема совпадает со схемой нового каталога").arg(result.toVersion));
     else
         say(QStringLiteral("каталог обновлён с версии %1 до %2; схема совпадает со схемой нового каталога")
                 .arg(result.fromVersion)
