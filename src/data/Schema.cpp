@@ -250,7 +250,8 @@ int recogniseVersion(const QSqlDatabase& db)
     // columns, triggers and procedure bodies tell: README had the register
     // keys added by hand and reindex adds the plain indexes, so a release
     // that added only indexes (6, 8) reads as the one before it, and its
-    // step finds them there (applyStep() leaves an existing index alone).
+    // step finds them there (applyStep() leaves an existing index alone);
+    // one missing takes its step again (below).
     // Step 3 (the quick-find tables alone) exists only stamped; 5 and 9
     // changed FIND_PLAN's body, which every later body keeps.
     auto planHas = [&db](const char* text) {
@@ -289,6 +290,23 @@ int recogniseVersion(const QSqlDatabase& db)
                                               "обновить его автоматически нельзя")
                                    .arg(version)
                                    .arg(p.version));
+    }
+    // A catalogue built between releases may lack an index its bodies'
+    // release had: it goes back to before the first such step. Every step
+    // from 5 on can run again over what it made, so this is safe.
+    auto index = [&db](const char* name) {
+        return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
+                     {QString::fromLatin1(name)})
+               > 0;
+    };
+    const Probe indexes[] = {
+        {5, index("T_PUBLISHING_HOUSE_NAME")},
+        {6, index("INVENT_BOOK_INV_NUMBER") && index("INVENT_BOOK_REGISTERED")},
+        {8, index("T_BOOKS_NAME_DESC")},
+    };
+    for (const Probe& p : indexes) {
+        if (p.version <= version && !p.present)
+            return p.version - 1;
     }
     return version;
 }
