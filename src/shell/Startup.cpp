@@ -3,6 +3,7 @@
 #include "basket_archive/Basket.h"
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "help/F1Key.h"
 #include "reportkit/PreviewHooks.h"
 #include "reports/TfQvickRep.h"
 #include "reports/TfQvickRepFaculti.h"
@@ -65,6 +66,7 @@ void Startup::start()
     };
 
     m_mainWindow = new TMainForm;
+    help::installF1(m_mainWindow);
     // The card's "Корзина" opens a new basket window in the frame.
     TfCatalog::openBasket = [frame = m_mainWindow->mdiArea()] { new TfBasket(frame); };
     m_mainWindow->showMaximized();
