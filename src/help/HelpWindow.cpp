@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
+#include <QHelpContentModel>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
@@ -166,7 +167,8 @@ HelpWindow::HelpWindow(const QString& guide, QWidget* parent) : QWidget(parent, 
             });
 
     buildSearch();
-    contents->expandToDepth(0);
+    // The contents are read in the background; open the first level once they are.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents, [contents] { contents->expandToDepth(0); });
     openPage(QStringLiteral("index.html"));
 }
 
