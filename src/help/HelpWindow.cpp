@@ -70,7 +70,8 @@ QString HelpWindow::guideFile()
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/shelfwise.qch");
     if (QFileInfo::exists(beside))
         return beside;
-    const QString installed = QStringLiteral(SHELFWISE_DOC_INSTALL_DIR "/shelfwise.qch");
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/shelfwise/doc/shelfwise.qch");
     if (QFileInfo::exists(installed))
         return installed;
     return {};

@@ -16,7 +16,7 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     // The compressed guide: beside the program (a build tree), else where
-    // the package installs it. Empty when neither holds it.
+    // the package installs it (<prefix>/share/shelfwise/doc). Empty when neither holds it.
     static QString guideFile();
 
     // Shows `page` ("catalog.html", "backup.html#restore") in the one window,
