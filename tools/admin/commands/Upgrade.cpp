@@ -78,7 +78,8 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "upgrade",
     "shelfwise-admin upgrade DATABASE [--backup FILE] [--user NAME] [--password PW]\n"
-    "    backs up, then brings a catalogue of an earlier version to this one and checks its schema",
+    "    делает резервную копию и обновляет каталог прежней версии до этой, шаг за шагом;\n"
+    "    затем сверяет его схему со схемой нового каталога",
     &run,
 }};
 
