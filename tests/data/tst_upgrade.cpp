@@ -6,6 +6,7 @@
 
 #include "TestDatabase.h"
 #include "backup/Manifest.h"
+#include "backup/VerifiedCopy.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
 
@@ -132,6 +133,7 @@ private slots:
     void doubledRegisterEntryStops_data();
     void doubledRegisterEntryStops();
     void newerCatalogueRefused();
+    void theVersionTravelsWithABackup();
     void killedUpgradeCompletes();
 };
 
@@ -308,6 +310,20 @@ void TstUpgrade::newerCatalogueRefused()
                           .arg(current));
     QVERIFY(!backedUp);
     QCOMPARE(manifestOf(name), before);
+    TestDatabase::drop(name);
+}
+
+void TstUpgrade::theVersionTravelsWithABackup()
+{
+    const QString name = TestDatabase::reserve(QStringLiteral("stamped"));
+    data::createCatalogue(name, TestDatabase::options());
+    QTemporaryDir dir;
+    const backup::Credentials login{QStringLiteral("SYSDBA"), TestDatabase::password()};
+    backup::makeBackup(name, dir.filePath(QStringLiteral("copy.fbk")), login);
+    const QString restored = TestDatabase::reserve(QStringLiteral("restored"));
+    QVERIFY(backup::restoreVerified(dir.filePath(QStringLiteral("copy.fbk")), restored, login, false).verified);
+    QCOMPARE(versionOf(restored), std::optional<int>(data::currentSchemaVersion()));
+    TestDatabase::drop(restored);
     TestDatabase::drop(name);
 }
 
