@@ -603,7 +603,14 @@ UpgradeResult upgradeCatalogue(const QString& name, const dbkit::CreateOptions& 
     UpgradeResult result;
     result.toVersion = current;
     const QString connection = QStringLiteral("shelfwise-upgrade-%1").arg(quintptr(&result));
-    openConnection(name, options, connection);
+    try {
+        openConnection(name, options, connection);
+    } catch (const dbkit::Error& e) {
+        // Another process's embedded engine holds a local file locked.
+        throw dbkit::Error(QStringLiteral("Каталог «%1» не открывается для обновления; если он открыт программой на "
+                                          "этом компьютере, закройте её и повторите обновление.\n%2")
+                               .arg(name, e.message()));
+    }
     try {
         QSqlDatabase db = QSqlDatabase::database(connection);
         requireAlone(db);

@@ -133,6 +133,7 @@ private slots:
     void doubledRegisterEntryStops_data();
     void doubledRegisterEntryStops();
     void newerCatalogueRefused();
+    void otherDeskRefused();
     void theVersionTravelsWithABackup();
     void killedUpgradeCompletes();
 };
@@ -310,6 +311,28 @@ void TstUpgrade::newerCatalogueRefused()
                           .arg(current));
     QVERIFY(!backedUp);
     QCOMPARE(manifestOf(name), before);
+    TestDatabase::drop(name);
+}
+
+void TstUpgrade::otherDeskRefused()
+{
+    const QString name = release(QStringLiteral("release2-exchange.sql"));
+    bool backedUp = false;
+    data::UpgradeHooks hooks;
+    hooks.backup = [&](int) { backedUp = true; };
+    QString message;
+    {
+        Look desk(name);
+        try {
+            data::upgradeCatalogue(name, TestDatabase::options(), hooks);
+        } catch (const dbkit::Error& e) {
+            message = e.message();
+        }
+    }
+    QCOMPARE(message, QStringLiteral("Каталог открыт другими программами (соединений: 1); закройте программу на всех "
+                                     "рабочих местах и повторите обновление"));
+    QVERIFY(!backedUp);
+    QCOMPARE(versionOf(name), std::nullopt);
     TestDatabase::drop(name);
 }
 
