@@ -155,6 +155,9 @@ QStringList schemaScripts()
     for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/findindex.sql", ":/sql/procedures.sql",
                              ":/sql/exchange.sql", ":/sql/version.sql"})
         scripts << readResource(QString::fromLatin1(name));
+    // The number lives in the steps' file names alone; every catalogue
+    // built from these scripts carries it.
+    scripts.last() += QStringLiteral("\nINSERT INTO T_SCHEMA_VERSION (VERSION) VALUES (%1);\n").arg(currentSchemaVersion());
     return scripts;
 }
 
@@ -215,7 +218,6 @@ void createCatalogue(const QString& name, const dbkit::CreateOptions& options)
         QSqlDatabase db = QSqlDatabase::database(connection);
         for (const QString& script : scripts)
             dbkit::runScript(db, script);
-        stampVersion(db, currentSchemaVersion());
         db.close();
     } catch (...) {
         QSqlDatabase::removeDatabase(connection);

@@ -23,7 +23,7 @@
 namespace data {
 
 // The scripts in the order they must run: tables, rules, procedures, the
-// tables of record exchange, the version table.
+// tables of record exchange, the version table with currentSchemaVersion().
 QStringList schemaScripts();
 
 // Creates a new catalogue database with every table, rule and procedure,
