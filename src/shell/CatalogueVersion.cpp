@@ -59,6 +59,23 @@ QString versionText(const std::optional<int>& version)
     return version ? QStringLiteral("версии %1").arg(*version) : QStringLiteral("без отметки версии");
 }
 
+const QString kReadOnly = QStringLiteral("до обновления каталог открыт только для чтения: изменения сохранить нельзя.");
+
+// The data module attached again over a read-only transaction: the
+// librarian reads, the server refuses every write. The login asks again
+// unless `password` was just typed for the upgrade.
+bool openReadOnly(TDM_frm& dm, const std::optional<QString>& password = std::nullopt)
+{
+    dm.C_DB->close();
+    dm.C_TR->setReadOnly(true);
+    const dbkit::Database::LoginCallback login = dm.login;
+    if (password)
+        dm.login = [password](const QString&, const QString&) { return password; };
+    uikit::guarded([&dm] { dm.DataModuleCreate(); });
+    dm.login = login;
+    return dm.C_DB->connected();
+}
+
 // Backs up, upgrades and attaches again. False when the program must end.
 bool upgrade(TDM_frm& dm, const QString& programDir)
 {
@@ -95,8 +112,8 @@ bool upgrade(TDM_frm& dm, const QString& programDir)
         options.password = *password;
         result = data::upgradeCatalogue(name, options, hooks);
     } catch (const dbkit::Error& e) {
-        dialogs.error(nullptr, kCaption, QStringLiteral("Каталог не обновлён.\n") + e.message());
-        return false;
+        dialogs.error(nullptr, kCaption, QStringLiteral("Каталог не обновлён; ") + kReadOnly + QLatin1Char('\n') + e.message());
+        return openReadOnly(dm, password);
     }
     if (!result.differences.isEmpty()) {
         dialogs.error(nullptr, kCaption,
@@ -149,13 +166,13 @@ bool checkCatalogueVersion(TDM_frm& dm, const QString& programDir)
         return false;
     }
     if (!administrator) {
-        dialogs.error(nullptr, kCaption,
-                      QStringLiteral("Каталог %1 создан предыдущей версией программы (эта программа — версии %2). "
-                                     "Попросите администратора обновить его; до обновления работа с каталогом "
-                                     "невозможна.")
-                          .arg(versionText(stored))
-                          .arg(known));
-        return false;
+        dialogs.message(nullptr, kCaption,
+                        QStringLiteral("Каталог %1 создан предыдущей версией программы (эта программа — версии %2). "
+                                       "Попросите администратора обновить его; ")
+                                .arg(versionText(stored))
+                                .arg(known)
+                            + kReadOnly);
+        return openReadOnly(dm);
     }
     if (!dialogs.confirm(nullptr, kCaption,
                          QStringLiteral("Каталог %1 создан предыдущей версией программы (эта программа — версии %2). "
@@ -163,9 +180,8 @@ bool checkCatalogueVersion(TDM_frm& dm, const QString& programDir)
                                         "программы; на других рабочих местах программа должна быть закрыта.")
                              .arg(versionText(stored))
                              .arg(known))) {
-        dialogs.message(nullptr, kCaption,
-                        QStringLiteral("Каталог не обновлён; до обновления работа с ним невозможна."));
-        return false;
+        dialogs.message(nullptr, kCaption, QStringLiteral("Каталог не обновлён; ") + kReadOnly);
+        return openReadOnly(dm);
     }
     return upgrade(dm, programDir);
 }

@@ -9,6 +9,7 @@
 #include "catalog/Catalog.h"
 #include "data/DM.h"
 #include "data/Schema.h"
+#include "dbkit/Error.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
@@ -70,6 +71,7 @@ private slots:
     void theDailyBackupFollowsANormalEnd();
     void aNewerCatalogueIsRefused();
     void theAdministratorUpgradesAnOlderCatalogue();
+    void declinedTheCatalogueIsReadOnly();
 };
 
 void StartupTest::paths_data()
@@ -389,6 +391,36 @@ void StartupTest::theAdministratorUpgradesAnOlderCatalogue()
     QCOMPARE(cat.count(QStringLiteral("select VERSION from T_SCHEMA_VERSION")), data::currentSchemaVersion());
     QCOMPARE(cat.count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'T_BOOKS_NAME_DESC'")),
              1);
+}
+
+void StartupTest::declinedTheCatalogueIsReadOnly()
+{
+    ShellCatalogue cat(kSeed);
+    cat.catalogue.db().exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));
+    cat.catalogue.db().commit();
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    dialogs.answerConfirm(false);
+    dialogs.answerPassword(cat.password());  // attached again, read-only
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(startup.mainWindow());
+        QVERIFY(DM_frm->C_TR->readOnly());
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 12));
+        QCOMPARE(DM_frm->tBooks->field("NAME_BOOK")->asString(), QStringLiteral("Алгебра"));
+        DM_frm->tBooks->edit();
+        DM_frm->tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Алгебра и геометрия"));
+        QVERIFY_THROWS_EXCEPTION(dbkit::Error, DM_frm->tBooks->post());
+        DM_frm->tBooks->cancel();
+    }
+    QCOMPARE(dialogs.calls(Kind::Message).value(0).text,
+             QStringLiteral("Каталог не обновлён; до обновления каталог открыт только для чтения: изменения "
+                            "сохранить нельзя."));
+    QCOMPARE(cat.count(QStringLiteral("select count(*) from T_BOOKS where NAME_BOOK = 'Алгебра'")), 1);
+    QCOMPARE(cat.count(QStringLiteral("select VERSION from T_SCHEMA_VERSION")), 7);
 }
 
 SHELL_TEST_MAIN(StartupTest)
