@@ -9,6 +9,10 @@
 // version, never between two. A released step is never edited: a later
 // change is a new step, and the create scripts change with it. Catalogues
 // made before the stamp are recognised by their shape (recogniseVersion()).
+// Within a step, DDL and data go together, except rows into a table the same
+// step creates (the engine knows it only after the commit): those are the
+// next step's. A select in a step is a guard, run first: each row it returns
+// (a reason, an entry) names data the step cannot take, and stops it.
 
 #include "dbkit/DatabaseAdmin.h"
 

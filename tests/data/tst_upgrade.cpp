@@ -93,6 +93,20 @@ QList<backup::TableSum> keptTables(const backup::Manifest& manifest, const backu
     return kept;
 }
 
+// The generators the release had, at the values it left them.
+QList<backup::GeneratorValue> keptGenerators(const backup::Manifest& manifest, const backup::Manifest& release)
+{
+    QStringList had;
+    for (const backup::GeneratorValue& g : release.generators)
+        had << g.generator;
+    QList<backup::GeneratorValue> kept;
+    for (const backup::GeneratorValue& g : manifest.generators) {
+        if (had.contains(g.generator))
+            kept << g;
+    }
+    return kept;
+}
+
 backup::Manifest manifestOf(const QString& name)
 {
     return backup::readManifest(name, {QStringLiteral("SYSDBA"), TestDatabase::password()});
@@ -192,7 +206,7 @@ void TstUpgrade::eachRelease()
              data::currentSchemaVersion() - recognised);
     QCOMPARE(versionOf(name), std::optional<int>(data::currentSchemaVersion()));
     QCOMPARE(keptTables(manifestOf(name), before), keptTables(before, before));
-    QCOMPARE(manifestOf(name).generators, before.generators);
+    QCOMPARE(keptGenerators(manifestOf(name), before), before.generators);
     checkQuickFind(name);
 
     // Again: nothing to do, nothing written, no backup.
