@@ -1,4 +1,4 @@
--- The quick-find index, part one: its tables. Their procedures and the
+-- The quick-find index, first its tables. Their procedures and the
 -- first filling follow in the next step, as rows cannot go into a table
 -- before the transaction that created it has committed.
 CREATE TABLE T_FIND_LIST (

@@ -1,4 +1,4 @@
--- The quick-find index, part two: its procedures and triggers, FIND_BOOKS
+-- The quick-find index, then its procedures and triggers, FIND_BOOKS
 -- answering through it (the plain search stays as FIND_BOOKS_SCAN), and the
 -- index filled with every value already in the catalogue. The values go to
 -- the recorded part, as the triggers would have put them there; the upgrade
