@@ -5,6 +5,10 @@
 //  - the last by title, the list read only as far as its first screen: the
 //    locate reads the whole list;
 //  - the last by title again, with every row read: found by its key.
+// Then the card's "Фильтр" box: one keystroke (the list re-opened with the
+// pattern and painted) through the quick-find index, beside the designed
+// statement over the same pattern, for a pattern that matches nothing, a
+// piece of one title and an author's piece.
 // Every catalogue named on the command line is copied into a temporary
 // folder first, so the original is never written.
 //
@@ -15,6 +19,7 @@
 #include "data/ConfigFile.h"
 #include "data/DM.h"
 #include "data/Schema.h"
+#include "data/Statements.h"
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
 #include "shell/Main.h"
@@ -47,6 +52,8 @@ struct Ends {
     int books = 0;
     int first = 0;
     int last = 0;
+    QString lastTitle;
+    QString author;
 };
 
 Ends ends(const QString& name)
@@ -62,9 +69,14 @@ Ends ends(const QString& name)
         q.exec(QStringLiteral("select first 1 CODE_BOOK from T_BOOKS order by NAME_BOOK"));
         if (q.next())
             e.first = q.value(0).toInt();
-        q.exec(QStringLiteral("select first 1 CODE_BOOK from T_BOOKS order by NAME_BOOK desc"));
-        if (q.next())
+        q.exec(QStringLiteral("select first 1 CODE_BOOK, NAME_BOOK from T_BOOKS order by NAME_BOOK desc"));
+        if (q.next()) {
             e.last = q.value(0).toInt();
+            e.lastTitle = q.value(1).toString();
+        }
+        q.exec(QStringLiteral("select first 1 skip 100 AUTOR from T_AUTORS"));
+        if (q.next())
+            e.author = q.value(0).toString();
         q.finish();
         db.close();
     }
@@ -90,6 +102,27 @@ double clickFound(TfCatalog* card, int code)
     if (DM_frm->tBooks->fieldValue(QStringLiteral("CODE_BOOK")).toInt() != code)
         return -1;
     return ms;
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// One keystroke in the filter box: through the index where it answers
+// (*designedMs: the designed statement over the same pattern).
+double filterKey(TfCatalog* card, int criterion, const QString& text, double* designedMs, int* rows)
+{
+    QElapsedTimer t;
+    t.start();
+    DM_frm->filterBookList(criterion, text, false, data::kBooksByName);
+    card->repaint();
+    QCoreApplication::processEvents();
+    const double indexed = ms(t);
+    *rows = DM_frm->tBooks->fetchedRowCount();
+    t.restart();
+    DM_frm->replaceBookList(DM_frm->tBooks, DM_frm->FilterStatement, {{QStringLiteral("fin"), DM_frm->FilterPattern}});
+    card->repaint();
+    QCoreApplication::processEvents();
+    *designedMs = ms(t);
+    return indexed;
 }
 
 void measure(const QString& label, const QString& name)
@@ -118,6 +151,18 @@ void measure(const QString& label, const QString& name)
                 " read) | last by title %8.1f ms | with every row read: first %8.1f ms, last %8.1f ms | RSS +%ld KB\n",
                 qPrintable(label), e.books, firstMs, readBefore, lastMs, againFirstMs, againLastMs,
                 residentKb() - before);
+    std::fflush(stdout);
+    const QList<std::pair<int, QString>> patterns{
+        {0, QStringLiteral("ЪЪЪЪЪ")}, {0, e.lastTitle.mid(e.lastTitle.size() / 2, 6)}, {4, e.author.left(6)}};
+    for (const auto& [criterion, text] : patterns) {
+        double designed = 0;
+        int rows = 0;
+        filterKey(card, criterion, text, &designed, &rows);  // the statements prepared
+        const double indexed = filterKey(card, criterion, text, &designed, &rows);
+        std::printf("%-12s %8d books | filter box keystroke, criterion %d \"%s\" (%d rows shown): through the index"
+                    " %8.1f ms | designed statement %8.1f ms\n",
+                    qPrintable(label), e.books, criterion, qPrintable(text), rows, indexed, designed);
+    }
     std::fflush(stdout);
     delete card;
     QCoreApplication::processEvents();
