@@ -551,19 +551,24 @@ int Dataset::fetchVisible(int wanted, int maxRows)
     return added;
 }
 
-// One announcement for the rows a fetch added; during a walk nobody is told
-// until it ends (see WalkScope), then once for all of them.
+// One announcement for the rows a fetch added. Rows a walk appends are told
+// of when it ends (see WalkScope), once for all of them: the rows a control
+// shows meanwhile stay where they are. Rows put into a gap move the rows
+// after them, so they are told of at once (after what was appended before).
 void Dataset::announceFetched(int first, int added)
 {
     invalidateIndexes();
     if (!m_notifyFetch)
         return;
-    if (walking()) {
+    const bool appended = first + added == m_cache.visibleCount()
+        && (m_walkFetchCount == 0 || m_walkFetchFirst + m_walkFetchCount == first);
+    if (walking() && appended) {
         if (m_walkFetchCount == 0)
             m_walkFetchFirst = first;
         m_walkFetchCount += added;
         return;
     }
+    announceWalkFetched();
     emit rowsFetched(first, first + added - 1);
 }
 

@@ -356,9 +356,8 @@ private:
     QList<QMetaObject::Connection> m_watchConnections;
     QMetaObject::Connection m_transactionConnection;
     mutable std::unique_ptr<KeyIndex> m_keyIndex;  // locate's, see indexedRow()
-    // Rows fetched during a walk, announced when it ends: visible rows
-    // m_walkFetchFirst on, m_walkFetchCount of them (they are always one
-    // run: appended, or put at the gap's seam from either side).
+    // Rows appended during a walk, announced when it ends: visible rows
+    // m_walkFetchFirst on, m_walkFetchCount of them.
     int m_walkFetchFirst = 0;
     int m_walkFetchCount = 0;
     quint64 m_cursorReads = 0;
