@@ -14,6 +14,10 @@ struct PreparedBands::Spill {
     QList<QFont> fonts;
     int lastFont = -1;
     QByteArray buffer;
+    // Bands are written one after another; a read moves the file position,
+    // and only then does the next write seek back to the end.
+    qint64 end = 0;
+    bool atEnd = true;
 
     Spill()
     {
@@ -100,10 +104,12 @@ void PreparedBands::commitLast()
                 << cell.framed << qint32(cell.row);
         }
     }
-    slot.offset = spill.file.size();
+    slot.offset = spill.end;
     slot.size = qint32(spill.buffer.size());
-    if (!spill.file.seek(slot.offset) || spill.file.write(spill.buffer) != spill.buffer.size())
+    if ((!spill.atEnd && !spill.file.seek(spill.end)) || spill.file.write(spill.buffer) != spill.buffer.size())
         throw std::runtime_error("the report's bands could not be written");
+    spill.end += slot.size;
+    spill.atEnd = true;
     m_slots.push_back(slot);
 }
 
@@ -122,6 +128,7 @@ PreparedBand PreparedBands::at(int index) const
     if (slot.offset < 0)
         return m_resident.at(slot.size);
     Spill& spill = *m_spill;
+    spill.atEnd = false;
     if (!spill.file.seek(slot.offset))
         throw std::runtime_error("the report's bands could not be read");
     const QByteArray bytes = spill.file.read(slot.size);
