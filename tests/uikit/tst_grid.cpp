@@ -435,6 +435,35 @@ private slots:
         QCOMPARE(shown.grid.model()->index(current, 0).data().toInt(), many.field(QStringLiteral("N"))->asInt());
     }
 
+    // A walk through a list whose end was read apart (Ctrl+End) fills the
+    // gap: those rows move the end's rows down, so the grid hears of them at
+    // once and keeps showing the end's rows as they are, every step.
+    void a_walk_through_the_gap_keeps_the_end_shown()
+    {
+        UikitFixture f;
+        dbkit::Query many;
+        many.setDatabase(&f.db);
+        many.setSql(QStringLiteral("SELECT * FROM T_MANY ORDER BY N"));  // the key, to read it backward
+        many.open();
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        many.last();
+        QVERIFY(many.hasGap());
+        QAbstractItemModel* model = shown.grid.model();
+        {
+            dbkit::WalkScope walk(&many);
+            for (many.first(); !many.eof(); many.next()) {
+                QCOMPARE(model->rowCount(), many.fetchedRowCount());
+                QCOMPARE(model->index(model->rowCount() - 1, 1).data().toString(), QStringLiteral("Row 5000"));
+            }
+        }
+        QVERIFY(!many.hasGap());
+        QCOMPARE(model->rowCount(), 5000);
+        QCOMPARE(model->index(2500, 1).data().toString(), QStringLiteral("Row 2501"));
+        QCOMPARE(shown.grid.currentIndex().row(), 4999);
+    }
+
     // A walk over the dataset (a report) moves its cursor row by row; the
     // controls bound to it show the row it started on until it ends, then the
     // row it ended on, at once.
