@@ -12,7 +12,8 @@
 // Every catalogue named on the command line is copied into a temporary
 // folder first, so the original is never written.
 //
-//   bench_found_book CATALOGUE.fdb ...
+//   bench_found_book [--shot FILE.png] CATALOGUE.fdb ...
+// --shot keeps a picture of the main window after the last click.
 //   (make one with: shelfwise-admin create DB && shelfwise-admin generate DB --books N)
 
 #include "catalog/Catalog.h"
@@ -23,6 +24,9 @@
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
 #include "shell/Main.h"
+#include "uikit/DbGrid.h"
+
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -125,6 +129,8 @@ double filterKey(TfCatalog* card, int criterion, const QString& text, double* de
     return indexed;
 }
 
+QString g_shot;
+
 void measure(const QString& label, const QString& name)
 {
     const Ends e = ends(name);
@@ -147,6 +153,14 @@ void measure(const QString& label, const QString& name)
     const double lastMs = clickFound(card, e.last);
     const double againFirstMs = clickFound(card, e.first);
     const double againLastMs = clickFound(card, e.last);
+    if (!g_shot.isEmpty()) {
+        main->grab().save(g_shot);
+        for (uikit::DbGrid* grid : card->findChildren<uikit::DbGrid*>())
+            if (grid->dataset() == dm->tBooks && grid->isVisible())
+                std::printf("grid over the books: %d rows, current %d, top row %d, scroll %d of %d\n",
+                            grid->model()->rowCount(), grid->currentIndex().row(), grid->rowAt(0),
+                            grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    }
     std::printf("%-12s %8d books | click on a found book, card moved: first by title %8.1f ms (reference, %d rows"
                 " read) | last by title %8.1f ms | with every row read: first %8.1f ms, last %8.1f ms | RSS +%ld KB\n",
                 qPrintable(label), e.books, firstMs, readBefore, lastMs, againFirstMs, againLastMs,
@@ -180,7 +194,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir work;
     try {
-        for (const QString& original : app.arguments().mid(1)) {
+        QStringList args = app.arguments().mid(1);
+        if (args.size() >= 2 && args[0] == QLatin1String("--shot")) {
+            g_shot = args[1];
+            args = args.mid(2);
+        }
+        for (const QString& original : args) {
             const QString copy = work.filePath(QFileInfo(original).fileName());
             if (!QFile::copy(original, copy)) {
                 std::fprintf(stderr, "bench_found_book: cannot copy %s\n", qPrintable(original));
