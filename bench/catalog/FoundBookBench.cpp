@@ -153,6 +153,10 @@ void measure(const QString& label, const QString& name)
     const double lastMs = clickFound(card, e.last);
     const double againFirstMs = clickFound(card, e.first);
     const double againLastMs = clickFound(card, e.last);
+    // Editing a book (here: starting and dropping an edit) in between.
+    dm->tBooks->edit();
+    dm->tBooks->cancel();
+    const double afterEditMs = clickFound(card, e.first);
     if (!g_shot.isEmpty()) {
         main->grab().save(g_shot);
         for (uikit::DbGrid* grid : card->findChildren<uikit::DbGrid*>())
@@ -162,8 +166,9 @@ void measure(const QString& label, const QString& name)
                             grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
     }
     std::printf("%-12s %8d books | click on a found book, card moved: first by title %8.1f ms (reference, %d rows"
-                " read) | last by title %8.1f ms | with every row read: first %8.1f ms, last %8.1f ms | RSS +%ld KB\n",
-                qPrintable(label), e.books, firstMs, readBefore, lastMs, againFirstMs, againLastMs,
+                " read) | last by title %8.1f ms | with every row read: first %8.1f ms, last %8.1f ms, first after an"
+                " edit %8.1f ms | RSS +%ld KB\n",
+                qPrintable(label), e.books, firstMs, readBefore, lastMs, againFirstMs, againLastMs, afterEditMs,
                 residentKb() - before);
     std::fflush(stdout);
     const QList<std::pair<int, QString>> patterns{

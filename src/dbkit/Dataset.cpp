@@ -23,8 +23,9 @@ struct Dataset::Index {
 // hash of a key, the first row holding a key with that hash (open
 // addressing, 12 bytes a slot). Rows below the seam never move while rows
 // come in (they are appended, or put at the seam), so the index grows with
-// the fetched rows instead of being made anew; inserting, removing, posting
-// or re-reading rows drops it.
+// the fetched rows instead of being made anew; inserting, removing or
+// re-reading rows drops it. A posted row adds its new key; its old one may
+// still lead to it, which the check of the row found catches.
 struct Dataset::KeyIndex {
     const Field* field = nullptr;
     int rows = 0;
@@ -38,8 +39,10 @@ struct Dataset::KeyIndex {
         if ((used + 1) * 2 > hashes.size())
             grow();
         for (size_t i = hash & (hashes.size() - 1);; i = (i + 1) & (hashes.size() - 1)) {
-            if (hashes[i] == hash)
-                return;  // an earlier row has it
+            if (hashes[i] == hash) {
+                firstRows[i] = qMin(firstRows[i], row);  // the earlier row is the first
+                return;
+            }
             if (hashes[i] == 0) {
                 hashes[i] = hash;
                 firstRows[i] = row;
@@ -176,9 +179,8 @@ Dataset::Dataset(QObject* parent) : QObject(parent)
     });
     connect(this, &Dataset::rowInserted, this, dropKeys);
     connect(this, &Dataset::rowRemoved, this, dropKeys);
-    connect(this, &Dataset::rowChanged, this, dropKeys);
-    connect(this, &Dataset::stateChanged, this, dropKeys);
     connect(this, &Dataset::lookupsChanged, this, dropKeys);
+    connect(this, &Dataset::rowChanged, this, [this](int row) { keyChanged(row); });
     m_cache.setAcceptor([this](const RowValues& values) { return acceptsRow(values); });
 }
 
@@ -1312,6 +1314,18 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
         fetchVisible(-1, batch);
         batch = qMin(batch * 2, kLocateBatchMost);
     }
+}
+
+// Row `row` may hold another key now (posted): the index learns it.
+void Dataset::keyChanged(int row) const
+{
+    if (!m_keyIndex || row < 0 || row >= m_keyIndex->rows)
+        return;
+    const Field* f = m_keyIndex->field;
+    const QVariant v = !f->isLookup() && f->m_column >= 0 ? m_cache.visibleValue(row, f->m_column)
+                                                          : fieldValueInRow(f, m_cache.visible(row));
+    if (!isNull(v))
+        m_keyIndex->add(KeyIndex::hashOf(v), row);
 }
 
 // The first of visible rows 0..rows-1 whose value of `field` matches (by key,

@@ -237,7 +237,7 @@ signals:
     void aboutToPost();
     // The last walk over this dataset ended (see WalkScope): controls, which
     // were told nothing of the moves meanwhile, show the current row again.
-    // The rows the walk fetched were announced just before, by one
+    // The rows the walk appended were announced just before, by one
     // rowsFetched.
     void walkEnded();
 
@@ -326,6 +326,7 @@ private:
     struct KeyIndex;
     int indexedRow(const Field* field, const QVariant& value, int rows,
                    const std::function<bool(const QVariant&)>& matches) const;
+    void keyChanged(int row) const;
     static void fire(const Event& event, Dataset& dataset);
 
     Database* m_database = nullptr;

@@ -303,6 +303,31 @@ private slots:
         QCOMPARE(q->recNo(), 10);
     }
 
+    // Keys found through the index follow what is posted: a row's new key
+    // is found, its old one no more, and the first of two equal keys wins.
+    void locate_follows_posted_keys()
+    {
+        openBooks(50);
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0040")));
+        q->edit();
+        q->field("NAME_BOOK")->setValue(QStringLiteral("Renamed"));
+        q->post();
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0041")));
+        QCOMPARE(q->recNo(), 41);
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Renamed")));
+        QCOMPARE(q->recNo(), 40);
+        QVERIFY(!q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0040")));
+        QCOMPARE(q->recNo(), 40);
+        q->setRecNo(10);
+        q->edit();
+        q->field("NAME_BOOK")->setValue(QStringLiteral("Book 0041"));
+        q->post();
+        q->last();
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0041")));
+        QCOMPARE(q->recNo(), 10);
+        QVERIFY(!q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0010")));
+    }
+
     // A locate far down reads ahead in growing batches: on the last of 10^5
     // rows it asks the server a handful of times, not once per row; with
     // every row read, it reads nothing more, for a key (by its index) as for
