@@ -21,8 +21,10 @@
 // With --preview-only only the preview is timed (first), with the process's
 // resident memory before it and once it has laid out every page, beside the
 // memory it peaked at.
+// With --db FILE a copy of that catalogue is measured instead of generated ones
+// (give one SIZE, any).
 //   bench_booklist_report [--reference] [--grid] [--card] [--show] [--pdf FILE] [--runs N] [--preview-only]
-//                         [SIZE ...]
+//                         [--db FILE] [SIZE ...]
 //   (default sizes 10000 20000)
 
 #include "admin/Catalogue.h"
@@ -120,6 +122,7 @@ double timePdf(reportkit::RecordSource* source, int runs, const QString& path, d
 // (lazily) or over a report laid out in full first. *lastMs: then going to
 // the last page and painting it.
 long g_rssLaidOutKb = 0;
+QString g_catalogue;  // --db: a copy of it instead of a generated one
 
 double timePreview(reportkit::RecordSource* source, bool lazy, double* lastMs)
 {
@@ -152,7 +155,12 @@ void runSize(int books, bool reference, bool withGrid, bool withCard, bool show,
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-    admin::createGeneratedCatalogue(name, books);
+    if (g_catalogue.isEmpty()) {
+        admin::createGeneratedCatalogue(name, books);
+    } else if (!QFile::copy(g_catalogue, name)) {
+        std::fprintf(stderr, "bench_booklist_report: cannot copy %s\n", qPrintable(g_catalogue));
+        return;
+    }
     const QString programDir = dir.filePath(QStringLiteral("program/"));
     QDir().mkpath(programDir);
     data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {name});
@@ -185,8 +193,11 @@ void runSize(int books, bool reference, bool withGrid, bool withCard, bool show,
         double last = 0;
         const double first = timePreview(&source, true, &last);
         std::printf("%7d books: preview, first page painted %8.1f ms, every page laid out %8.1f ms | RSS %ld MB"
-                    " before the preview, %ld MB with every page laid out, peak %ld MB\n",
-                    books, first, last, before / 1024, g_rssLaidOutKb / 1024, statusKb("VmHWM:") / 1024);
+                    " before the preview, %ld MB with every page laid out, peak %ld MB (book rows: %lld MB in"
+                    " memory, %lld MB in their file)\n",
+                    dm.tBooks->recordCount(), first, last, before / 1024, g_rssLaidOutKb / 1024,
+                    statusKb("VmHWM:") / 1024, dm.tBooks->rowStoreBytes(false) >> 20,
+                    dm.tBooks->rowStoreBytes(true) >> 20);
         std::fflush(stdout);
         return;
     }
@@ -263,6 +274,8 @@ int main(int argc, char** argv)
             withGrid = true;
         else if (QByteArray(argv[i]) == "--card")
             withCard = true;
+        else if (QByteArray(argv[i]) == "--db" && i + 1 < argc)
+            g_catalogue = QString::fromLocal8Bit(argv[++i]);
         else if (QByteArray(argv[i]) == "--preview-only")
             previewOnly = true;
         else if (QByteArray(argv[i]) == "--show")
