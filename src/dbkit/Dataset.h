@@ -2,8 +2,9 @@
 // The common base of queries and tables: a state machine (inactive, browse,
 // edit, insert), one cursor shared by every control bound to the dataset,
 // its fields, events, a client-side record filter, and a row cache filled
-// lazily from an open forward-only cursor, so that opening a million-row
-// statement reads only the rows that are looked at.
+// lazily, so that opening a million-row statement reads only the rows that
+// are looked at. No cursor stays open between a user's actions where the
+// statement can be continued by key (see RowSource.h).
 //
 // Rows: "row" arguments are 0-based indexes of the visible (filtered) rows
 // fetched so far; recNo() is the 1-based form of the current row.
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dbkit {
@@ -168,6 +170,12 @@ public:
     // gap, so rows from there on move down).
     int fetchMore(int n);
     void fetchAll();
+    // Statements run so far to continue the rows read by key (0 while the
+    // statement's cursor is read, or all is read).
+    int continuations() const { return m_cache.keyedStatements(); }
+    // On (default): statements that can be are continued by key. Off: every
+    // dataset reads its statement's cursor (benchmarks compare the two).
+    static void setContinueByKey(bool on);
     // Bytes of the fetched rows held in memory (false) or waiting in the
     // temporary file (true); see RowStore.
     qint64 rowStoreBytes(bool spilled) const
@@ -239,11 +247,12 @@ protected:
     // Prepares, binds and executes the select statement; throws Error on
     // failure.
     virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;
-    // The same rows as openCursor() in exactly the opposite order, with the
-    // columns whose values tell any two rows apart, when the server gives
-    // its first rows without reading the others; null otherwise (the
-    // default). last() uses it on long results.
-    virtual std::unique_ptr<sqlexec::Result> openReverseCursor(QList<int>& keyColumns);
+    // The statement of openCursor() as one that can be continued by key
+    // (see RowSource.h), asked when its first rows did not end it; nullopt
+    // (the default) keeps its cursor. With `backward` set, last() reads a
+    // long result from its end, when the server gives the reversed order's
+    // first rows without reading the others. May throw Error (then nullopt).
+    virtual std::optional<KeyedOrder> keyedOrder();
     // Thrown by applyModify/applyDelete when the row no longer holds what
     // this workstation read (another one changed or deleted it): `current`
     // is the row as it stands now, unless it is gone. post() and remove()
@@ -295,6 +304,7 @@ private:
     bool reachRow(int row);
     int fetchTail(int maxRows);
     bool openTail(int wanted);
+    void continueByKey();
     void readEnd(int count);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
@@ -342,6 +352,7 @@ private:
     QList<QPointer<Dataset>> m_listsWatched;
     QList<QMetaObject::Connection> m_watchConnections;
     QMetaObject::Connection m_transactionConnection;
+    std::optional<KeyedOrder> m_keyedOrder;  // of the rows read, when continued by key
     int m_insertFrom = -1;    // current row before an insert, for cancel()
     bool m_notifyFetch = true;
     bool m_opening = false;
