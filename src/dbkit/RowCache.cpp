@@ -23,6 +23,7 @@ RowCache::~RowCache() = default;
 void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
 {
     clear();
+    m_keyedDone = 0;
     m_columns = cursor->columns();
     m_source = std::make_unique<CursorSource>(std::move(cursor));
     m_allFetched = false;
@@ -53,7 +54,7 @@ void RowCache::continueByKey(Database* database, const KeyedOrder& order)
 
 int RowCache::keyedStatements() const
 {
-    return m_keyed ? m_keyed->statements() : 0;
+    return m_keyedDone + (m_keyed ? m_keyed->statements() : 0);
 }
 
 void RowCache::clear()
@@ -69,6 +70,8 @@ void RowCache::clear()
 
 void RowCache::releaseCursor()
 {
+    if (m_keyed)
+        m_keyedDone += m_keyed->statements();
     m_keyed = nullptr;
     m_source.reset();
     m_ahead.clear();

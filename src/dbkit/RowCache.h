@@ -57,7 +57,7 @@ public:
     // Reads the rest by key instead (see RowSource.h): the cursor ends now.
     // `order` describes the statement given to reset().
     void continueByKey(Database* database, const KeyedOrder& order);
-    // Statements run by the keyed source so far (0 without one).
+    // Statements run by the keyed source since reset() (0 without one).
     int keyedStatements() const;
     // Drops every row and the source.
     void clear();
@@ -117,6 +117,7 @@ private:
     Acceptor m_accept;
     std::unique_ptr<RowSource> m_source;
     KeyedSource* m_keyed = nullptr;  // m_source, when it continues by key
+    int m_keyedDone = 0;             // statements of keyed sources released
     std::deque<Values> m_ahead;  // read from the cursor, not yet fetched
     QList<fb::ColumnInfo> m_columns;
     bool m_allFetched = true;
