@@ -27,12 +27,14 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <deque>
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace dbkit {
 
@@ -63,8 +65,9 @@ struct KeyedOrder {
     KeyedOrder reversed() const;
     // The whole statement, in this order.
     QString statement(QList<QVariant>& bound) const;
-    // The rows after `row` in this order; rows tying with it are left out.
-    QString after(const QList<QVariant>& row, QList<QVariant>& bound) const;
+    // The rows after `row` in this order (rows tying with it left out): the
+    // statements to read one after the other, with their values.
+    QStringList after(const QList<QVariant>& row, QList<QList<QVariant>>& bound) const;
     // The rows that tie with `row` on the order, itself included.
     QString tying(const QList<QVariant>& row, QList<QVariant>& bound) const;
 };
@@ -109,24 +112,23 @@ public:
     int statements() const { return m_statements; }
 
 private:
-    struct Ahead {
-        Values values;
-        bool boundary = false;  // no row before it ties with it or after it
-    };
     std::string keyOf(const Values& values) const;
     bool readChunk();
     int chunkSize();
 
     Database* m_database;
     KeyedOrder m_order;
-    std::deque<Ahead> m_ahead;
-    QElapsedTimer m_readAt;     // when m_ahead was read
-    bool m_ended = false;       // m_ahead holds the statement's last rows
-    bool m_handedOut = false;   // m_last is set
-    Values m_last;              // the last row handed out
-    // Keys of the rows handed out since the last boundary: those that may
-    // tie with m_last.
-    std::unordered_set<std::string> m_recent;
+    // The chunk read last: rows [0, m_next) are handed out, [m_next,
+    // m_size) are still to come; handed-out rows stay for the next chunk
+    // to tell which rows tying with the last one it has already seen.
+    std::vector<Values> m_chunk;
+    size_t m_next = 0;
+    size_t m_size = 0;
+    QElapsedTimer m_readAt;     // when m_chunk was read
+    bool m_ended = false;       // m_chunk holds the statement's last rows
+    // Keys of the rows handed out before m_chunk that tie with its first
+    // rows (the group the chunk before it ended in).
+    std::unordered_set<std::string> m_carried;
     int m_burst = 0;
     int m_statements = 0;
 };

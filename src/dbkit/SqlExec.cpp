@@ -127,8 +127,9 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
 {
     Transaction* transaction = transactionOf(database);
     write = write || transaction->writing() || locks(sql);
-    Firebird::ITransaction* tra = write ? transaction->handle() : transaction->startRead();
-    bool own = !write;
+    Firebird::ITransaction* shared = write ? nullptr : transaction->sharedRead();
+    Firebird::ITransaction* tra = write ? transaction->handle() : shared ? shared : transaction->startRead();
+    bool own = !write && !shared;
     auto result = std::make_unique<Result>();
     result->m_database = database;
     result->m_transaction = transaction;
@@ -141,16 +142,18 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
                 result->m_read = tra;
                 result->m_sql = sql;
                 result->m_values = values;
-            } else {
+            } else if (write) {
                 transaction->cursorOpened();
                 result->m_counted = true;
             }
             return result;
         }
-        if (own) {
+        if (!write) {
             // Not a select: it writes.
-            fb::commit(tra);
+            if (own)
+                fb::commit(tra);
             own = false;
+            write = true;
             tra = transaction->handle();
         }
         result->m_affected = statement->execute(tra, values, &result->m_output);
@@ -158,8 +161,9 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
         transaction->statementWrote();
         return result;
     } catch (const Error& e) {
-        if (own) {
-            fb::rollback(tra);
+        if (!write) {
+            if (own)
+                fb::rollback(tra);
             if (e.hasCode(isc_read_only_trans))
                 return runIn(database, sql, values, true);
         } else {

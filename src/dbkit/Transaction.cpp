@@ -30,6 +30,7 @@ Transaction::~Transaction()
 {
     if (m_active) {
         emit aboutToEnd();
+        fb::rollback(m_sharedRead);
         fb::rollback(m_handle);
     }
     if (m_database && m_database->m_transaction == this)
@@ -70,10 +71,37 @@ Firebird::ITransaction* Transaction::startRead()
     return m_database->attachment()->startTransaction(fb::readOnlyParameters());
 }
 
+Transaction::ReadScope::ReadScope(Transaction* transaction) : m_transaction(transaction)
+{
+    if (m_transaction)
+        ++m_transaction->m_readScopes;
+}
+
+Transaction::ReadScope::~ReadScope()
+{
+    if (!m_transaction || --m_transaction->m_readScopes > 0 || !m_transaction->m_sharedRead)
+        return;
+    try {
+        fb::commit(m_transaction->m_sharedRead);
+    } catch (...) {
+        fb::rollback(m_transaction->m_sharedRead);
+    }
+}
+
+Firebird::ITransaction* Transaction::sharedRead()
+{
+    if (m_readScopes == 0)
+        return nullptr;
+    if (!m_sharedRead)
+        m_sharedRead = startRead();
+    return m_sharedRead;
+}
+
 void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
+    fb::rollback(m_sharedRead);
     if (m_handle) {
         if (commit)
             fb::commit(m_handle);

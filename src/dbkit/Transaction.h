@@ -81,6 +81,20 @@ public:
     // A new read-only read-committed transaction for one read; the caller
     // commits it (fb::commit) once the rows are in. Throws Error.
     Firebird::ITransaction* startRead();
+    // While a ReadScope lives, reads outside a write share one read-only
+    // transaction (a few statements that belong together); the scope's end
+    // commits it. Null when none is open.
+    class ReadScope {
+    public:
+        explicit ReadScope(Transaction* transaction);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Transaction* m_transaction;
+    };
+    Firebird::ITransaction* sharedRead();
     // A statement of the write transaction failed: outside an Operation,
     // with nothing written that is not durable yet, the transaction ends
     // (its locks go with it) instead of idling until the next write.
@@ -123,6 +137,8 @@ private:
     bool m_pendingWrites = false;
     bool m_dirty = false;  // data changed in m_handle since it began or was committed
     int m_cursors = 0;     // open cursors of m_handle
+    Firebird::ITransaction* m_sharedRead = nullptr;
+    int m_readScopes = 0;
 };
 
 } // namespace dbkit
