@@ -130,6 +130,21 @@ void garbage(const QString& server, QTemporaryDir& dir, int edits)
         auto posting = workstation(programDir);
         posting->tBooks->first();
         say(QStringLiteral("  %1").arg(QString::fromLatin1(what)));
+        QStringList holding;
+        for (const dbkit::Dataset* d : idleDesk->findChildren<dbkit::Dataset*>())
+            if (d->active() && d->holdsCursor())
+                holding << d->objectName();
+        dbkit::Query own;
+        own.setDatabase(idleDesk->C_DB);
+        own.setSql(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE"));
+        own.open();
+        const QString attachment = own.fields().first()->value().toString();
+        own.close();
+        say(QStringLiteral("    idle desk: lists holding their cursor: %1; its transactions alive: %2")
+                .arg(holding.isEmpty() ? QStringLiteral("none") : holding.join(QStringLiteral(", ")))
+                .arg(scalar(name, QStringLiteral("select count(*) || ' (read-only: ' || "
+                                                 "sum(iif(MON$READ_ONLY = 1, 1, 0)) || ')' from MON$TRANSACTIONS "
+                                                 "where MON$ATTACHMENT_ID = %1").arg(attachment)).toString()));
         QElapsedTimer timer;
         timer.start();
         for (int i = 1; i <= edits; ++i) {

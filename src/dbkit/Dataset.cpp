@@ -61,6 +61,9 @@ QString keyString(const QVariantList& key)
 const int kForwardBeforeEnd = 1000;
 // Rows read at a time into the gap between the start and the end.
 const int kGapBatch = 100;
+// A statement that cannot be continued by key is read this far at once
+// before its cursor is kept.
+const int kReadBeforeHolding = 1024;
 
 Error notEditing()
 {
@@ -507,8 +510,9 @@ void Dataset::setContinueByKey(bool on)
 
 // The first rows did not end the statement: the rest is read by key, in
 // chunks, unless the statement cannot be continued so, or only by having
-// the server sort its rows again for every chunk; its cursor then stays
-// open (in a read-only transaction, which holds nothing back).
+// the server sort its rows again for every chunk. Such a statement is read
+// on for a while, which ends most (and their transactions); a longer one
+// keeps its cursor, in a read-only transaction, which holds nothing back.
 void Dataset::continueByKey()
 {
     m_keyedOrder.reset();
@@ -525,8 +529,10 @@ void Dataset::continueByKey()
     } catch (const Error&) {
         order.reset();
     }
-    if (!order)
+    if (!order) {
+        m_cache.readAhead(kReadBeforeHolding);
         return;
+    }
     m_cache.continueByKey(database(), *order);
     m_keyedOrder = std::move(order);
 }

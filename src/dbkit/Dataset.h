@@ -170,6 +170,9 @@ public:
     // gap, so rows from there on move down).
     int fetchMore(int n);
     void fetchAll();
+    // Whether the statement's own cursor is open now: its rows are neither
+    // all read nor continued by key (its read-only transaction lives on).
+    bool holdsCursor() const { return m_cache.cursorOpen(); }
     // Statements run so far to continue the rows read by key (0 while the
     // statement's cursor is read, or all is read).
     int continuations() const { return m_cache.keyedStatements(); }

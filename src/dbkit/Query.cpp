@@ -96,7 +96,7 @@ bool plainForm(const QString& sql, QString& table, QString& condition, QStringLi
                        "(\\s+where\\s+(.+?))?\\s+order\\s+by\\s+(.+?)\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression item(
-        QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$]*)(\\s+(asc|ascending|desc|descending))?\\s*$"),
+        QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\")(\\s+(asc|ascending|desc|descending))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression clauses(
         QStringLiteral("\\b(group|having|union|rows|plan|for|with|first|skip|fetch|offset|order)\\b"),
@@ -134,7 +134,11 @@ std::optional<KeyedOrder> Query::keyedOrder()
     for (const QString& name : parsed.bindOrder())
         order.values << param(name);
     for (int i = 0; i < columns.size(); ++i) {
-        const int column = columnIndex(columns[i]);
+        // A quoted name (a reserved word) is the column's exact name.
+        QString name = columns[i];
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int column = columnIndex(name);
         if (column < 0)
             return std::nullopt;
         order.order << KeyedOrder::Item{columns[i], column, descending[i]};

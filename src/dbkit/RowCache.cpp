@@ -42,6 +42,23 @@ void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
     }
 }
 
+void RowCache::readAhead(int rows)
+{
+    try {
+        Values values;
+        while (cursorOpen() && int(m_ahead.size()) < rows) {
+            if (!m_source->next(values)) {
+                m_source.reset();
+                break;
+            }
+            m_ahead.push_back(values);
+        }
+    } catch (...) {
+        releaseCursor();
+        throw;
+    }
+}
+
 void RowCache::continueByKey(Database* database, const KeyedOrder& order)
 {
     if (!cursorOpen())

@@ -54,6 +54,9 @@ public:
     void reset(std::unique_ptr<sqlexec::Result> cursor);
     // Whether the cursor given to reset() is still open.
     bool cursorOpen() const { return m_source && !m_keyed; }
+    // Reads on from the cursor until `rows` rows are read ahead or the
+    // statement ends (its cursor and transaction with it).
+    void readAhead(int rows);
     // Reads the rest by key instead (see RowSource.h): the cursor ends now.
     // `order` describes the statement given to reset().
     void continueByKey(Database* database, const KeyedOrder& order);
