@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -242,6 +243,49 @@ private slots:
         QVERIFY(seen.contains(1001) && seen.contains(1002) && seen.contains(1003));
         QVERIFY(!seen.contains(250) && !seen.contains(400) && !seen.contains(300) && !seen.contains(1004));
         QCOMPARE(seen.indexOf(1002), 150);  // tying with the last row read, right after it
+    }
+
+    void a_pause_among_rows_that_tie_data()
+    {
+        QTest::addColumn<bool>("asTable");
+        QTest::newRow("query") << false;
+        QTest::newRow("table") << true;
+    }
+    void a_pause_among_rows_that_tie()
+    {
+        QFETCH(bool, asTable);
+        // 300 books of one page count across the first chunks; the list is
+        // left among them and scrolled on later.
+        DbkitFixture f(QStringLiteral(
+            "CREATE INDEX T_BOOKS_PAGES ON T_BOOKS (PAGES);\n"
+            "SET TERM ^ ;\n"
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+            "  WHILE (I <= 400) DO BEGIN\n"
+            "    INSERT INTO T_BOOKS (CODE_BOOK, PAGES) VALUES (:I, CASE WHEN :I <= 10 THEN 1 WHEN :I <= 310 THEN 5 ELSE 9 END);\n"
+            "    I = I + 1;\n"
+            "  END\n"
+            "END^\n"
+            "SET TERM ; ^\n"));
+        auto list = openDataset(f.db, QStringLiteral("SELECT * FROM T_BOOKS ORDER BY PAGES"),
+                                asTable ? QStringLiteral("T_BOOKS") : QString(), {QStringLiteral("PAGES")});
+        QList<int> codes;
+        QList<int> pages;
+        auto take = [&] {
+            codes << list->fieldValue("CODE_BOOK").toInt();
+            pages << list->fieldValue("PAGES").toInt();
+        };
+        for (int i = 0; i < 100; ++i, list->next())
+            take();
+        QTest::qWait(dbkit::RowSource::kFreshMs + 100);
+        for (int i = 0; i < 100; ++i, list->next())
+            take();
+        QTest::qWait(dbkit::RowSource::kFreshMs + 100);
+        for (; !list->eof(); list->next())
+            take();
+        QCOMPARE(codes.size(), 400);
+        QCOMPARE(QSet<int>(codes.begin(), codes.end()).size(), 400);
+        QVERIFY(std::is_sorted(pages.begin(), pages.end()));
+        QVERIFY(list->continuations() >= 4);
     }
 };
 
