@@ -682,9 +682,9 @@ void Dataset::open()
     if (m_filtered && m_filter)
         checkFilterFields(*m_filter);
     m_cache.reset(std::move(query));
-    continueByKey();
     m_notifyFetch = false;
     try {
+        continueByKey();
         ensureRow(0);
     } catch (...) {
         m_notifyFetch = true;
@@ -750,11 +750,11 @@ void Dataset::reexecute(int keepRow, int fromEnd)
         emit stateChanged();
     }
     m_cache.reset(std::move(query));
-    continueByKey();
     m_current = -1;
     m_insertFrom = -1;
     m_notifyFetch = false;
     try {
+        continueByKey();
         if (fromEnd >= 0) {
             readEnd(fromEnd + 1);
             keepRow = qMax(m_cache.visibleCount() - 1 - fromEnd, 0);
