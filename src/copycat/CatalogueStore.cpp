@@ -173,13 +173,24 @@ CatalogueStore::Duplicate CatalogueStore::findDuplicate(const BookDescription& b
     QVariantList params{b.title, b.year};
     if (!author.isEmpty())
         params << author;
-    const auto rows = m_session.select(QStringLiteral("select first 1 b.CODE_BOOK from T_BOOKS b "
+    // A book whose own identity (control number, ISBN) differs is another
+    // record of the same work: another printing, another library's number.
+    const auto rows = m_session.select(QStringLiteral("select first 10 b.CODE_BOOK, m.CONTROL_NUMBER from T_BOOKS b "
                                                       "left join T_YEAR y on y.CODE_YEAR = b.CODE_YEAR "
+                                                      "left join T_BOOK_MARC m on m.CODE_BOOK = b.CODE_BOOK "
                                                       "where b.NAME_BOOK = ? and coalesce(y.\"YEAR\", 0) = ? and %1")
                                            .arg(authorTest),
                                        params);
-    if (!rows.isEmpty())
-        return {rows.first().value(0).toInt(), QStringLiteral("заглавие, первый автор и год")};
+    for (const QVariantList& row : rows) {
+        const QString control = row.value(1).toString();
+        if (!b.controlNumber.isEmpty() && !control.isEmpty() && control != b.controlNumber)
+            continue;
+        if (!b.isbns.isEmpty() &&
+            !m_session.select(QStringLiteral("select first 1 1 from T_BOOK_ISBN where CODE_BOOK = ?"), {row.value(0)})
+                 .isEmpty())
+            continue;  // it has ISBNs and none of them is this record's (findByIsbn said so)
+        return {row.value(0).toInt(), QStringLiteral("заглавие, первый автор и год")};
+    }
     return {};
 }
 

@@ -15,7 +15,8 @@ namespace {
 constexpr int kGroup = 100;
 
 struct Pending {
-    QString where;
+    QString where;   // "Запись 7 (байт 1234)", for skipped records
+    QString number;  // "Запись 7", for notes on records imported
     marc::BookDescription book;
     marc::Record record;
     QByteArray original;
@@ -91,7 +92,7 @@ ImportReport Importer::run(QIODevice& in)
     };
     auto noted = [&](const Pending& p, const QStringList& notes) {
         for (const QString& n : notes)
-            problem(report, QStringLiteral("%1: %2").arg(p.where, n));
+            problem(report, QStringLiteral("%1: %2").arg(p.number, n));
     };
     // Writes one record alone under its own savepoint.
     auto writeAlone = [&](const Pending& p) {
@@ -165,7 +166,7 @@ ImportReport Importer::run(QIODevice& in)
             QStringList cuts;
             // The record is kept as it came, in UTF-8: what the catalogue cut
             // or cannot hold comes back on export.
-            Pending p{number, marc::toBook(*item.record, m_options.scheme, &cuts), *item.record,
+            Pending p{where, number, marc::toBook(*item.record, m_options.scheme, &cuts), *item.record,
                       codec.toIso2709(*item.record, m_options.scheme), {}};
             if (!judged) {
                 ++readable;

@@ -701,11 +701,29 @@ Record toRecord(const BookDescription& book, Scheme scheme, const Record* origin
     for (const Part& part : parts) {
         if (original && part.same(now, before))
             continue;
+        // What is written anew takes the place of what it replaces, or the
+        // place its tag has in order; the other fields keep theirs, as the
+        // source had them.
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < out.fields.size() && at < 0; ++i)
+            if (part.tags.contains(out.fields[i].tag))
+                at = i;
         out.fields.removeIf([&](const Field& f) { return part.tags.contains(f.tag); });
-        part.write(book, out, original);
+        Record written;
+        part.write(book, written, original);
+        if (written.fields.isEmpty())
+            continue;
+        if (at < 0) {
+            at = 0;
+            while (at < out.fields.size() && out.fields[at].tag <= written.fields.first().tag)
+                ++at;
+        }
+        for (const Field& f : written.fields)
+            out.fields.insert(at++, f);
     }
-    std::stable_sort(out.fields.begin(), out.fields.end(),
-                     [](const Field& x, const Field& y) { return x.tag < y.tag; });
+    if (!original)
+        std::stable_sort(out.fields.begin(), out.fields.end(),
+                         [](const Field& x, const Field& y) { return x.tag < y.tag; });
     return out;
 }
 
