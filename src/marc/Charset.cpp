@@ -189,8 +189,11 @@ CharsetChoice chooseCharset(const QByteArray& data, Scheme scheme, const QByteAr
     case Charset::Utf8:
         // A few stray bytes in a record that is UTF-8 otherwise are marked
         // where they stand; a record of another set is refused.
-        if (!isValidUtf8(data) && !mostlyUtf8(data))
-            choice.error = QStringLiteral("байты записи не UTF-8") + hint(data, Charset::Utf8);
+        if (!isValidUtf8(data)) {
+            const Utf8Evidence e = utf8Evidence(data);
+            if (e.invalid > e.sequences && e.invalid > 2)
+                choice.error = QStringLiteral("байты записи не UTF-8") + hint(data, Charset::Utf8);
+        }
         break;
     case Charset::Marc8:
         if (mostlyUtf8(data))

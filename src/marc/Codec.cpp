@@ -64,6 +64,39 @@ bool plain(const char* p, qsizetype n)
 
 const QByteArray kReplacement("\xef\xbf\xbd");
 
+// The least number of characters MARC-8 bytes stand for: one per byte of a
+// single-byte set (a combining mark is a character too), one per three bytes
+// of EACC. YAZ drops what it cannot read without a word (a broken escape
+// sequence, an EACC triple it does not know); fewer characters out than
+// this means bytes were lost.
+qsizetype marc8Characters(const char* p, qsizetype n)
+{
+    qsizetype count = 0, pending = 0;
+    bool multibyte = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = uchar(p[i]);
+        if (c == 0x1b) {
+            bool wide = false;
+            qsizetype j = i + 1;
+            while (j < n && uchar(p[j]) >= 0x20 && uchar(p[j]) <= 0x2f)
+                wide = wide || p[j++] == '$';
+            multibyte = j < n && wide && p[j] == '1';
+            i = j;
+            pending = 0;
+            continue;
+        }
+        if (!multibyte || c == 0x20) {
+            ++count;
+            continue;
+        }
+        if (++pending == 3) {
+            ++count;
+            pending = 0;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 QString Codec::text(const char* p, qsizetype n, void* cd)
@@ -115,7 +148,12 @@ QString Codec::text(const char* p, qsizetype n, void* cd)
         }
         break;
     }
-    return QString::fromUtf8(m_converted.constData(), used);
+    QString t = QString::fromUtf8(m_converted.constData(), used);
+    if (cd == m_marc8 && t.toUcs4().size() < marc8Characters(p, n)) {
+        m_bad = true;
+        t += QChar(QChar::ReplacementCharacter);
+    }
+    return t;
 }
 
 std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QString* error, QStringList* warnings)

@@ -224,10 +224,11 @@ bool RecordReader::nextIso(ReadItem& item)
     if (length >= 25 && terminator == length - 1) {
         rec = m_buffer.mid(m_pos, length);
         consumed = length;
-    } else if (length >= 25 && length <= avail && (terminator < 0 || terminator > length - 1) &&
-               (leaderAt(m_buffer, m_pos + length) || (length == avail && atEnd))) {
-        rec = m_buffer.mid(m_pos, length - 1) + iso2709::kRecordEnd;
-        consumed = length;
+    } else if (length >= 25 && (terminator < 0 || terminator > length - 1) &&
+               ((length <= avail && leaderAt(m_buffer, m_pos + length)) ||
+                (atEnd && terminator < 0 && (length == avail || length == avail + 1)))) {
+        rec = m_buffer.mid(m_pos, std::min<qsizetype>(length - 1, avail)) + iso2709::kRecordEnd;
+        consumed = std::min<qsizetype>(length, avail);
         note = QStringLiteral("нет конца записи");
     } else {
         const qsizetype limit = terminator >= 0 ? terminator : avail;
