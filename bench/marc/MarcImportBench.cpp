@@ -176,6 +176,7 @@ int main(int argc, char** argv)
     data::createCatalogue(windowDb);
     copycat::ImportReport windowReport;
     double windowSeconds = 0;
+    double windowLanded = 0;
     {
         dbkit::Database database;
         database.setDatabaseName(windowDb);
@@ -186,6 +187,12 @@ int main(int argc, char** argv)
         transaction.start();
         copycat::DbkitSession session(database, copycat::DbkitSession::Mode::Bulk);
         copycat::Importer importer(session, {});
+        int seen = 0;
+        importer.onProgress = [&](qint64, qint64) {
+            if (++seen == count)
+                windowLanded = t.elapsed() / 1000.0;
+            return true;
+        };
         QFile in(file);
         in.open(QIODevice::ReadOnly);
         t.restart();
@@ -203,5 +210,7 @@ int main(int argc, char** argv)
     std::printf("window path: imported %d of %d records in %.1f s: %.0f records/s (admin tool above: %.0f records/s)\n",
                 windowReport.imported, windowReport.records, windowSeconds, windowReport.imported / windowSeconds,
                 report.imported / seconds);
+    std::printf("window path, of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
+                windowLanded, windowReport.imported / std::max(windowLanded, 0.001), windowSeconds - windowLanded);
     return report.refused == 0 && windowReport.refused == 0 ? 0 : 1;
 }

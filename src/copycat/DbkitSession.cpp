@@ -39,10 +39,27 @@ DbkitSession::DbkitSession(dbkit::Database& database, Mode mode)
     : m_database(database)
     , m_mode(mode)
 {
+    // A bulk load makes its records durable once a second, not group by
+    // group: every durable write waits for the disk.
+    if (m_mode == Mode::Bulk) {
+        dbkit::Transaction* t = m_database.transaction();
+        m_wasDurable = t->durableWrites();
+        t->setDurableWrites(false);
+        m_sinceDurable.start();
+    }
 }
 
 DbkitSession::~DbkitSession()
 {
+    if (m_mode == Mode::Bulk) {
+        dbkit::Transaction* t = m_database.transaction();
+        t->setDurableWrites(m_wasDurable);
+        try {
+            if (t->active() && t->operationDepth() == 0)
+                t->commitRetaining();  // what landed whole stays
+        } catch (...) {
+        }
+    }
     if (m_suspended) {
         try {
             select(kIndexOn);
@@ -91,6 +108,10 @@ void DbkitSession::commitRecord(int records)
     m_record->commit();
     m_record.reset();
     m_pending += records;
+    if (m_mode == Mode::Bulk && m_sinceDurable.elapsed() >= 1000) {
+        m_database.transaction()->commitRetaining();
+        m_sinceDurable.restart();
+    }
 }
 
 void DbkitSession::rollbackRecord()
@@ -100,8 +121,12 @@ void DbkitSession::rollbackRecord()
 
 void DbkitSession::finish()
 {
-    if (m_mode != Mode::Bulk || m_pending == 0)
+    if (m_mode != Mode::Bulk)
         return;
+    if (m_pending == 0) {
+        m_database.transaction()->commitRetaining();
+        return;
+    }
     // The books went in without the index triggers: the index is packed
     // anew, once, as the admin tool's import does, and lands as one write.
     dbkit::Operation rebuild(*m_database.transaction());
@@ -112,6 +137,7 @@ void DbkitSession::finish()
     select(kIndexOn);
     m_suspended = false;
     rebuild.commit();
+    m_database.transaction()->commitRetaining();
     m_pending = 0;
 }
 

@@ -2,13 +2,15 @@
 // Statements on the program's own connection and its one transaction, through
 // dbkit: each record (or group of records) is a dbkit::Operation (a
 // savepoint), which makes it durable when it lands, so other workstations see
-// imported books at once.
+// imported books at once (in bulk mode, once a second).
 //
 // In bulk mode, the window's import, the quick-find index's triggers are off
 // for the records' writes and the index is rebuilt once at finish(), the
 // admin tool's way: quick find shows the new books once the rebuild landed.
 
 #include "copycat/SqlSession.h"
+
+#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -47,6 +49,8 @@ private:
     bool m_suspended = false;
     std::unique_ptr<dbkit::Operation> m_record;
     int m_pending = 0;  // records landed since the index was packed
+    bool m_wasDurable = true;
+    QElapsedTimer m_sinceDurable;
 };
 
 } // namespace copycat
