@@ -6,6 +6,7 @@
 
 #include "marc/Iso2709.h"
 
+#include <QDate>
 #include <QStringDecoder>
 
 #include <cstring>
@@ -312,6 +313,16 @@ void markUtf8(Record& record, Scheme scheme)
                 return;
             }
     }
+    // A record without its general processing data says nothing of its
+    // charset: it gets the field, with today's date and UTF-8.
+    qsizetype at = 0;
+    while (at < record.fields.size() && record.fields[at].tag < QLatin1String("100"))
+        ++at;
+    Field general;
+    general.tag = QStringLiteral("100");
+    general.subfields << Subfield{QLatin1Char('a'), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                        QStringLiteral("u        u  y0rusy50      ca")};
+    record.fields.insert(at, general);
 }
 
 } // namespace marc

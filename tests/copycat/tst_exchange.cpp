@@ -181,6 +181,7 @@ private slots:
     void duplicatesByIdentity();
     void whatIsNoBookIsRefused();
     void cutsAreReportedAndKept();
+    void cancelKeepsWhatLanded();
     void examplesThroughTheCatalogue_data();
     void examplesThroughTheCatalogue();
     void cleanupTestCase();
@@ -622,6 +623,43 @@ void ExchangeTest::cutsAreReportedAndKept()
     QCOMPARE(out.size(), 2);
     QCOMPARE(out[1].first(QStringLiteral("245"))->value(QLatin1Char('a')), title);
     QCOMPARE(out[1].first(QStringLiteral("520"))->value(QLatin1Char('a')), summary);
+}
+
+void ExchangeTest::cancelKeepsWhatLanded()
+{
+    // The window's path: the program's connection in bulk mode, stopped
+    // after 150 of 250 records. Those stay, whole, the report says how many,
+    // and the index packed at the end finds them.
+    Catalogue c;
+    QList<QStringList> records;
+    for (int i = 0; i < 250; ++i)
+        records << QStringList{QStringLiteral("001 C-%1").arg(i), QStringLiteral("245 10$aКнига %1").arg(i),
+                               QStringLiteral("100 1 $aАвтор %1").arg(i % 7)};
+    dbkit::Database database;
+    TestDatabase::connect(database, c.name);
+    dbkit::Transaction transaction(&database);
+    transaction.start();
+    ImportReport r;
+    {
+        DbkitSession session(database, DbkitSession::Mode::Bulk);
+        Importer importer(session, options(Scheme::Marc21));
+        int seen = 0;
+        importer.onProgress = [&](qint64, qint64) { return ++seen < 150; };
+        QBuffer buffer;
+        buffer.setData(iso(records, Scheme::Marc21));
+        buffer.open(QIODevice::ReadOnly);
+        r = importer.run(buffer);
+    }
+    QVERIFY(r.cancelled);
+    QCOMPARE(r.imported, 150);
+    QVERIFY2(r.summary().contains(QStringLiteral("импорт прерван, внесённые записи остались в каталоге (150)")),
+             qPrintable(r.summary()));
+    // Durable for another attachment while ours is open, each with its author.
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 150);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS_BOOK").toInt(), 150);
+    QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'КНИГА 149')").toInt(), 1);
+    transaction.commit();
 }
 
 void ExchangeTest::examplesThroughTheCatalogue_data()
