@@ -281,7 +281,9 @@ void FilesTest::writeAndReadBack()
     book.year = 1999;
     book.isbns = {QStringLiteral("080442957X")};
     QList<Record> records = {toRecord(book, scheme), toRecord(book, scheme)};
-    records[1].fields.removeIf([](const Field& f) { return f.tag == QLatin1String("700") || f.tag == QLatin1String("100"); });
+    records[1].fields.removeIf([&](const Field& f) {
+        return f.tag == QLatin1String("700") || (scheme == Scheme::Marc21 && f.tag == QLatin1String("100"));
+    });
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
