@@ -70,14 +70,23 @@ Field& Record::addData(const QString& tag, QChar ind1, QChar ind2)
 
 namespace {
 
+// Tags as the MARCXML schema takes them: control fields 001-009 (and 00
+// with a letter), data fields of digits or letters of one case, not 000.
 bool validTag(const QString& tag)
 {
     if (tag.size() != 3)
         return false;
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    auto upper = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); };
+    auto lower = [](QChar c) { return c >= QLatin1Char('a') && c <= QLatin1Char('z'); };
     for (const QChar c : tag)
-        if (c.unicode() > 0x7F || !c.isLetterOrNumber())
+        if (!digit(c) && !upper(c) && !lower(c))
             return false;
-    return true;
+    if (tag.startsWith(QLatin1String("00")))
+        return tag.at(2) != QLatin1Char('0');
+    const bool anyUpper = upper(tag.at(0)) || upper(tag.at(1)) || upper(tag.at(2));
+    const bool anyLower = lower(tag.at(0)) || lower(tag.at(1)) || lower(tag.at(2));
+    return !(anyUpper && anyLower);
 }
 
 bool validIndicator(QChar c)
@@ -142,9 +151,23 @@ Record validRecord(const Record& record, Scheme scheme, QStringList* fixes)
     for (qsizetype i : {0, 1, 2, 3, 4, 12, 13, 14, 15, 16})
         if (!leader.at(i).isDigit())
             leader[i] = QLatin1Char('0');  // lengths: the writer counts them
+    // The codes are letters, digits or blank; the record's type is never blank.
+    for (qsizetype i : {5, 6, 7, 8, 9, 17, 18, 19}) {
+        const QChar c = leader.at(i);
+        if (c != QLatin1Char(' ') && !(c.unicode() < 0x80 && c.isLetterOrNumber())) {
+            leader[i] = QLatin1Char(' ');
+            leaderChanged = true;
+        }
+    }
+    if (leader.at(6) == QLatin1Char(' ')) {
+        leader[6] = QLatin1Char('a');
+        leaderChanged = true;
+    }
     const QString frame = QStringLiteral("22");
     const QString entry = scheme == Scheme::Marc21 ? QStringLiteral("4500") : QStringLiteral("450 ");
-    if (leader.mid(10, 2) != frame || leader.mid(20, 4) != entry)
+    // The entry map (20-23) is the writer's own and says nothing of the
+    // record: setting it is no fix worth a report line.
+    if (leader.mid(10, 2) != frame)
         leaderChanged = true;
     leader.replace(10, 2, frame);
     leader.replace(20, 4, entry);

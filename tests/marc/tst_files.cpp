@@ -462,6 +462,10 @@ void FilesTest::exportsAreValidRecords_data()
     QTest::newRow("empty field, blank tag") << isoRecord("00000nam a2200000 a 4500",
                                                          {{"245", "10\x1f" "aTitle"}, {"650", " 0"}, {"   ", "  \x1f" "ax"}})
                                             << QStringList{"245 10$aTitle"};
+    // Tags and leader codes the MARCXML schema refuses.
+    QTest::newRow("tags 000 and aB1, leader ^") << isoRecord("00000n^m a2200000 ^ 4500",
+                                                             {{"000", "x"}, {"aB1", "  \x1f" "ax"}, {"245", "10\x1f" "aTitle"}})
+                                                << QStringList{"245 10$aTitle"};
 }
 
 void FilesTest::exportsAreValidRecords()
