@@ -660,6 +660,219 @@ BookDescription listKeys(BookDescription b)
 
 } // namespace
 
+namespace {
+
+// --- edits made in the record itself: what the catalogue changed is
+// written where it stands, and what the catalogue does not hold (the place
+// of publication, an author's dates, a heading's subdivisions, links to 880)
+// stays.
+
+void setSubfield(Field& f, QChar code, const QString& value)
+{
+    for (qsizetype i = 0; i < f.subfields.size(); ++i)
+        if (f.subfields[i].code == code) {
+            if (value.isEmpty())
+                f.subfields.removeAt(i);
+            else
+                f.subfields[i].value = value;
+            return;
+        }
+    if (!value.isEmpty())
+        f.subfields << Subfield{code, value};
+}
+
+Field* firstField(Record& r, const QString& tag)
+{
+    for (Field& f : r.fields)
+        if (f.tag == tag)
+            return &f;
+    return nullptr;
+}
+
+// The imprint field toBook() reads the publisher and year from.
+Field* imprintOf(Record& r, Scheme scheme)
+{
+    if (scheme == Scheme::Rusmarc)
+        return firstField(r, QStringLiteral("210"));
+    if (Field* f = firstField(r, QStringLiteral("260")))
+        return f;
+    Field* chosen = nullptr;
+    for (Field& f : r.fields)
+        if (f.tag == QLatin1String("264") && (!chosen || f.ind2 == QLatin1Char('1')))
+            chosen = &f;
+    return chosen;
+}
+
+// Keeps the fields of `tags` whose entry (by `key`) the book still has,
+// drops the others; returns the keys kept.
+QStringList keepListed(Record& out, const QStringList& tags, const std::function<QString(const Field&)>& key,
+                       const QStringList& wanted)
+{
+    QStringList kept;
+    out.fields.removeIf([&](const Field& f) {
+        if (!tags.contains(f.tag))
+            return false;
+        const QString k = key(f);
+        if (k.isEmpty() || !wanted.contains(k) || kept.contains(k))
+            return true;
+        kept << k;
+        return false;
+    });
+    return kept;
+}
+
+// Inserts `fields` after the last field of `tags`, or where their tag
+// falls in order.
+void insertFields(Record& out, const QList<Field>& fields, const QStringList& tags)
+{
+    if (fields.isEmpty())
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < out.fields.size(); ++i)
+        if (tags.contains(out.fields[i].tag))
+            at = i + 1;
+    if (at < 0) {
+        at = 0;
+        while (at < out.fields.size() && out.fields[at].tag <= fields.first().tag)
+            ++at;
+    }
+    for (const Field& f : fields)
+        out.fields.insert(at++, f);
+}
+
+bool editInPlace(const Part& part, const BookDescription& book, const BookDescription& before, Record& out,
+                 Scheme scheme)
+{
+    const bool marc21 = scheme == Scheme::Marc21;
+    const QString first = part.tags.first();
+    const QChar a = QLatin1Char('a');
+    if (first == QLatin1String("245") || first == QLatin1String("200")) {
+        Field* f = firstField(out, first);
+        if (!f || book.title.isEmpty())
+            return false;
+        const QChar sub = marc21 ? QLatin1Char('b') : QLatin1Char('e');
+        f->subfields.removeIf([&](const Subfield& x) {
+            return x.code == a || x.code == sub || (marc21 && (x.code == QLatin1Char('n') || x.code == QLatin1Char('p')));
+        });
+        const int colon = int(book.title.indexOf(QStringLiteral(" : ")));
+        QList<Subfield> head;
+        if (colon > 0)
+            head << Subfield{a, book.title.left(colon) + (marc21 ? QStringLiteral(" :") : QString())}
+                 << Subfield{sub, book.title.mid(colon + 3)};
+        else
+            head << Subfield{a, book.title};
+        f->subfields = head + f->subfields;
+        return true;
+    }
+    if (first == QLatin1String("260") || first == QLatin1String("210")) {
+        Field* f = imprintOf(out, scheme);
+        if (!f)
+            return false;
+        const QChar publisher = marc21 ? QLatin1Char('b') : QLatin1Char('c');
+        const QChar year = marc21 ? QLatin1Char('c') : QLatin1Char('d');
+        if (keyOf(book.publisher) != keyOf(before.publisher))
+            setSubfield(*f, publisher, marc21 && book.year && !book.publisher.isEmpty() ? book.publisher + QLatin1Char(',')
+                                                                                          : book.publisher);
+        if (book.year != before.year)
+            setSubfield(*f, year, book.year ? QString::number(book.year) : QString());
+        return true;
+    }
+    struct Single {
+        const char* tag;
+        QString BookDescription::*member;
+    };
+    for (const Single& single : {Single{"250", &BookDescription::edition}, Single{"205", &BookDescription::edition},
+                                 Single{"500", &BookDescription::note}, Single{"520", &BookDescription::summary},
+                                 Single{"330", &BookDescription::summary}}) {
+        if (first != QLatin1String(single.tag) || (!marc21 && first == QLatin1String("500")))
+            continue;
+        Field* f = firstField(out, first);
+        if (!f || (book.*single.member).isEmpty())
+            return false;
+        setSubfield(*f, a, book.*single.member);
+        return true;
+    }
+    if ((marc21 && first == QLatin1String("300")) || (!marc21 && first == QLatin1String("215"))) {
+        Field* f = firstField(out, first);
+        if (!f || book.pages <= 0)
+            return false;
+        setSubfield(*f, a, (marc21 ? QStringLiteral("%1 p.") : QStringLiteral("%1 с.")).arg(book.pages));
+        return true;
+    }
+    if (!marc21 && first == QLatin1String("300")) {
+        Field* f = firstField(out, first);
+        if (!f || book.note.isEmpty())
+            return false;
+        setSubfield(*f, a, book.note);
+        return true;
+    }
+
+    // Lists: the entries the book still has keep their fields.
+    BookDescription rest;
+    rest.title = book.title;
+    const BookDescription keys = listKeys(book);
+    if (first == QLatin1String("100") || (!marc21 && first == QLatin1String("700"))) {
+        QStringList wanted;
+        for (const Person& p : keys.authors)
+            wanted << p.name + QLatin1Char('\x1f') + p.category;
+        const QStringList kept = keepListed(out, part.tags, [&](const Field& f) {
+            const QString name = marc21 ? withoutPunctuation(f.value(a)) : unimarcName(f);
+            return keyOf(cut(name, kReferenceWidth, "")) + QLatin1Char('\x1f') + keyOf(categoryOf(f, scheme));
+        }, wanted);
+        for (qsizetype i = 0; i < book.authors.size(); ++i)
+            if (!kept.contains(wanted[i]))
+                rest.authors << book.authors[i];
+        Record added;
+        part.write(rest, added, nullptr);
+        // A main entry the record keeps stays the only one.
+        const QString main = marc21 ? QStringLiteral("100") : QStringLiteral("700");
+        const bool hasMain = std::any_of(out.fields.begin(), out.fields.end(), [&](const Field& f) { return f.tag == main; });
+        if (hasMain)
+            for (Field& f : added.fields)
+                if (f.tag == main)
+                    f.tag = marc21 ? QStringLiteral("700") : QStringLiteral("701");
+        insertFields(out, added.fields, part.tags);
+        return true;
+    }
+    struct Listed {
+        const char* tag;
+        QStringList BookDescription::*member;
+        int width;
+    };
+    for (const Listed& listed : {Listed{"650", &BookDescription::headings, kReferenceWidth},
+                                 Listed{"606", &BookDescription::headings, kReferenceWidth},
+                                 Listed{"440", &BookDescription::series, kReferenceWidth},
+                                 Listed{"225", &BookDescription::series, kReferenceWidth}}) {
+        if (first != QLatin1String(listed.tag))
+            continue;
+        const QStringList wanted = keys.*listed.member;
+        const QStringList kept = keepListed(out, part.tags, [&](const Field& f) {
+            return keyOf(cut(withoutPunctuation(f.value(a)), listed.width, ""));
+        }, wanted);
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            if (!kept.contains(wanted[i]))
+                (rest.*listed.member) << (book.*listed.member)[i];
+        Record added;
+        part.write(rest, added, nullptr);
+        insertFields(out, added.fields, part.tags);
+        return true;
+    }
+    if (first == QLatin1String("020") || first == QLatin1String("010")) {
+        const QStringList kept = keepListed(out, part.tags, [&](const Field& f) { return isbn::clean(f.value(a)); },
+                                            book.isbns);
+        for (const QString& i : book.isbns)
+            if (!kept.contains(i))
+                rest.isbns << i;
+        Record added;
+        part.write(rest, added, nullptr);
+        insertFields(out, added.fields, part.tags);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString notBibliographic(const Record& record, Scheme scheme)
 {
     const QChar type = record.leader.size() > 6 ? record.leader.at(6) : QLatin1Char(' ');
@@ -708,6 +921,8 @@ Record toRecord(const BookDescription& book, Scheme scheme, const Record* origin
         for (qsizetype i = 0; i < out.fields.size() && at < 0; ++i)
             if (part.tags.contains(out.fields[i].tag))
                 at = i;
+        if (original && editInPlace(part, book, before, out, scheme))
+            continue;
         out.fields.removeIf([&](const Field& f) { return part.tags.contains(f.tag); });
         Record written;
         part.write(book, written, original);

@@ -80,6 +80,8 @@ private slots:
     void originalKeepsWhatTheCatalogueDoesNotHold();
     void listEntriesMatchedIgnoringCaseAreNoEdit_data();
     void listEntriesMatchedIgnoringCaseAreNoEdit();
+    void editsKeepWhatTheCatalogueDoesNotHold_data();
+    void editsKeepWhatTheCatalogueDoesNotHold();
     void indexesGoByKind_data();
     void indexesGoByKind();
     void cutsAreReported();
@@ -281,6 +283,66 @@ void MappingTest::listEntriesMatchedIgnoringCaseAreNoEdit()
     else
         book.series[0] = held;
     QCOMPARE(toRecord(book, scheme, &original), original);
+}
+
+void MappingTest::editsKeepWhatTheCatalogueDoesNotHold_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QStringList>("present");  // "tag$code value" the edited record still has
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("publisher") << "publisher"
+                               << QStringList{"260$6 880-01", "260$a Санкт-Петербург :", "260$b Азбука,", "260$c 2001",
+                                              "260$a Москва", "880$a Sankt-Peterburg"}
+                               << QStringList{"260$b аст,"};
+    QTest::newRow("year") << "year" << QStringList{"260$a Санкт-Петербург :", "260$b аст,", "260$c 2002"} << QStringList{};
+    QTest::newRow("title") << "title" << QStringList{"245$a Мастер :", "245$b роман", "245$c М. Булгаков"}
+                           << QStringList{"245$a Мастер и Маргарита"};
+    QTest::newRow("author added") << "author added"
+                                  << QStringList{"100$d 1891-1940", "700$a Петров, П. П.", "700$e ill."} << QStringList{};
+    QTest::newRow("heading removed") << "heading removed" << QStringList{"650$x Сатира"}
+                                     << QStringList{"650$a Фантастика"};
+    QTest::newRow("pages") << "pages" << QStringList{"300$a 480 p.", "300$b ил. ;", "300$c 21 см"} << QStringList{};
+    QTest::newRow("isbn added") << "isbn added" << QStringList{"020$a 5-17-000000-0 (в пер.)", "020$a 9785170000000"}
+                                << QStringList{};
+}
+
+void MappingTest::editsKeepWhatTheCatalogueDoesNotHold()
+{
+    QFETCH(QString, edit);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const Record original = marcRecord({"020   $a5-17-000000-0 (в пер.)", "100 1 $aБулгаков, М. А.,$d1891-1940",
+                                        "245 10$aМастер и Маргарита :$bроман /$cМ. Булгаков", "250   $a2-е изд.",
+                                        "260   $6880-01$aСанкт-Петербург :$bаст,$c2001", "260   $aМосква",
+                                        "300   $a470 с. :$bил. ;$c21 см", "650  4$aРусская литература$xСатира",
+                                        "650  4$aФантастика", "700 1 $aИванов, И. И.,$eill.",
+                                        "880   $6260-01$aSankt-Peterburg"});
+    BookDescription book = marc::toBook(original, Scheme::Marc21);
+    if (edit == QLatin1String("publisher"))
+        book.publisher = QStringLiteral("Азбука");
+    else if (edit == QLatin1String("year"))
+        book.year = 2002;
+    else if (edit == QLatin1String("title"))
+        book.title = QStringLiteral("Мастер : роман");
+    else if (edit == QLatin1String("author added"))
+        book.authors << Person{QStringLiteral("Петров, П. П."), QStringLiteral("автор")};
+    else if (edit == QLatin1String("heading removed"))
+        book.headings.removeAll(QStringLiteral("Фантастика"));
+    else if (edit == QLatin1String("pages"))
+        book.pages = 480;
+    else
+        book.isbns << QStringLiteral("9785170000000");
+    const Record edited = toRecord(book, Scheme::Marc21, &original);
+    QStringList lines;
+    for (const Field& f : edited.fields)
+        for (const Subfield& x : f.subfields)
+            lines << QStringLiteral("%1$%2 %3").arg(f.tag, x.code, x.value);
+    for (const QString& line : present)
+        QVERIFY2(lines.contains(line), qPrintable(line + QLatin1String(" missing in\n") + toText(edited)));
+    for (const QString& line : absent)
+        QVERIFY2(!lines.contains(line), qPrintable(line + QLatin1String(" still in\n") + toText(edited)));
+    QCOMPARE(marc::toBook(edited, Scheme::Marc21), book);
+    QCOMPARE(edited.all(QStringLiteral("100")).size(), 1);
 }
 
 void MappingTest::indexesGoByKind_data()
