@@ -3,10 +3,8 @@
 #include "MarcOptions.h"
 #include "copycat/Importer.h"
 #include "copycat/QtSqlSession.h"
-#include "data/FindIndex.h"
 
 #include <QFile>
-#include <QSqlError>
 
 #include <cstdio>
 
@@ -36,23 +34,8 @@ int run(const QStringList& args)
         };
         report = importer.run(file);
     });
-    // The triggers have indexed every record already; a bulk rebuild packs
-    // what they recorded and the statistics follow the grown tables.
-    if (report.imported > 0) {
-        marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-            if (!db.transaction())
-                fail(db.lastError().text());
-            try {
-                data::rebuildFindIndex(db);
-                data::recomputeIndexStatistics(db);
-            } catch (...) {
-                db.rollback();
-                throw;
-            }
-            if (!db.commit())
-                fail(db.lastError().databaseText());
-        });
-    }
+    // The bulk session packed the quick-find index and recomputed the index
+    // statistics once, before its commit.
     std::printf("%s\n", report.summary().toLocal8Bit().constData());
     if (!report.fatal.isEmpty())
         return 1;
