@@ -28,6 +28,9 @@ private:
     DbkitSession& m_session;
 };
 
+// How long landed records of a bulk load may wait to become durable.
+constexpr qint64 kDurableEveryMs = 5000;
+
 const QString kIndexOff =
     QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'FIND_INDEX_OFF', '1') from rdb$database");
 const QString kIndexOn =
@@ -39,8 +42,9 @@ DbkitSession::DbkitSession(dbkit::Database& database, Mode mode)
     : m_database(database)
     , m_mode(mode)
 {
-    // A bulk load makes its records durable once a second, not group by
-    // group: every durable write waits for the disk.
+    // A bulk load makes its records durable every few seconds, not group by
+    // group: every durable write waits for the disk, and on a busy machine
+    // that wait is most of the load's time.
     if (m_mode == Mode::Bulk) {
         dbkit::Transaction* t = m_database.transaction();
         m_wasDurable = t->durableWrites();
@@ -108,7 +112,7 @@ void DbkitSession::commitRecord(int records)
     m_record->commit();
     m_record.reset();
     m_pending += records;
-    if (m_mode == Mode::Bulk && m_sinceDurable.elapsed() >= 1000) {
+    if (m_mode == Mode::Bulk && m_sinceDurable.elapsed() >= kDurableEveryMs) {
         m_database.transaction()->commitRetaining();
         m_sinceDurable.restart();
     }

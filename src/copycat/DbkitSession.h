@@ -2,7 +2,7 @@
 // Statements on the program's own connection and its one transaction, through
 // dbkit: each record (or group of records) is a dbkit::Operation (a
 // savepoint), which makes it durable when it lands, so other workstations see
-// imported books at once (in bulk mode, once a second).
+// imported books at once (in bulk mode, every five seconds).
 //
 // In bulk mode, the window's import, the quick-find index's triggers are off
 // for the records' writes and the index is rebuilt once at finish(), the
