@@ -110,7 +110,9 @@ QChart* compositionChart(const QuarterFigures& state)
     for (const auto& [name, value] : parts)
         if (value > 0)
             pie->append(QStringLiteral("%1: %2").arg(QString::fromUtf8(name)).arg(value), double(value));
-    pie->setLabelsVisible(true);
+    // The legend names each slice with its count; labels on the slices
+    // would overlap for the small kinds.
+    pie->setLabelsVisible(false);
     chart->addSeries(pie);
     chart->legend()->setAlignment(Qt::AlignRight);
     return chart;

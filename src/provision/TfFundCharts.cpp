@@ -50,9 +50,13 @@ TfFundCharts::TfFundCharts(QMdiArea* frame)
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(cbChart, 1);
-    bar->addWidget(new QLabel(QStringLiteral("годы с"), this));
+    lFrom = new QLabel(QStringLiteral("годы &с"), this);
+    lFrom->setBuddy(seFrom);
+    lTo = new QLabel(QStringLiteral("&по"), this);
+    lTo->setBuddy(seTo);
+    bar->addWidget(lFrom);
     bar->addWidget(seFrom);
-    bar->addWidget(new QLabel(QStringLiteral("по"), this));
+    bar->addWidget(lTo);
     bar->addWidget(seTo);
     bar->addWidget(cbState);
     bar->addWidget(cbYear);
@@ -62,6 +66,7 @@ TfFundCharts::TfFundCharts(QMdiArea* frame)
     chartView = new QChartView(this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setMinimumHeight(420);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(chartView, 1);
@@ -89,7 +94,7 @@ TfFundCharts::TfFundCharts(QMdiArea* frame)
     uikit::on(bSave, &QPushButton::clicked, this, &TfFundCharts::bSaveClick);
     uikit::on(bPrint, &QPushButton::clicked, this, &TfFundCharts::bPrintClick);
     redraw();
-    resize(900, 600);
+    setMinimumSize(900, 560);
     uikit::MdiChild::show(this, frame, uikit::MdiChild::FramePlaced);
 }
 
@@ -101,8 +106,8 @@ QChart* TfFundCharts::chart() const
 void TfFundCharts::redraw()
 {
     const int kind = cbChart->currentIndex();
-    seFrom->setVisible(kind == State || kind == Movement);
-    seTo->setVisible(kind == State || kind == Movement);
+    for (QWidget* w : std::initializer_list<QWidget*>{lFrom, seFrom, lTo, seTo})
+        w->setVisible(kind == State || kind == Movement);
     cbState->setVisible(kind == Composition);
     cbYear->setVisible(kind == BelowNorm);
     QChart* chart = nullptr;

@@ -11,6 +11,7 @@ class QChart;
 class QChartView;
 QT_END_NAMESPACE
 class QComboBox;
+class QLabel;
 class QMdiArea;
 class QPushButton;
 class QSpinBox;
@@ -21,6 +22,8 @@ public:
     explicit TfFundCharts(QMdiArea* frame = nullptr);
 
     QComboBox* cbChart = nullptr;
+    QLabel* lFrom = nullptr;
+    QLabel* lTo = nullptr;
     QSpinBox* seFrom = nullptr;
     QSpinBox* seTo = nullptr;
     QComboBox* cbState = nullptr;   // the state whose composition is drawn

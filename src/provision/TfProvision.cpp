@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -85,6 +86,7 @@ TfProvision::TfProvision(QMdiArea* frame) : m_store(DM_frm ? DM_frm->C_DB : null
     cbYear->setObjectName(QStringLiteral("cbYear"));
     cbYear->setEditable(true);
     cbYear->setToolTip(QStringLiteral("Учебный год, например 2026/2027"));
+    cbYear->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{4}/\\d{4}")), cbYear));
     const QDate today = QDate::currentDate();
     const QString current = provision::academicYearOf(today.year(), today.month());
     QStringList years;
@@ -121,7 +123,7 @@ TfProvision::TfProvision(QMdiArea* frame) : m_store(DM_frm ? DM_frm->C_DB : null
         seAdditional->setValue(n.additional);
     });
     cbFacultyChange();
-    resize(960, 640);
+    setMinimumSize(960, 620);
     uikit::MdiChild::show(this, frame, uikit::MdiChild::FramePlaced);
 }
 
@@ -142,8 +144,7 @@ QWidget* TfProvision::resultsPage()
     bar->addWidget(bCompute);
     bar->addWidget(bReport);
 
-    grProvision = table(page, {QStringLiteral("Факультет"), QStringLiteral("Кафедра"), QStringLiteral("Специальность"),
-                               QStringLiteral("Дисциплина"), QStringLiteral("Литература"), QStringLiteral("Курсы"),
+    grProvision = table(page, {QStringLiteral("Специальность"), QStringLiteral("Дисциплина"), QStringLiteral("Литература"), QStringLiteral("Курсы"),
                                QStringLiteral("Студентов"), QStringLiteral("Экземпляров"), QStringLiteral("Коэффициент"),
                                QStringLiteral("Норма"), QStringLiteral("Докупить")},
                         "grProvision");
@@ -152,6 +153,8 @@ QWidget* TfProvision::resultsPage()
     lTotals->setObjectName(QStringLiteral("lTotals"));
     grBooks = table(page, {QStringLiteral("Штрих-код"), QStringLiteral("Книга"), QStringLiteral("Экземпляров")}, "grBooks");
     grBooks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grBooks->horizontalHeader()->setStretchLastSection(false);
+    grBooks->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto* split = new QSplitter(Qt::Vertical, page);
     split->addWidget(grProvision);
     auto* booksBox = new QGroupBox(QStringLiteral("Книги дисциплины"), split);
@@ -205,6 +208,12 @@ QWidget* TfProvision::studentsPage()
 
     auto* plan = new QGroupBox(QStringLiteral("Дисциплины специальности"), page);
     grPlan = table(plan, {QStringLiteral("Дисциплина"), QStringLiteral("Курс"), QStringLiteral("Литература")}, "grPlan");
+    grPlan->horizontalHeader()->setStretchLastSection(false);
+    grPlan->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    grPlan->setColumnWidth(1, 60);
+    grPlan->setColumnWidth(2, 150);
+    grContingent->setColumnWidth(0, 60);
+    grContingent->setColumnWidth(1, 130);
     bAddPlan = uikit::Controls::button(plan, QStringLiteral("+"), QStringLiteral("Добавить дисциплину"));
     bDeletePlan = uikit::Controls::button(plan, QStringLiteral("−"), QStringLiteral("Удалить дисциплину"));
     bSavePlan = uikit::Controls::button(plan, QStringLiteral("За&писать"), QStringLiteral("Записать дисциплины"));
@@ -229,7 +238,11 @@ QWidget* TfProvision::studentsPage()
     uikit::on(cbFaculty, &QComboBox::currentIndexChanged, this, &TfProvision::cbFacultyChange);
     uikit::on(cbDepartment, &QComboBox::currentIndexChanged, this, &TfProvision::cbDepartmentChange);
     uikit::on(cbSpeciality, &QComboBox::currentIndexChanged, this, &TfProvision::cbSpecialityChange);
-    uikit::on(cbYear, &QComboBox::currentTextChanged, this, &TfProvision::cbSpecialityChange);
+    // A year being typed is not asked about until it is whole.
+    uikit::on(cbYear, &QComboBox::currentTextChanged, this, [this] {
+        if (yearValid())
+            cbSpecialityChange();
+    });
     uikit::on(bAddContingent, &QPushButton::clicked, this, &TfProvision::bAddContingentClick);
     uikit::on(bDeleteContingent, &QPushButton::clicked, this, &TfProvision::bDeleteContingentClick);
     uikit::on(bSaveContingent, &QPushButton::clicked, this, &TfProvision::bSaveContingentClick);
@@ -265,9 +278,21 @@ QWidget* TfProvision::normsPage()
     return page;
 }
 
+bool TfProvision::yearValid() const
+{
+    const QStringList parts = cbYear->currentText().trimmed().split(QLatin1Char('/'));
+    return parts.size() == 2 && parts[0].size() == 4 && parts[0].toInt() >= 1900 &&
+           parts[1].toInt() == parts[0].toInt() + 1;
+}
+
 QString TfProvision::year() const
 {
-    return cbYear->currentText().trimmed();
+    const QString text = cbYear->currentText().trimmed();
+    if (!yearValid())
+        throw dbkit::Error(QStringLiteral("Учебный год «%1» записан неверно: пишите его как 2026/2027 — год начала и "
+                                          "следующий за ним.")
+                               .arg(text));
+    return text;
 }
 
 int TfProvision::speciality() const
@@ -296,18 +321,21 @@ void TfProvision::bComputeClick()
         const provision::SubjectRow& r = m_rows[i];
         const double norm = norms.of(r.kind);
         const qint64 missing = provision::missingCopies(norm, r.students, r.copies);
-        const QStringList cells = {r.facultyName, r.subfacultyName, r.specialityName, r.subjectName,
+        const QStringList cells = {r.specialityName, r.subjectName,
                                    provision::kindName(r.kind), r.courses, QString::number(r.students),
                                    QString::number(r.copies), provision::coefficientText(r.copies, r.students),
                                    ru.toString(norm, 'f', 2), missing > 0 ? QString::number(missing) : QString()};
         for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem* item = readOnly(cells[c], c >= 6 ? right : Qt::AlignLeft | Qt::AlignVCenter);
+            QTableWidgetItem* item = readOnly(cells[c], c >= 4 ? right : Qt::AlignLeft | Qt::AlignVCenter);
+            item->setToolTip(QStringLiteral("%1 / %2").arg(r.facultyName, r.subfacultyName));
             if (missing > 0)
                 item->setBackground(kBelowNorm);
             grProvision->setItem(i, c, item);
         }
     }
     grProvision->resizeColumnsToContents();
+    for (int c : {0, 1})
+        grProvision->setColumnWidth(c, std::min(grProvision->columnWidth(c), 260));
     const provision::Totals t = provision::totals(m_rows, norms);
     lTotals->setText(QStringLiteral("Дисциплин: %1, ниже нормы: %2, докупить экземпляров: %3")
                          .arg(t.subjects)
@@ -359,7 +387,7 @@ void TfProvision::cbSpecialityChange()
     const bool chosen = cbSpeciality->currentIndex() >= 0;
     for (QPushButton* b : {bAddContingent, bDeleteContingent, bSaveContingent, bAddPlan, bDeletePlan, bSavePlan})
         b->setEnabled(chosen);
-    if (!chosen || !DM_frm)
+    if (!chosen || !DM_frm || !yearValid())
         return;
     for (const provision::ContingentRow& r : m_store.contingent(speciality(), year())) {
         const int i = grContingent->rowCount();

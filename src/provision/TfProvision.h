@@ -71,7 +71,8 @@ private:
     QWidget* resultsPage();
     QWidget* studentsPage();
     QWidget* normsPage();
-    QString year() const;
+    QString year() const;  // throws for a year not written as 2026/2027
+    bool yearValid() const;
     int speciality() const;
     void fill(QComboBox* box, const QList<provision::Entry>& entries);
     void addPlanRow(const provision::PlanRow& row);

@@ -258,11 +258,11 @@ void ProvisionTest::windowComputesAndKeepsTheContingent()
     QVERIFY(w->lTotals->text().contains(QStringLiteral("ниже нормы: 2")));
     int algebra = -1;
     for (int i = 0; i < w->grProvision->rowCount(); ++i)
-        if (w->grProvision->item(i, 3)->text() == QStringLiteral("Алгебра") &&
-            w->grProvision->item(i, 2)->text() == QStringLiteral("Физика"))
+        if (w->grProvision->item(i, 1)->text() == QStringLiteral("Алгебра") &&
+            w->grProvision->item(i, 0)->text() == QStringLiteral("Физика"))
             algebra = i;
     QVERIFY(algebra >= 0);
-    QCOMPARE(w->grProvision->item(algebra, 10)->text(), QStringLiteral("15"));
+    QCOMPARE(w->grProvision->item(algebra, 8)->text(), QStringLiteral("15"));
     w->grProvision->selectRow(algebra);
     QCOMPARE(w->grBooks->rowCount(), 2);
 
