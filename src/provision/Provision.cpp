@@ -3,6 +3,7 @@
 #include "dbkit/Field.h"
 #include "dbkit/Query.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -65,55 +66,57 @@ Totals totals(const QList<SubjectRow>& rows, const Norms& norms)
 
 namespace {
 
-// Students per subject and kind over every speciality and course that
-// studies it; copies per subject from the books of the current catalogue
-// (a book in the basket or the archive is not in T_BOOKS). A book's copies
-// are its AMOUNT_COPIES, which "Внести в книгу" holds equal to its inventory
-// numbers; a book without that count counts its inventory numbers. The
-// "+ 0" keeps the engine from a key look-up per link row: it hashes the
-// books instead, which at a million books is several times faster.
-const QString kRows = QStringLiteral(
-    "WITH stud AS ("
-    " SELECT p.CODE_PREDMET, p.LIT_KIND, SUM(c.STUDENTS) AS STUDENTS"
-    " FROM T_STUDY_PLAN p JOIN T_CONTINGENT c"
-    "  ON c.CODE_SPETHIA = p.CODE_SPETHIA AND c.COURSE = p.COURSE AND c.ACADEMIC_YEAR = :year"
-    " GROUP BY p.CODE_PREDMET, p.LIT_KIND),"
-    " own AS ("
-    " SELECT p.CODE_SPETHIA, p.CODE_PREDMET, p.LIT_KIND, SUM(c.STUDENTS) AS STUDENTS"
-    " FROM T_STUDY_PLAN p JOIN T_CONTINGENT c"
-    "  ON c.CODE_SPETHIA = p.CODE_SPETHIA AND c.COURSE = p.COURSE AND c.ACADEMIC_YEAR = :year"
-    " GROUP BY p.CODE_SPETHIA, p.CODE_PREDMET, p.LIT_KIND),"
-    " links AS (SELECT DISTINCT bp.CODE_PREDMET, bp.CODE_BOOK FROM T_BETW_PREDMET bp"
-    "  WHERE bp.CODE_PREDMET IN (SELECT CODE_PREDMET FROM T_STUDY_PLAN)),"
-    " cop AS ("
-    " SELECT k.CODE_PREDMET, COUNT(*) AS TITLES,"
-    "  SUM(COALESCE(b.AMOUNT_COPIES,"
-    "   (SELECT COUNT(*) FROM T_BETW_INV_NUMBER i WHERE i.CODE_BOOK = b.CODE_BOOK))) AS COPIES"
-    " FROM links k JOIN T_BOOKS b ON b.CODE_BOOK + 0 = k.CODE_BOOK"
-    " GROUP BY k.CODE_PREDMET),"
-    " sp AS ("
-    " SELECT CODE_SPETHIA, CODE_PREDMET, LIT_KIND, LIST(DISTINCT COURSE, ', ') AS COURSES"
-    " FROM T_STUDY_PLAN GROUP BY CODE_SPETHIA, CODE_PREDMET, LIT_KIND)"
-    " SELECT f.CODE_FACULTY, f.FACULTY, d.CODE_SUBFACULTY, d.SUBFACULTY, s.CODE_SPETHIA, s.SPETHIAL,"
-    " pr.CODE_PREDMET, pr.PREDMET, p.LIT_KIND, p.COURSES,"
-    " COALESCE(o.STUDENTS, 0) AS OWN_STUDENTS, COALESCE(st.STUDENTS, 0) AS STUDENTS,"
-    " COALESCE(cp.COPIES, 0) AS COPIES, COALESCE(cp.TITLES, 0) AS TITLES"
-    " FROM sp p"
+// Three statements, joined here by key: the engine would compute a derived
+// table once per row of a LEFT JOIN, which at ten thousand subjects is
+// minutes instead of a fraction of a second.
+//
+// The plan's subjects with the names of their speciality, department and
+// faculty, and the courses each speciality studies them in.
+const QString kPlan = QStringLiteral(
+    "SELECT f.CODE_FACULTY, f.FACULTY, d.CODE_SUBFACULTY, d.SUBFACULTY, s.CODE_SPETHIA, s.SPETHIAL,"
+    " pr.CODE_PREDMET, pr.PREDMET, p.LIT_KIND, LIST(DISTINCT p.COURSE, ', ') AS COURSES"
+    " FROM T_STUDY_PLAN p"
     " JOIN T_SPETHIAL s ON s.CODE_SPETHIA = p.CODE_SPETHIA"
     " JOIN T_PREDMET pr ON pr.CODE_PREDMET = p.CODE_PREDMET"
     " LEFT JOIN T_SUBFACULTY d ON d.CODE_SUBFACULTY = s.CODE_SUBFACULTY"
     " LEFT JOIN T_FACULTY f ON f.CODE_FACULTY = d.CODE_FACULTY"
-    " LEFT JOIN stud st ON st.CODE_PREDMET = p.CODE_PREDMET AND st.LIT_KIND = p.LIT_KIND"
-    " LEFT JOIN own o ON o.CODE_SPETHIA = p.CODE_SPETHIA AND o.CODE_PREDMET = p.CODE_PREDMET"
-    "  AND o.LIT_KIND = p.LIT_KIND"
-    " LEFT JOIN cop cp ON cp.CODE_PREDMET = p.CODE_PREDMET"
     " WHERE (CAST(:faculty AS INTEGER) IS NULL OR f.CODE_FACULTY = :faculty)"
     " AND (CAST(:speciality AS INTEGER) IS NULL OR s.CODE_SPETHIA = :speciality)"
+    " GROUP BY f.CODE_FACULTY, f.FACULTY, d.CODE_SUBFACULTY, d.SUBFACULTY, s.CODE_SPETHIA, s.SPETHIAL,"
+    " pr.CODE_PREDMET, pr.PREDMET, p.LIT_KIND"
     " ORDER BY f.FACULTY, d.SUBFACULTY, s.SPETHIAL, pr.PREDMET, p.LIT_KIND");
+
+// Students of each speciality in the courses it studies each subject in,
+// every form of study; the subject's total is their sum over specialities.
+const QString kStudents = QStringLiteral(
+    "SELECT p.CODE_SPETHIA, p.CODE_PREDMET, p.LIT_KIND, SUM(c.STUDENTS) AS STUDENTS"
+    " FROM T_STUDY_PLAN p JOIN T_CONTINGENT c"
+    "  ON c.CODE_SPETHIA = p.CODE_SPETHIA AND c.COURSE = p.COURSE AND c.ACADEMIC_YEAR = :year"
+    " GROUP BY p.CODE_SPETHIA, p.CODE_PREDMET, p.LIT_KIND");
+
+// Copies per subject from the books of the current catalogue (a book in
+// the basket or the archive is not in T_BOOKS), each book once per subject.
+// A book's copies are its AMOUNT_COPIES, which "Внести в книгу" holds equal
+// to its inventory numbers; a book without that count counts its inventory
+// numbers. "+ 0" lets the engine hash the books instead of looking each one
+// up by key, several times faster over every link of a large catalogue.
+const QString kCopies = QStringLiteral(
+    "SELECT k.CODE_PREDMET, COUNT(*) AS TITLES,"
+    " SUM(COALESCE(b.AMOUNT_COPIES,"
+    "  (SELECT COUNT(*) FROM T_BETW_INV_NUMBER i WHERE i.CODE_BOOK = b.CODE_BOOK))) AS COPIES"
+    " FROM (SELECT DISTINCT bp.CODE_PREDMET, bp.CODE_BOOK FROM T_BETW_PREDMET bp"
+    "  WHERE bp.CODE_PREDMET IN (SELECT CODE_PREDMET FROM T_STUDY_PLAN)) k"
+    " JOIN T_BOOKS b ON b.CODE_BOOK + 0 = k.CODE_BOOK"
+    " GROUP BY k.CODE_PREDMET");
 
 QVariant optionalInt(std::optional<int> v)
 {
     return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Int));
+}
+
+qint64 pairKey(int a, int b)
+{
+    return (qint64(a) << 8) | qint64(b & 0xff);
 }
 
 } // namespace
@@ -121,10 +124,38 @@ QVariant optionalInt(std::optional<int> v)
 QList<SubjectRow> ProvisionReader::rows(const QString& academicYear, std::optional<int> faculty,
                                         std::optional<int> speciality) const
 {
+    QHash<qint64, qint64> subjectStudents;             // (subject, kind)
+    QHash<QPair<int, qint64>, qint64> ownStudents;     // (speciality, (subject, kind))
+    {
+        dbkit::Query q;
+        q.setDatabase(m_database);
+        q.setSql(kStudents);
+        q.setParam(QStringLiteral("year"), academicYear);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const qint64 key = pairKey(q.field(QStringLiteral("CODE_PREDMET"))->asInt(),
+                                       q.field(QStringLiteral("LIT_KIND"))->asInt());
+            const qint64 n = q.field(QStringLiteral("STUDENTS"))->value().toLongLong();
+            subjectStudents[key] += n;
+            ownStudents[{q.field(QStringLiteral("CODE_SPETHIA"))->asInt(), key}] += n;
+        }
+        q.close();
+    }
+    QHash<int, std::pair<qint64, qint64>> copies;  // subject -> (copies, titles)
+    {
+        dbkit::Query q;
+        q.setDatabase(m_database);
+        q.setSql(kCopies);
+        q.open();
+        for (; !q.eof(); q.next())
+            copies.insert(q.field(QStringLiteral("CODE_PREDMET"))->asInt(),
+                          {q.field(QStringLiteral("COPIES"))->value().toLongLong(),
+                           q.field(QStringLiteral("TITLES"))->value().toLongLong()});
+        q.close();
+    }
     dbkit::Query q;
     q.setDatabase(m_database);
-    q.setSql(kRows);
-    q.setParam(QStringLiteral("year"), academicYear);
+    q.setSql(kPlan);
     q.setParam(QStringLiteral("faculty"), optionalInt(faculty));
     q.setParam(QStringLiteral("speciality"), optionalInt(speciality));
     q.open();
@@ -141,10 +172,12 @@ QList<SubjectRow> ProvisionReader::rows(const QString& academicYear, std::option
         r.subjectName = q.field(QStringLiteral("PREDMET"))->asString();
         r.kind = q.field(QStringLiteral("LIT_KIND"))->asInt();
         r.courses = q.field(QStringLiteral("COURSES"))->asString();
-        r.ownStudents = q.field(QStringLiteral("OWN_STUDENTS"))->value().toLongLong();
-        r.students = q.field(QStringLiteral("STUDENTS"))->value().toLongLong();
-        r.copies = q.field(QStringLiteral("COPIES"))->value().toLongLong();
-        r.titles = q.field(QStringLiteral("TITLES"))->value().toLongLong();
+        const qint64 key = pairKey(r.subject, r.kind);
+        r.students = subjectStudents.value(key);
+        r.ownStudents = ownStudents.value({r.speciality, key});
+        const auto c = copies.value(r.subject);
+        r.copies = c.first;
+        r.titles = c.second;
         result << r;
     }
     q.close();
