@@ -29,13 +29,12 @@ CREATE UNIQUE INDEX T_STUDY_PLAN_KEY ON T_STUDY_PLAN (CODE_SPETHIA, CODE_PREDMET
 CREATE INDEX T_STUDY_PLAN_PREDMET ON T_STUDY_PLAN (CODE_PREDMET);
 
 -- Copies per student the library must hold, per kind of literature; one
--- setting for every desk of the catalogue.
+-- setting for every desk of the catalogue. A kind without a row has the
+-- common norm: 0.5 for required, 0.25 for additional literature.
 CREATE TABLE T_PROVISION_NORM (
   LIT_KIND SMALLINT NOT NULL PRIMARY KEY CHECK (LIT_KIND IN (1, 2)),
   NORM NUMERIC(6, 3) NOT NULL CHECK (NORM >= 0)
 );
-INSERT INTO T_PROVISION_NORM (LIT_KIND, NORM) VALUES (1, 0.5);
-INSERT INTO T_PROVISION_NORM (LIT_KIND, NORM) VALUES (2, 0.25);
 
 SET TERM ^ ;
 CREATE SEQUENCE G_T_CONTINGENT^
