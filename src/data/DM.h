@@ -87,6 +87,10 @@ public:
     // row whose `keyField` it was on where that row still exists (an empty
     // key field: the list starts at its first row).
     void reopenList(dbkit::Dataset* list, const QString& keyField);
+    // Whether the name being posted in the reference list `list` (its
+    // `valueField`) is held by another entry, letter case and outer blanks
+    // aside; false when nothing is being edited.
+    bool nameTaken(dbkit::Query* list, const QString& valueField, const QString& keyField);
     // Quick find through FIND_BOOKS into qBooks_Find (FIND_BOOKS_ARXIV into
     // qBooks_Find_Arxiv with `archive`); an empty text only closes the list.
     void quickFind(int criterion, const QString& text, bool archive = false);

@@ -7,6 +7,7 @@
 #include "exchange/MarcImport.h"
 #include "labels/TfLabels.h"
 #include "shell/Main.h"
+#include "shell/WindowsMenu.h"
 #include "uikit/Application.h"
 
 #include <QAction>
@@ -38,6 +39,8 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
+    menu->addSeparator();
+    addWindowsMenu(menu, mainForm->mdiArea());
 }
 
 void runServicesAtExit(const QString& programDir, const QString& databaseName)
