@@ -171,6 +171,11 @@ public:
     // counts), sets SumInsert and appends; the after-insert rule fills the
     // row from the source and posts it.
     void SumAppend(TSumSource* source);
+    // Whether tSumBook, as filtered, holds a record labelled exactly one of
+    // `labels`; SumRemove deletes every such record (a recount replaces
+    // the quarter's records).
+    bool SumCounted(const QStringList& labels);
+    void SumRemove(const QStringList& labels);
     // A window that goes away unregisters itself; another window's
     // registration stays.
     void releaseSumSource(const TSumSource* source);
@@ -254,6 +259,7 @@ private:
     T* make(const QString& name);
 
     TSumSource* m_sumSource = nullptr;
+    QList<int> sumRowsLabelled(const QStringList& labels);
     // Spans a book's basket copy and its deletion: both happen or neither.
     std::unique_ptr<dbkit::Operation> m_deleteOperation;
 };
