@@ -97,6 +97,10 @@ public:
     // Moves tBooks (tBooksArxiv) to the found book that is current; false,
     // and nothing moves, when the list does not hold it.
     bool locateFound(bool archive = false);
+    // The found book whose code is exactly `text` (a bar code read by a
+    // scanner) becomes current in the found list and in tBooks (tBooksArxiv);
+    // false, and nothing moves, when there is none.
+    bool locateFoundCode(const QString& text, bool archive = false);
 
     // --- counts asked of GET_COUNT for one book
     enum class Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
