@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QShortcutEvent>
 #include <QTextEdit>
 #include <QTabWidget>
 #include <QCoreApplication>
@@ -108,7 +109,8 @@ bool turnPage(QWidget* from, QWidget* window, int step)
     return false;
 }
 
-// An edit box or memo whose row is being edited: Esc there is not "close".
+// An edit box, memo or look-up box whose row holds changes: Esc there is
+// not "close".
 bool editOpen(QWidget* focus)
 {
     dbkit::DataSource* source = nullptr;
@@ -120,7 +122,8 @@ bool editOpen(QWidget* focus)
         source = box->dataSource();
     if (qobject_cast<QAbstractItemView*>(focus ? focus->parentWidget() : nullptr))
         return true;  // a grid's cell editor
-    return source && source->dataset() && source->dataset()->editing();
+    // An edit that has changed nothing yet (the typing taken back) is none.
+    return source && source->dataset() && source->dataset()->editing() && source->dataset()->modified();
 }
 
 bool isTextBox(QObject* object)
@@ -136,6 +139,25 @@ bool isTextBox(QObject* object)
 // Ctrl+Tab for its pages).
 class FrameKeys : public QObject {
 public:
+    // Select-all stays with a text box, as copy and paste do: a menu command
+    // bound to the same keys (the archive's Ctrl+A) works everywhere else.
+    static bool selectAllInTextBox(const QShortcutEvent* shortcut)
+    {
+        static const QList<QKeySequence> selectAll = QKeySequence::keyBindings(QKeySequence::SelectAll);
+        QWidget* focus = QApplication::focusWidget();
+        if (!selectAll.contains(shortcut->key()) || !isTextBox(focus))
+            return false;
+        if (auto* line = qobject_cast<QLineEdit*>(focus))
+            line->selectAll();
+        else if (auto* text = qobject_cast<QTextEdit*>(focus))
+            text->selectAll();
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+            plain->selectAll();
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
+            spin->selectAll();
+        return true;
+    }
+
     static void install()
     {
         static FrameKeys* keys = nullptr;
@@ -149,16 +171,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Shortcut)
+            return selectAllInTextBox(static_cast<QShortcutEvent*>(event));
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        // Select-all stays with a text box, as copy and paste do; the menu's
-        // Ctrl+A works everywhere else.
-        if (event->type() == QEvent::ShortcutOverride && key->matches(QKeySequence::SelectAll)
-            && watched == QApplication::focusWidget() && isTextBox(watched)) {
-            event->accept();
-            return true;
-        }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool ctrl = mods == Qt::ControlModifier;
         const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
