@@ -37,16 +37,16 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 namespace {
 
 // True when a one-line box would take a key the program's menus use: its own
-// line-editing keys (Ctrl+E to the end of the line, Ctrl+K to cut the rest,
-// Ctrl+A to select all) give way to the menu. The clipboard and undo keep
-// working in the box.
+// line-editing keys (Ctrl+E to the end of the line, Ctrl+K to cut the rest)
+// give way to the menu. The clipboard, undo and select-all keep working in
+// the box (Ctrl+A opens the archive from anywhere else).
 bool menuKeyInLineEdit(QObject* receiver, QKeyEvent* key)
 {
     auto* edit = qobject_cast<QLineEdit*>(receiver);
     if (!edit || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     for (QKeySequence::StandardKey kept : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
-                                           QKeySequence::Undo, QKeySequence::Redo})
+                                           QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll})
         if (key->matches(kept))
             return false;
     const QKeySequence pressed(key->keyCombination());

@@ -9,12 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QAbstractSpinBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QShortcutEvent>
-#include <QTextEdit>
 #include <QTabWidget>
 #include <QCoreApplication>
 #include <QEvent>
@@ -126,12 +121,6 @@ bool editOpen(QWidget* focus)
     return source && source->dataset() && source->dataset()->editing() && source->dataset()->modified();
 }
 
-bool isTextBox(QObject* object)
-{
-    return qobject_cast<QLineEdit*>(object) || qobject_cast<QTextEdit*>(object)
-        || qobject_cast<QPlainTextEdit*>(object) || qobject_cast<QAbstractSpinBox*>(object);
-}
-
 // The frame's keys, the same in every child window: Ctrl+F4 closes it,
 // Ctrl+Tab and Ctrl+Shift+Tab go to the next and the previous window,
 // Ctrl+PageDown and Ctrl+PageUp turn its pages. They come first, before the
@@ -139,25 +128,6 @@ bool isTextBox(QObject* object)
 // Ctrl+Tab for its pages).
 class FrameKeys : public QObject {
 public:
-    // Select-all stays with a text box, as copy and paste do: a menu command
-    // bound to the same keys (the archive's Ctrl+A) works everywhere else.
-    static bool selectAllInTextBox(const QShortcutEvent* shortcut)
-    {
-        static const QList<QKeySequence> selectAll = QKeySequence::keyBindings(QKeySequence::SelectAll);
-        QWidget* focus = QApplication::focusWidget();
-        if (!selectAll.contains(shortcut->key()) || !isTextBox(focus))
-            return false;
-        if (auto* line = qobject_cast<QLineEdit*>(focus))
-            line->selectAll();
-        else if (auto* text = qobject_cast<QTextEdit*>(focus))
-            text->selectAll();
-        else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
-            plain->selectAll();
-        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
-            spin->selectAll();
-        return true;
-    }
-
     static void install()
     {
         static FrameKeys* keys = nullptr;
@@ -171,8 +141,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Shortcut)
-            return selectAllInTextBox(static_cast<QShortcutEvent*>(event));
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);

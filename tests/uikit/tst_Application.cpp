@@ -143,7 +143,7 @@ private slots:
         QTest::addColumn<bool>("toMenu");
         QTest::newRow("Ctrl+E, not the end of the line") << int(Qt::Key_E) << true;
         QTest::newRow("Ctrl+K, not cutting the rest") << int(Qt::Key_K) << true;
-        QTest::newRow("Ctrl+A, not select all") << int(Qt::Key_A) << true;
+        QTest::newRow("Ctrl+A selects all in the box") << int(Qt::Key_A) << false;
         QTest::newRow("Ctrl+C stays with the box") << int(Qt::Key_C) << false;
     }
     void menu_shortcuts_work_in_a_one_line_box()
@@ -163,6 +163,8 @@ private slots:
         edit->setCursorPosition(2);
         QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(triggered, toMenu ? 1 : 0);
+        if (key == Qt::Key_A)
+            QCOMPARE(edit->selectedText(), QStringLiteral("текст"));
         if (toMenu) {
             QCOMPARE(edit->text(), QStringLiteral("текст"));
             QCOMPARE(edit->cursorPosition(), 2);
