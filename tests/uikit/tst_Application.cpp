@@ -3,6 +3,8 @@
 // the Windows file filter form.
 #include "UikitTestMain.h"
 
+#include <QDate>
+
 #include "dbkit/Error.h"
 #include "uikit/ScriptedDialogs.h"
 #include "uikit/StandardDialogs.h"
@@ -46,6 +48,7 @@ private slots:
         QTest::newRow("file dialog") << "QFileDialog" << "&Open" << "&Открыть";
         QTest::newRow("cancel button") << "QPlatformTheme" << "Cancel" << "Отмена";
         QTest::newRow("context menu") << "QLineEdit" << "&Copy" << "&Копировать";
+        QTest::newRow("file kind in the file dialog") << "QAbstractFileIconProvider" << "Folder" << "Папка";
     }
     void qt_speaks_russian()
     {
@@ -53,6 +56,20 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, russian);
         QCOMPARE(QCoreApplication::translate(context.toLatin1(), source.toLatin1()), russian);
+    }
+
+    // Whatever the system's locale (the tests run under C), the program
+    // writes numbers, dates and sizes the Russian way.
+    void numbers_dates_and_sizes_are_russian()
+    {
+        const QLocale locale;
+        QCOMPARE(locale.language(), QLocale::Russian);
+        QCOMPARE(locale.toString(95354), QStringLiteral("95\u00a0354"));
+        QCOMPARE(locale.toString(QDate(2027, 1, 3), QLocale::ShortFormat), QStringLiteral("03.01.2027"));
+        // The file dialog's dates follow the system's locale: the program's own.
+        QCOMPARE(QLocale::system().language(), QLocale::Russian);
+        QCOMPARE(QLocale::system().toString(QDate(2027, 1, 3), QLocale::ShortFormat), QStringLiteral("03.01.2027"));
+        QCOMPARE(QString::asprintf("%.1f", 1.5), QStringLiteral("1.5"));
     }
 
     void a_handler_error_is_shown_and_the_program_goes_on_data()
