@@ -27,15 +27,15 @@ QAction* command(QMenu* menu, const char* name, const char* caption, std::functi
 
 void addServiceCommands(TMainForm* mainForm, QMenu* menu)
 {
-    command(menu, "MarcImport", "Импорт MARC…", [mainForm] { TfMarcImport(mainForm).exec(); });
-    command(menu, "MarcExport", "Экспорт MARC…", [mainForm] { TfMarcExport(mainForm).exec(); });
-    command(menu, "CopyCatalog", "Поиск в других библиотеках…", [mainForm] { new TfCopyCatalog(mainForm->mdiArea()); });
+    command(menu, "MarcImport", "&Импорт MARC…", [mainForm] { TfMarcImport(mainForm).exec(); });
+    command(menu, "MarcExport", "&Экспорт MARC…", [mainForm] { TfMarcExport(mainForm).exec(); });
+    command(menu, "CopyCatalog", "&Поиск в других библиотеках…", [mainForm] { new TfCopyCatalog(mainForm->mdiArea()); });
     menu->addSeparator();
-    QAction* labelsItem = menu->addAction(QStringLiteral("Этикетки…"));
+    QAction* labelsItem = menu->addAction(QStringLiteral("Эти&кетки…"));
     labelsItem->setObjectName(QStringLiteral("ServiceLabels"));
     QObject::connect(labelsItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfLabels(mainForm->mdiArea()); }); });
-    QAction* backupItem = menu->addAction(QStringLiteral("Резервная копия…"));
+    QAction* backupItem = menu->addAction(QStringLiteral("&Резервная копия…"));
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });

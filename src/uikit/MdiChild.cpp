@@ -6,6 +6,7 @@
 #include "uikit/DbMemo.h"
 #include "uikit/MultiRowTabWidget.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -182,7 +183,7 @@ protected:
 };
 
 // Esc that no control wanted (no edit open) closes the window, as the
-// frame's close button does.
+// frame's close button does, or presses the window's own Esc button.
 class EscapeCloses : public QObject {
 public:
     explicit EscapeCloses(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -195,6 +196,14 @@ protected:
             if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
                 && !editOpen(QApplication::focusWidget())) {
                 auto* window = static_cast<QWidget*>(watched);
+                // A window with a cancel button of its own (a search that
+                // can be given up on) lets Esc press it while it is enabled.
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+                    if (b->isEnabled() && b->isVisible() && b->shortcut() == QKeySequence(Qt::Key_Escape)) {
+                        b->click();
+                        return true;
+                    }
+                }
                 QMetaObject::invokeMethod(window, [w = QPointer<QWidget>(window)] {
                     if (!w)
                         return;

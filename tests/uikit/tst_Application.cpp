@@ -188,6 +188,30 @@ private slots:
         }
     }
 
+    void enter_answers_a_question_by_its_default_data()
+    {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::newRow("confirm: Да") << false;
+        QTest::newRow("confirmNo: Нет") << true;
+    }
+    void enter_answers_a_question_by_its_default()
+    {
+        QFETCH(bool, defaultNo);
+        QString defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        uikit::StandardDialogs dialogs;
+        const QString caption = QStringLiteral("Взять в каталог");
+        const QString text = QStringLiteral("Книга уже есть в каталоге. Внести ещё одну запись?");
+        const bool yes = defaultNo ? dialogs.confirmNo(nullptr, caption, text) : dialogs.confirm(nullptr, caption, text);
+        QCOMPARE(defaultButton, defaultNo ? QStringLiteral("Нет") : QStringLiteral("Да"));
+        QCOMPARE(yes, !defaultNo);
+    }
+
     void an_unowned_box_opens_over_a_window_that_stays_on_top()
     {
         QWidget plain;
