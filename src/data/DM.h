@@ -101,6 +101,9 @@ public:
     // scanner) becomes current in the found list and in tBooks (tBooksArxiv);
     // false, and nothing moves, when there is none.
     bool locateFoundCode(const QString& text, bool archive = false);
+    // The inventory numbers of the basket's book `basketCode` that a book of
+    // the catalogue holds now (so the book cannot be restored), in order.
+    QStringList inventoryNumbersTaken(int basketCode);
 
     // --- counts asked of GET_COUNT for one book
     enum class Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
