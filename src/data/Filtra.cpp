@@ -76,11 +76,13 @@ QString filterStatement(int criterion, bool archive)
     if (criterion < 0 || criterion >= kCriterionCount)
         return QString();
     const Criterion& c = kCriteria[criterion];
-    // The archive's heading link spells its code column with a zero.
-    const QString from = archive ? QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS_ARXIV"), QStringLiteral("_ARXIV"),
-                                                                   QStringLiteral("C0DE_HEADING"))
-                                 : QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS"), QString(),
-                                                                   QStringLiteral("CODE_HEADING"));
+    // The archive's heading link spells its code column with a zero. Most
+    // fragments use only some of the three places, so they are filled by
+    // name, not by arg() (which asks for every one).
+    QString from = QString::fromLatin1(c.from);
+    from.replace(QStringLiteral("%1"), archive ? QStringLiteral("T_BOOKS_ARXIV") : QStringLiteral("T_BOOKS"))
+        .replace(QStringLiteral("%2"), archive ? QStringLiteral("_ARXIV") : QString())
+        .replace(QStringLiteral("%3"), archive ? QStringLiteral("C0DE_HEADING") : QStringLiteral("CODE_HEADING"));
     const QString column = QString::fromLatin1(c.compared);
     const QString compared = c.integer ? integerAsText(column) : column;
     // The casts make both sides text: left alone, :fin takes the compared
