@@ -109,6 +109,7 @@ void TfArxiv::createStrip()
     BoxFind->setToolTip(QStringLiteral("Критерий"));
     BoxFind->addItems(data::archiveCriterionItems());
     BoxFind->setMaxVisibleItems(BoxFind->count());
+    uikit::Look::applyComboBox(BoxFind);
     BoxFind->resize(170, 21);
     PageControl1->setCurrentWidget(TabSheet3);
     placeBoxFind();

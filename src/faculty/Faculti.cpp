@@ -194,6 +194,7 @@ void TfFaculti::createBooks()
     BoxFind->setToolTip(QStringLiteral("Критерий"));
     BoxFind->addItems(data::criterionItems());
     BoxFind->setMaxVisibleItems(14);
+    uikit::Look::applyComboBox(BoxFind);
     BoxFind->setGeometry(480, 322, 220, 21);
 }
 
