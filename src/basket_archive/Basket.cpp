@@ -37,7 +37,7 @@ TfBasket::TfBasket(QMdiArea* frame)
 
     dbkit::DataSource* basket = DM_frm->tBooksBask_;
     grBasket = Controls::grid(this, basket, DbGrid::TitleRow | DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
-                              {{QStringLiteral("DATA"), 93},
+                              {{QStringLiteral("DATA"), uikit::Controls::dateTimeWidth(this)},
                                {QStringLiteral("NAME_BOOK"), 195},
                                {QStringLiteral("Publishing"), 166},
                                {QStringLiteral("Issue"), 177},

@@ -176,6 +176,11 @@ private:
 
 } // namespace
 
+int Controls::dateTimeWidth(const QWidget* widget)
+{
+    return widget->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 14;
+}
+
 void Controls::onRowChosen(DbGrid* grid, std::function<void()> chosen)
 {
     auto* keys = new RowChoiceKeys(grid, std::move(chosen));
