@@ -5,6 +5,7 @@
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
+#include "help/HelpWindow.h"
 #include "labels/TfLabels.h"
 #include "shell/Main.h"
 #include "shell/WindowsMenu.h"
@@ -40,6 +41,8 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
     menu->addSeparator();
+    // F1 opens the page of the window in front; this opens the contents.
+    command(menu, "ServiceGuide", "Р&уководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });
     addWindowsMenu(menu, mainForm->mdiArea());
 }
 
