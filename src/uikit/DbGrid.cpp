@@ -265,10 +265,10 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         // Entering a page or a window, or the cursor moved by another
         // control, opens no editor and lets no stray key start one: the
         // librarian starts an edit (F2, a double-click, typing in a cell
-        // they chose).
+        // they chose, or in a row already being edited).
         if (trigger == CurrentChanged && !m_userActing)
             return false;
-        if (trigger == AnyKeyPressed && !m_cellChosen)
+        if (trigger == AnyKeyPressed && !m_cellChosen && !ds->editing())
             return false;
         // An editor shown by itself must not take the focus from another
         // control when the cursor moves.

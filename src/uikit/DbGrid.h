@@ -5,7 +5,8 @@
 // are fetched as the grid scrolls.
 //
 // An editor opens only when the librarian starts it: F2, a double-click, or
-// typing in a cell they chose (clicked or moved to by key). Entering a page
+// typing in a cell they chose (clicked or moved to by key) or in a row being
+// edited already. Entering a page
 // or the cursor moved by another control opens none.
 //
 // Keys: Insert inserts a row, Ctrl+Delete deletes the current row (asking
