@@ -44,6 +44,39 @@ QString prefix(const char* op, const QStringList& parts)
     return q + parts.join(QLatin1Char(' '));
 }
 
+// What a Bib-1 diagnostic of the server means for the librarian, in one
+// sentence with what to do; the server's own words follow it.
+QString diagnosticSentence(const Server& server, int code)
+{
+    switch (code) {
+    case 1:
+    case 2:
+        return QStringLiteral("Сервер %1 не смог выполнить поиск из-за своей ошибки: повторите поиск позже.")
+            .arg(server.name);
+    case 3:
+    case 108:
+    case 123:
+        return QStringLiteral("Сервер %1 не понял запрос: измените условие поиска.").arg(server.name);
+    case 109:
+    case 235:
+        return QStringLiteral("На сервере %1 нет базы, указанной в адресе: проверьте адрес в списке серверов "
+                              "(«Серверы...»).")
+            .arg(server.name);
+    case 236:
+    case 1011:
+        return QStringLiteral("Сервер %1 не допускает к этой базе: уточните условия доступа у библиотеки.")
+            .arg(server.name);
+    case 238:
+    case 239:
+        return QStringLiteral("Сервер %1 не выдаёт записи в формате %2: выберите другой синтаксис этого сервера "
+                              "в списке серверов («Серверы...»).")
+            .arg(server.name, server.syntax);
+    default:
+        return QStringLiteral("Сервер %1 отказал в поиске: проверьте условие поиска и настройки сервера.")
+            .arg(server.name);
+    }
+}
+
 QString zoomError(ZOOM_connection c, const Server& server)
 {
     const char* message = nullptr;
@@ -66,10 +99,10 @@ QString zoomError(ZOOM_connection c, const Server& server)
         break;
     }
     if (code < ZOOM_ERROR_CONNECT)  // a diagnostic of the server itself
-        return QStringLiteral("Сервер %1 сообщил: %2%3 [%4 %5]")
-            .arg(server.name, QString::fromUtf8(message ? message : ""), info,
-                 QString::fromUtf8(diagset ? diagset : ""))
-            .arg(code);
+        return diagnosticSentence(server, code) + QLatin1Char('\n')
+            + QStringLiteral("%1%2 [%3 %4]")
+                  .arg(QString::fromUtf8(message ? message : ""), info, QString::fromUtf8(diagset ? diagset : ""))
+                  .arg(code);
     return QStringLiteral("Ошибка связи с сервером %1: %2%3").arg(server.name, QString::fromUtf8(message ? message : ""), info);
 }
 

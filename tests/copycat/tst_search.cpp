@@ -262,7 +262,12 @@ void SearchTest::diagnostic()
     Server s = server();
     s.address = m_peer.address(QStringLiteral("Nowhere"));
     const SearchResult r = search(s, {SearchRequest::Title, QStringLiteral("psalms")});
-    QVERIFY2(r.error.contains(QStringLiteral("сообщил")) && r.error.contains(QStringLiteral("109")), qPrintable(r.error));
+    // One Russian sentence with what to do, the server's own words below.
+    const QStringList lines = r.error.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("На сервере %1 нет базы, указанной в адресе: проверьте адрес в списке серверов "
+                                      "(«Серверы...»).").arg(s.name));
+    QVERIFY2(lines[1].contains(QStringLiteral("109")), qPrintable(r.error));
 }
 
 void SearchTest::fetchCommand()
