@@ -235,7 +235,7 @@ void BackupTest::anOpenDatabaseIsNotReplaced()
         backup::restoreVerified(file, f.catalogue.name, {}, true);
         QFAIL("an open database was replaced");
     } catch (const dbkit::Error& e) {
-        QVERIFY2(e.message().contains(u"открыта"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u"открыт на других рабочих местах"), qPrintable(e.message()));
     }
     // Held by another process: the tool's engine cannot even attach.
     QProcess tool;
@@ -243,7 +243,7 @@ void BackupTest::anOpenDatabaseIsNotReplaced()
                {QStringLiteral("restore"), file, f.catalogue.name, QStringLiteral("--replace")});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 1);
-    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(u"занята или недоступна"),
+    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(u"занят или недоступен"),
              "the tool replaced a database another program holds open");
 
     QVERIFY(dm.tBooks->active());
