@@ -27,9 +27,12 @@ QByteArray loginBlock(const Credentials& credentials)
     return dpb;
 }
 
+// The embedded engine passes the system's error number; a server passes
+// only its text.
 bool isMissing(const dbkit::Error& e)
 {
-    return e.hasCode(kSystemErrorBase + ENOENT);
+    return e.hasCode(kSystemErrorBase + ENOENT)
+        || (e.hasCode(isc_io_open_err) && e.message().contains(QLatin1String("No such file or directory")));
 }
 
 // The server, not the database, is out of reach: nothing can be said about
