@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -99,6 +100,7 @@ TfRestore::TfRestore(QMdiArea* frame)
     grTables->setHorizontalHeaderLabels({QStringLiteral("Таблица"), QStringLiteral("Строк")});
     grTables->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grTables->verticalHeader()->hide();
+    grTables->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     grTables->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grTables->setSelectionMode(QAbstractItemView::NoSelection);
     grTables->setFixedHeight(150);
@@ -109,7 +111,6 @@ TfRestore::TfRestore(QMdiArea* frame)
     eNewName = new QLineEdit(suggestedName(current), where);
     rbReplace = new QRadioButton(QStringLiteral("Вместо текущего каталога (он будет заменён копией)"), where);
     eConfirm = new QLineEdit(where);
-    eConfirm->setPlaceholderText(kConfirmWord);
     eConfirm->setToolTip(QStringLiteral("Для замены текущего каталога введите слово %1").arg(kConfirmWord));
     auto* whereLayout = new QGridLayout(where);
     whereLayout->addWidget(rbNew, 0, 0);
@@ -154,6 +155,7 @@ TfRestore::TfRestore(QMdiArea* frame)
     eFileChange();
     setFixedSize(QSize(600, sizeHint().height() + 20));
     uikit::MdiChild::show(this, frame, uikit::MdiChild::Centred);
+    eFile->setFocus();
 }
 
 TfRestore::~TfRestore() = default;
@@ -164,13 +166,16 @@ QString TfRestore::suggestedName(const QString& current)
         return {};
     const backup::DatabaseName name = backup::DatabaseName::parse(current);
     const QFileInfo path(name.path);
+    // A catalogue restored before carries its time already: not a second one.
+    static const QRegularExpression stamp(QStringLiteral("-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"));
+    const QString base = path.completeBaseName().remove(stamp);
     QString dir = path.path();
     if (dir == QLatin1String("."))
         dir.clear();
     else
         dir += QLatin1Char('/');
     const QString file = QStringLiteral("%1-%2.%3")
-                             .arg(path.completeBaseName(),
+                             .arg(base,
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")),
                                   path.suffix().isEmpty() ? QStringLiteral("fdb") : path.suffix());
     return name.isLocal() ? dir + file : name.host + QLatin1Char(':') + dir + file;
@@ -300,6 +305,8 @@ void TfRestore::bRestoreClick()
             const backup::RestoreReport report = backup::restoreVerified(file, target, login, replace, {}, progress);
             pbProgress->setValue(100);
             openOn = target;
+            // Each replacement asks for the word anew.
+            eConfirm->clear();
             const QLocale ru(QLocale::Russian);
             lResult->setText(QStringLiteral("Восстановлено в «%1»: таблиц %2, строк %3; %4. Программа работает с ним.")
                                  .arg(target)

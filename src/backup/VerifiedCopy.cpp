@@ -453,6 +453,19 @@ BackupReport makeBackup(const QString& database, const QString& file, const Cred
         if (!renameOver(fresh, file) || !renameOver(freshSums, manifestPath(file)))
             throw dbkit::Error(QStringLiteral("Не удаётся записать файл копии «%1»: %2.")
                                    .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (const dbkit::Error& e) {
+        QFile::remove(fresh);
+        QFile::remove(freshSums);
+        // The file is written under a passing name; the librarian knows hers.
+        QString message = e.message();
+        message.replace(fresh, file);
+        try {
+            throw dbkit::Error(message, e.codes());
+        } catch (...) {
+            rethrowExplained(QStringLiteral("Копию базы «%1» сделать не удалось: устраните причину, названную ниже, и "
+                                            "повторите.")
+                                 .arg(database));
+        }
     } catch (...) {
         QFile::remove(fresh);
         QFile::remove(freshSums);
