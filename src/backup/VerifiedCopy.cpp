@@ -228,12 +228,7 @@ void putBack(const QString& database, const SideNames& side, QString safety, con
         dropQuietly(side.restoring, credentials);
     };
     const DatabaseState now = settled(database, credentials);
-    // Untouched after all: a desk attached in between (the engine then
-    // refuses to replace), or the last step failed before it began.
-    if (now.presence == Presence::Present && now.others > 0) {
-        cleanUp();
-        return;
-    }
+    // Untouched after all: the last step failed before it began.
     if (now.presence == Presence::Present) {
         try {
             if (readManifest(database, credentials) == old) {
@@ -243,6 +238,14 @@ void putBack(const QString& database, const SideNames& side, QString safety, con
         } catch (const dbkit::Error&) {
             // Half rebuilt: put back below.
         }
+        // Someone opened what may be half a catalogue: it cannot be put
+        // back under them, and the old one must not go.
+        if (now.others > 0)
+            throw refusal(QStringLiteral("Каталог «%1» открыт на других рабочих местах (%2) и, возможно, восстановлен "
+                                         "не до конца; прежний каталог цел и сохранён на сервере как «%3»: закройте "
+                                         "программу на всех рабочих местах и повторите восстановление (оно сначала "
+                                         "вернёт прежний каталог).")
+                              .arg(database, attachmentsText(now.others), side.previous));
     }
     try {
         if (now.presence == Presence::Busy)
@@ -388,6 +391,13 @@ RestoreReport restoreOnServer(const QString& file, const QString& database, cons
     // unless the result is proven too.
     try {
         requireUnused(database, credentials);
+    } catch (...) {
+        dropQuietly(side.rebuilding, credentials);
+        dropQuietly(side.previous, credentials);
+        dropQuietly(side.restoring, credentials);
+        throw;
+    }
+    try {
         restoreDatabase(file, database, credentials, true, steps.step(3));
         const QStringList diff = differences(report.manifest, readManifest(database, credentials));
         if (!diff.isEmpty())

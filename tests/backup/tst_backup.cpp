@@ -586,6 +586,31 @@ void BackupTest::aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp()
         QSKIP("a local catalogue is replaced by one rename");
     seed(catalogue);
     const backup::Credentials login = credentials(catalogue);
+    if (local) {
+        // An embedded engine killed halfway can leave the lock files every
+        // engine on this machine shares held for minutes, so the local case
+        // plants what a killed restore leaves: its temporary, named after a
+        // process that is gone.
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished() && pid > 0);
+        const QString stale = QStringLiteral("%1.restoring-%2").arg(catalogue.name).arg(pid);
+        QFile half(stale);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(65536, '\x5a'));
+        half.close();
+        const QString file = catalogue.dir.filePath(QStringLiteral("cut.fbk"));
+        backup::makeBackup(catalogue.name, file, login);
+        const backup::Manifest before = backup::readManifest(catalogue.name, login);
+        QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
+        QVERIFY_THROWS_EXCEPTION(dbkit::Error, backup::restoreVerified(file, catalogue.name, login, true));
+        QVERIFY(!QFile::exists(stale));
+        QCOMPARE(leftovers(catalogue.name, login), QStringList());
+        QCOMPARE(backup::readManifest(catalogue.name, login), before);
+        return;
+    }
     // A bigger source, so the restore over the catalogue takes a while.
     CatalogueFixture bigger;
     bigger.detach();
