@@ -73,6 +73,14 @@ void backupDatabase(const QString& database, const QString& file, const Credenti
                 progress(done, total);
         });
     } catch (const dbkit::Error& e) {
+        // A sink that failed (a full disk) leaves the service running: let it
+        // run out, so no engine thread writes on while this process ends.
+        if (e.codes().isEmpty())
+            try {
+                service.receive([](const char*, int) {});
+            } catch (const dbkit::Error&) {
+                // Its own end is no news beside the failure reported.
+            }
         // An embedded catalogue open in a running program belongs to that
         // program's engine: only it can copy the catalogue.
         if (e.message().contains(QLatin1String("engine instance, incompatible")))
