@@ -2,6 +2,7 @@
 
 #include "backup/DailyBackup.h"
 #include "backup/TfBackup.h"
+#include "backup/TfRestore.h"
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
@@ -42,6 +43,7 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
+    command(menu, "ServiceRestore", "Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
     menu->addSeparator();
     command(menu, "ServiceProvision", "Книгообеспече&нность…", [mainForm] { new TfProvision(mainForm->mdiArea()); });
     command(menu, "ServiceFundCharts", "&Диаграммы фонда…", [mainForm] { new TfFundCharts(mainForm->mdiArea()); });
