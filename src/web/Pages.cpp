@@ -37,7 +37,7 @@ dd{margin:0;overflow-wrap:anywhere}
 nav.pages{display:flex;flex-wrap:wrap;gap:1rem;align-items:center;margin:1rem 0}
 .note{color:#444}
 .problem{border-left:4px solid #b00020;padding:.5rem 1rem;background:#fff4f4}
-@media (max-width:30rem){dl{grid-template-columns:1fr}dt{margin-top:.3rem}main{padding:.6rem}}
+@media (max-width:30rem){dl{grid-template-columns:minmax(6.5rem,38%) 1fr}main{padding:.6rem}ol.results{padding-left:1.6rem}}
 )";
 
 QString page(const QString& title, const QString& body)
@@ -80,9 +80,9 @@ QString lineItems(const BookLine& l)
     QString s;
     s += item(QStringLiteral("Издательство"), l.publisher);
     s += item(QStringLiteral("Год"), l.year ? QString::number(l.year) : QString());
-    s += item(QStringLiteral("Экземпляров в фонде"), QString::number(l.copies));
+    s += item(QStringLiteral("В фонде"), QStringLiteral("%1 экз.").arg(l.copies));
     s += item(QStringLiteral("Инвентарные номера"), l.inventoryNumbers.join(QStringLiteral(", ")));
-    s += item(QStringLiteral("Шифр (индекс и авторский знак)"), shelfMark(l));
+    s += item(QStringLiteral("Шифр"), shelfMark(l));
     return s;
 }
 
@@ -206,8 +206,8 @@ QByteArray advancedPage(const AdvancedQuery& a, const ResultsView* results, cons
     body += textField("heading", QStringLiteral("Рубрика"), a.heading);
     body += textField("summary", QStringLiteral("Аннотация"), a.summary);
     body += QStringLiteral("</fieldset>\n<fieldset><legend>Год издания</legend>\n");
-    body += textField("from", QStringLiteral("С года"), a.yearFrom, QStringLiteral(" inputmode=\"numeric\""));
-    body += textField("to", QStringLiteral("По год"), a.yearTo, QStringLiteral(" inputmode=\"numeric\""));
+    body += textField("from", QStringLiteral("Год с"), a.yearFrom, QStringLiteral(" inputmode=\"numeric\""));
+    body += textField("to", QStringLiteral("Год по"), a.yearTo, QStringLiteral(" inputmode=\"numeric\""));
     body += QStringLiteral("</fieldset>\n<fieldset><legend>Шифр и экземпляры</legend>\n");
     body += textField("index", QStringLiteral("Индекс"), a.index);
     body += textField("padding", QStringLiteral("Дополнительный индекс"), a.paddingIndex);
