@@ -1,5 +1,7 @@
 #include "web/Catalogue.h"
 
+#include "web/HitCache.h"
+
 #include "copycat/CatalogueStore.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Exporter.h"
@@ -12,7 +14,6 @@
 #include "dbkit/Transaction.h"
 #include "marc/Isbn.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QSet>
 
@@ -99,8 +100,8 @@ bool AdvancedQuery::isEmpty() const
     return true;
 }
 
-Catalogue::Catalogue(const Connection& connection)
-    : m_connection(connection)
+Catalogue::Catalogue(const Connection& connection, HitCache* shared)
+    : m_connection(connection), m_shared(shared)
 {
 }
 
@@ -132,6 +133,7 @@ void Catalogue::connect()
     m_tr = new dbkit::Transaction(m_db.get(), m_db.get());
     m_db->connect();
     m_tr->start();
+    m_since.start();
     const Rows role = select(QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE"), {});
     m_readerRole = !role.isEmpty() && text(role.first().value(0)).compare(m_connection.role, Qt::CaseInsensitive) == 0
         && !m_connection.role.isEmpty();
@@ -145,8 +147,14 @@ bool Catalogue::connected() const
 
 void Catalogue::endRequest()
 {
-    if (m_tr && m_tr->active())
+    // A transaction per request would cost a commit (a forced write of the
+    // transaction inventory) per search and serialize the workers on it; one
+    // kept for a second at most still frees old record versions at once for
+    // any garbage collection that matters.
+    if (m_tr && m_tr->active() && m_since.elapsed() >= kTransactionMs) {
         m_tr->commitRetaining();
+        m_since.restart();
+    }
 }
 
 Catalogue::Rows Catalogue::select(const QString& sql, const QList<QVariant>& values, int limit)
@@ -158,55 +166,43 @@ Catalogue::Rows Catalogue::select(const QString& sql, const QList<QVariant>& val
     return rows;
 }
 
-Hits Catalogue::sortedHits(const Rows& rows, int limit)
-{
-    struct Hit {
-        int code;
-        QString title;
-    };
-    QList<Hit> hits;
-    QSet<int> seen;
-    Hits result;
-    for (const QList<QVariant>& row : rows) {
-        const int code = row.value(0).toInt();
-        if (seen.contains(code))
-            continue;
-        if (hits.size() == limit) {
-            result.more = true;
-            break;
-        }
-        seen.insert(code);
-        hits.append({code, text(row.value(1))});
-    }
-    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
-        const int c = collator.compare(a.title, b.title);
-        return c != 0 ? c < 0 : a.code < b.code;
-    });
-    for (const Hit& h : hits)
-        result.codes << h.code;
-    return result;
-}
-
-Hits Catalogue::quickFind(int criterion, const QString& text)
+Hits Catalogue::quickFind(int criterion, const QString& text, int wanted)
 {
     const QString fin = upperPattern(text);
     if (fin.isEmpty() || criterion < 0 || criterion >= 14)
         return {};
-    // A book found twice (two matching authors) is one line: read on until
-    // one more distinct book than is shown, so "more" is known.
-    Rows rows;
-    std::unique_ptr<dbkit::sqlexec::Result> r = dbkit::sqlexec::run(m_db.get(), kFind, {criterion, fin});
-    QSet<int> distinct;
-    while (distinct.size() <= kMaxHits && r->next()) {
-        rows << r->row();
-        distinct.insert(r->row().value(0).toInt());
+    // A book found twice (two matching authors) is one line; one more book
+    // than wanted says whether there are more.
+    Hits hits;
+    const QString key = QStringLiteral("%1 %2 %3").arg(criterion).arg(wanted).arg(fin);
+    if (m_shared) {
+        if (const auto kept = m_shared->find(key)) {
+            hits.codes = kept->first;
+            hits.more = kept->second;
+            return hits;
+        }
     }
-    return sortedHits(rows, kMaxHits);
+    HitCache::Pass pass(m_shared);
+    QSet<int> seen;
+    std::unique_ptr<dbkit::sqlexec::Result> r = dbkit::sqlexec::run(m_db.get(), kFind, {criterion, fin});
+    while (r->next()) {
+        const int code = r->row().value(0).toInt();
+        if (seen.contains(code))
+            continue;
+        if (hits.codes.size() == wanted) {
+            hits.more = true;
+            break;
+        }
+        seen.insert(code);
+        hits.codes << code;
+    }
+    r.reset();
+    if (m_shared)
+        m_shared->store(key, hits.codes, hits.more);
+    return hits;
 }
 
-Hits Catalogue::advanced(const AdvancedQuery& q)
+Hits Catalogue::advanced(const AdvancedQuery& q, int wanted)
 {
     using data::SearchTerm;
     auto found = [](int criterion, const QString& v) {
@@ -228,12 +224,17 @@ Hits Catalogue::advanced(const AdvancedQuery& q)
                               data::YearOperator::LessOrEqual, q.yearTo.trimmed()),
     };
     const data::BoundStatement s = data::searchStatement(q.title.trimmed(), terms);
-    const dbkit::ParsedSql parsed(QStringLiteral("SELECT S.CODE_BOOK, S.NAME_BOOK FROM (") + s.sql
-                                  + QStringLiteral(") S"));
+    const dbkit::ParsedSql parsed(QStringLiteral("SELECT S.CODE_BOOK FROM (") + s.sql + QStringLiteral(") S"));
     QList<QVariant> values;
     for (const QString& name : parsed.bindOrder())
         values << s.params.value(name);
-    return sortedHits(select(parsed.positional(), values, kMaxHits + 1), kMaxHits);
+    Hits hits;
+    for (const QList<QVariant>& row : select(parsed.positional(), values, wanted + 1))
+        hits.codes << row.value(0).toInt();
+    hits.more = hits.codes.size() > wanted;
+    if (hits.more)
+        hits.codes.removeLast();
+    return hits;
 }
 
 QList<BookLine> Catalogue::lines(const QList<int>& codes)
@@ -241,6 +242,28 @@ QList<BookLine> Catalogue::lines(const QList<int>& codes)
     const QList<int> page = codes.mid(0, kPageSize);
     if (page.isEmpty())
         return {};
+    QHash<int, BookLine> kept;
+    QList<int> missing;
+    for (int code : page) {
+        if (const std::optional<BookLine> l = m_shared ? m_shared->line(code) : std::nullopt)
+            kept.insert(code, *l);
+        else
+            missing << code;
+    }
+    QHash<int, BookLine> byCode = missing.isEmpty() ? QHash<int, BookLine>() : readLines(missing);
+    if (m_shared)
+        for (const BookLine& l : std::as_const(byCode))
+            m_shared->storeLine(l);
+    byCode.insert(kept);
+    QList<BookLine> out;
+    for (int code : page)
+        if (byCode.contains(code))
+            out << byCode.value(code);
+    return out;
+}
+
+QHash<int, BookLine> Catalogue::readLines(const QList<int>& page)
+{
     const QList<QVariant> values = codeValues(page);
     QHash<int, BookLine> byCode;
     for (const QList<QVariant>& r : select(
@@ -281,16 +304,14 @@ QList<BookLine> Catalogue::lines(const QList<int>& codes)
         if (it != byCode.end() && !text(r.value(1)).isEmpty())
             it->inventoryNumbers << text(r.value(1));
     }
-    QList<BookLine> out;
-    for (int code : page)
-        if (byCode.contains(code))
-            out << byCode.value(code);
-    return out;
+    return byCode;
 }
 
 std::optional<BookPage> Catalogue::book(int code)
 {
-    const QList<BookLine> line = lines({code});
+    // A book's own page is always read afresh.
+    const QHash<int, BookLine> read = readLines({code});
+    const QList<BookLine> line = read.values();
     if (line.isEmpty())
         return std::nullopt;
     BookPage p;
@@ -361,6 +382,7 @@ QList<int> Catalogue::termCodes(CqlIndex index, const QString& term, bool* tooMa
         *tooMany = true;
         return codes;
     }
+    HitCache::Pass pass(m_shared);
     QSet<int> seen;
     for (int c : criteria) {
         std::unique_ptr<dbkit::sqlexec::Result> r = dbkit::sqlexec::run(m_db.get(), kFind, {c, fin});

@@ -11,6 +11,8 @@
 #include "marc/Codec.h"
 #include "marc/Record.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,8 @@ class DbkitSession;
 
 namespace web {
 
+class HitCache;
+
 // Where and as whom to attach.
 struct Connection {
     QString database;   // a file (embedded) or "host:path"
@@ -39,16 +43,20 @@ struct Connection {
     QString role = QStringLiteral("SW_READER");
 };
 
-// A search answers with at most this many books; more are "more than".
-inline constexpr int kMaxHits = 1000;
 // Books on one page of results.
 inline constexpr int kPageSize = 20;
+// A search reads its books as far as the page asked for, and counts at
+// least this far ahead: a common word is "more than 100" at the cost of
+// 101 rows, not of every book it names.
+inline constexpr int kCountAhead = 100;
+// The last page a search goes to.
+inline constexpr int kMaxPage = 50;
 // A CQL term may find at most this many books before the search is refused.
 inline constexpr int kMaxTermHits = 200000;
 
 struct Hits {
-    QList<int> codes;   // in the order shown: by title, then code
-    bool more = false;  // the search found more than kMaxHits
+    QList<int> codes;   // in the order the catalogue gives them, each once
+    bool more = false;  // the search found more books than `codes`
 };
 
 struct Author {
@@ -93,7 +101,9 @@ struct AdvancedQuery {
 
 class Catalogue {
 public:
-    explicit Catalogue(const Connection& connection);
+    // `shared`: the gate and the answers the workers share (none: every
+    // search asks the catalogue, as many at once as ask).
+    explicit Catalogue(const Connection& connection, HitCache* shared = nullptr);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -104,14 +114,15 @@ public:
     // Whether the attachment holds the read-only role (false on a
     // catalogue that has none, as an embedded one may).
     bool readerRole() const { return m_readerRole; }
-    // Ends the request's reads: the transaction starts afresh, so no old
-    // record versions stay pinned between requests.
+    // Ends the request's reads: a transaction older than a second ends and
+    // another starts, so no old record versions stay pinned for long.
     void endRequest();
 
-    // Quick find: FIND_BOOKS(criterion, pattern upper-cased).
-    Hits quickFind(int criterion, const QString& pattern);
+    // Quick find: FIND_BOOKS(criterion, pattern upper-cased), its first
+    // `wanted` books (the desk's quick find lists them in the same order).
+    Hits quickFind(int criterion, const QString& pattern, int wanted);
     // The search window's filter statement over the same catalogue.
-    Hits advanced(const AdvancedQuery& query);
+    Hits advanced(const AdvancedQuery& query, int wanted);
     // The lines of `codes` (at most kPageSize), in that order; codes no
     // longer in the catalogue are left out.
     QList<BookLine> lines(const QList<int>& codes);
@@ -127,15 +138,18 @@ public:
 private:
     using Rows = QList<QList<QVariant>>;
     Rows select(const QString& sql, const QList<QVariant>& values, int limit = -1);
-    Hits sortedHits(const Rows& rows, int limit);
+    QHash<int, BookLine> readLines(const QList<int>& codes);
     QList<int> termCodes(CqlIndex index, const QString& pattern, bool* tooMany);
     std::variant<QList<int>, SruDiagnostic> evaluate(const CqlNode& node);
 
     Connection m_connection;
+    HitCache* m_shared;
     std::unique_ptr<dbkit::Database> m_db;
     dbkit::Transaction* m_tr = nullptr;
     std::unique_ptr<copycat::DbkitSession> m_session;
     bool m_readerRole = false;
+    QElapsedTimer m_since;  // since the transaction started
+    static constexpr int kTransactionMs = 1000;
 };
 
 } // namespace web

@@ -94,14 +94,13 @@ QString resultsHtml(const ResultsView& r)
         s += QStringLiteral("<p>Ничего не найдено. Проверьте написание или выберите другое поле поиска.</p>\n</section>\n");
         return s;
     }
-    s += QStringLiteral("<p>Найдено книг: %1%2. Страница %3 из %4.</p>\n")
-             .arg(r.more ? QStringLiteral("больше ") : QString())
-             .arg(r.found)
-             .arg(r.page)
-             .arg(r.pages);
     if (r.more)
-        s += QStringLiteral("<p class=\"note\">Показаны первые %1 книг; уточните запрос, чтобы увидеть остальные.</p>\n")
-                 .arg(kMaxHits);
+        s += QStringLiteral("<p>Найдено больше %1 книг. Страница %2.</p>\n").arg(r.found).arg(r.page);
+    else
+        s += QStringLiteral("<p>Найдено книг: %1. Страница %2 из %3.</p>\n").arg(r.found).arg(r.page).arg(r.pages);
+    if (r.more && r.page >= kMaxPage)
+        s += QStringLiteral("<p class=\"note\">Дальше %1-й страницы список не продолжается: уточните запрос.</p>\n")
+                 .arg(kMaxPage);
     s += QStringLiteral("<ol class=\"results\" start=\"%1\">\n").arg(r.first);
     for (const BookLine& l : r.lines) {
         s += QStringLiteral("<li><h3><a href=\"/book/%1\">%2</a></h3>\n").arg(l.code).arg(htmlEscape(l.title.isEmpty() ? QStringLiteral("(без названия)") : l.title));
@@ -116,7 +115,8 @@ QString resultsHtml(const ResultsView& r)
             s += QStringLiteral("<a href=\"%1%2\" rel=\"prev\">← Предыдущая страница</a>\n")
                      .arg(htmlEscape(r.pageLink))
                      .arg(r.page - 1);
-        s += QStringLiteral("<span>Страница %1 из %2</span>\n").arg(r.page).arg(r.pages);
+        s += r.more ? QStringLiteral("<span>Страница %1</span>\n").arg(r.page)
+                    : QStringLiteral("<span>Страница %1 из %2</span>\n").arg(r.page).arg(r.pages);
         if (r.page < r.pages)
             s += QStringLiteral("<a href=\"%1%2\" rel=\"next\">Следующая страница →</a>\n")
                      .arg(htmlEscape(r.pageLink))

@@ -15,9 +15,9 @@ QString htmlEscape(const QString& text);
 // A page of results under the search form or the advanced form.
 struct ResultsView {
     QString heading;           // what was searched, in words
-    int found = 0;             // books found (kMaxHits at most)
-    bool more = false;         // more than kMaxHits
-    int page = 1, pages = 1;
+    int found = 0;             // books found so far
+    bool more = false;         // and there are more than that
+    int page = 1, pages = 1;   // pages known so far (the last one when !more)
     int first = 1;             // the number of the page's first line
     QList<BookLine> lines;
     QString pageLink;          // the link of this search without its page, "?...&page="

@@ -84,6 +84,13 @@ std::optional<int> pageNumber(const QString& text)
     return page;
 }
 
+// Books a search reads for `page`: through that page, and far enough
+// ahead to count a short list whole.
+int wanted(int page)
+{
+    return std::max(std::min(page, kMaxPage) * kPageSize, kCountAhead);
+}
+
 Response html(int status, const QByteArray& body)
 {
     Response r;
@@ -193,6 +200,10 @@ Response Site::results(const Hits& hits, int page, const QString& link, const QS
     v.found = int(hits.codes.size());
     v.more = hits.more;
     v.pages = std::max(1, int((hits.codes.size() + kPageSize - 1) / kPageSize));
+    // A page past the end shows the last one; past what was read, the
+    // pages go on as long as books do.
+    if (hits.more && v.pages < kMaxPage)
+        v.pages = std::max(v.pages, page + 1);
     v.page = std::min(page, v.pages);
     v.first = (v.page - 1) * kPageSize + 1;
     v.lines = m_catalogue.lines(hits.codes.mid((v.page - 1) * kPageSize, kPageSize));
@@ -208,6 +219,7 @@ Response Site::results(const Hits& hits, int page, const QString& link, const QS
                                        {QStringLiteral("more"), v.more},
                                        {QStringLiteral("page"), v.page},
                                        {QStringLiteral("pages"), v.pages},
+                                       {QStringLiteral("next"), v.page < v.pages},
                                        {QStringLiteral("pageSize"), kPageSize},
                                        {QStringLiteral("books"), books}})
                  .toJson(QJsonDocument::Compact);
@@ -230,7 +242,7 @@ Response Site::search(const QList<std::pair<QString, QString>>& params, bool jso
             return errorResponse(400);
         return html(200, searchPage(q, crit, nullptr));
     }
-    const Hits hits = m_catalogue.quickFind(crit, q.trimmed());
+    const Hits hits = m_catalogue.quickFind(crit, q.trimmed(), wanted(*page));
     const QString link = QStringLiteral("/?q=%1&crit=%2&page=").arg(encoded(q)).arg(crit);
     const QString heading = QStringLiteral("Результаты поиска «%1»").arg(q.trimmed());
     return results(hits, *page, link, heading, json,
@@ -274,7 +286,7 @@ Response Site::advanced(const QList<std::pair<QString, QString>>& params, bool j
             return html(400, advancedPage(a, nullptr, problem));
         }
     }
-    const Hits hits = m_catalogue.advanced(a);
+    const Hits hits = m_catalogue.advanced(a, wanted(*page));
     return results(hits, *page, link, QStringLiteral("Результаты расширенного поиска"), json,
                    [&](const ResultsView* v) { return advancedPage(a, v); });
 }

@@ -134,15 +134,15 @@ private:
 
 class Worker : public QObject {
 public:
-    Worker(const Settings& settings, RateLimiter& limiter)
-        : m_settings(settings), m_limiter(limiter)
+    Worker(const Settings& settings, RateLimiter& limiter, HitCache& hits)
+        : m_settings(settings), m_limiter(limiter), m_hits(hits)
     {
     }
 
     // In the worker's thread.
     QString init()
     {
-        m_catalogue = std::make_unique<Catalogue>(m_settings.connection);
+        m_catalogue = std::make_unique<Catalogue>(m_settings.connection, &m_hits);
         try {
             m_catalogue->connect();
         } catch (const dbkit::Error& e) {
@@ -218,7 +218,7 @@ private:
             // The reader sees a plain sentence; the log keeps the server's text.
             std::fprintf(stderr, "shelfwise-web: %s\n", e.message().toLocal8Bit().constData());
             try {
-                m_catalogue = std::make_unique<Catalogue>(m_settings.connection);
+                m_catalogue = std::make_unique<Catalogue>(m_settings.connection, &m_hits);
                 m_site = std::make_unique<Site>(*m_catalogue);
             } catch (...) {
             }
@@ -231,6 +231,7 @@ private:
 
     Settings m_settings;
     RateLimiter& m_limiter;
+    HitCache& m_hits;
     std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<Site> m_site;
     QHttpServer* m_http = nullptr;
@@ -257,7 +258,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 WebServer::WebServer(const Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_limiter(settings.ratePerSecond)
+    : QObject(parent), m_settings(settings), m_limiter(settings.ratePerSecond),
+      m_hits(settings.cacheSeconds, settings.concurrentSearches)
 {
     static const bool installed = [] {
         g_previousHandler = qInstallMessageHandler(messageHandler);
@@ -277,7 +279,7 @@ bool WebServer::start(QString* error)
     for (int i = 0; i < n; ++i) {
         auto* thread = new QThread;
         thread->setObjectName(QStringLiteral("web-%1").arg(i));
-        auto* worker = new Worker(m_settings, m_limiter);
+        auto* worker = new Worker(m_settings, m_limiter, m_hits);
         worker->moveToThread(thread);
         thread->start();
         m_threads.push_back(thread);

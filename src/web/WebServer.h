@@ -7,6 +7,7 @@
 // connections and addresses over the rate.
 
 #include "web/Catalogue.h"
+#include "web/HitCache.h"
 #include "web/RateLimiter.h"
 
 #include <QHostAddress>
@@ -27,6 +28,8 @@ struct Settings {
     double ratePerSecond = 50;    // per address; 0 is no limit
     qint64 maxRequestBytes = 16 * 1024;
     int idleSeconds = 30;         // a connection silent this long is closed
+    int cacheSeconds = 60;        // how long a search's answer is reused; 0: never
+    int concurrentSearches = 1;   // FIND_BOOKS calls at once
     Connection connection;
 };
 
@@ -46,12 +49,14 @@ public:
     quint16 port() const;
     // Whether the workers hold the read-only role.
     bool readerRole() const { return m_readerRole; }
+    HitCache::Counts cacheCounts() const { return m_hits.counts(); }
 
 private:
     void dispatch(qintptr descriptor);
 
     Settings m_settings;
     RateLimiter m_limiter;
+    HitCache m_hits;
     std::unique_ptr<Acceptor> m_acceptor;
     std::vector<QThread*> m_threads;
     std::vector<Worker*> m_workers;

@@ -18,7 +18,8 @@ namespace {
 
 const char kUsage[] =
     "Использование: shelfwise-web DATABASE [--listen ADDRESS:PORT] [--user NAME] [--threads N]\n"
-    "                     [--rate N] [--max-request BYTES] [--stop-after SECONDS]\n"
+    "                     [--rate N] [--max-request BYTES] [--cache-seconds S] [--searches N]\n"
+    "                     [--stop-after SECONDS]\n"
     "  DATABASE        файл каталога (встроенный Firebird) или сервер:путь\n"
     "  --listen        адрес и порт (по умолчанию 127.0.0.1:8080; порт 0 — любой свободный)\n"
     "  --user          пользователь сервера (с ролью SW_READER); пароль берётся из ISC_PASSWORD\n"
@@ -26,6 +27,8 @@ const char kUsage[] =
     "  --threads       потоков обработки (по умолчанию по числу процессоров, не больше 16)\n"
     "  --rate          запросов в секунду с одного адреса (по умолчанию 50; 0 — без ограничения)\n"
     "  --max-request   наибольший размер запроса в байтах (по умолчанию 16384)\n"
+    "  --cache-seconds сколько секунд помнить ответ поиска (по умолчанию 60; 0 — не помнить)\n"
+    "  --searches      сколько быстрых поисков выполнять одновременно (по умолчанию 1)\n"
     "  --stop-after    завершиться через столько секунд (для проб и проверок)\n";
 
 int g_signalPipe[2];
@@ -112,6 +115,10 @@ int main(int argc, char** argv)
             settings.ratePerSecond = number(a, v, 0);
         else if (a == QLatin1String("--max-request"))
             settings.maxRequestBytes = qint64(number(a, v, 1024));
+        else if (a == QLatin1String("--cache-seconds"))
+            settings.cacheSeconds = int(number(a, v, 0));
+        else if (a == QLatin1String("--searches"))
+            settings.concurrentSearches = int(number(a, v, 1));
         else if (a == QLatin1String("--stop-after"))
             stopAfter = int(number(a, v, 1));
         else
@@ -165,6 +172,10 @@ int main(int argc, char** argv)
     if (stopAfter > 0)
         QTimer::singleShot(stopAfter * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
+    const web::HitCache::Counts counts = server.cacheCounts();
     server.stop();
+    if (counts.hits + counts.misses > 0)
+        std::fprintf(stderr, "shelfwise-web: поисков %lld, из них ответов из памяти %lld\n",
+                     counts.hits + counts.misses, counts.hits);
     return rc;
 }

@@ -209,7 +209,7 @@ void WebTest::initTestCase()
         tr.commit();
         db.close();
     }
-    QVERIFY(m_expected.value(QStringLiteral("title, several pages")).size() > 40);
+    QVERIFY(m_expected.value(QStringLiteral("title, several pages")).size() > 100);
     QVERIFY(!m_expectedAdvanced.isEmpty());
     startServer();
 }
@@ -347,8 +347,11 @@ void WebTest::searchPage()
             QVERIFY(dom.contains(QStringLiteral("Ничего не найдено")));
     }
     QCOMPARE(pages, std::max<qsizetype>(1, (codesOf(expected).size() + 19) / 20));
-    QCOMPARE(shown.size(), codesOf(shown).size());  // no book twice
-    QCOMPARE(codesOf(shown), codesOf(expected));
+    QList<int> distinct;  // the desk's order, each book once
+    for (int code : expected)
+        if (!distinct.contains(code))
+            distinct << code;
+    QCOMPARE(shown, distinct);
 }
 
 void WebTest::json_data()
@@ -364,21 +367,30 @@ void WebTest::json()
     QFETCH(int, crit);
     QFETCH(QString, pattern);
     const QList<int> expected = m_expected.value(QString::fromUtf8(QTest::currentDataTag()));
+    // The desk's order, each book once, page after page while there is a
+    // next one.
+    QList<int> distinct;
+    for (int code : expected)
+        if (!distinct.contains(code))
+            distinct << code;
     QList<int> shown;
-    int pages = 1;
-    for (int page = 1; page <= pages; ++page) {
+    bool next = true;
+    for (int page = 1; next && page <= 60; ++page) {
         const Reply r = get("/json?q=" + QUrl::toPercentEncoding(pattern) + "&crit=" + QByteArray::number(crit)
                             + "&page=" + QByteArray::number(page));
         QCOMPARE(r.status, 200);
         QVERIFY(r.headers.contains("application/json"));
         const QJsonObject o = QJsonDocument::fromJson(r.body).object();
-        QCOMPARE(o.value(QStringLiteral("found")).toInt(), int(codesOf(expected).size()));
-        pages = o.value(QStringLiteral("pages")).toInt();
+        // A list of up to a hundred is counted whole; a longer one is "more".
+        const bool more = o.value(QStringLiteral("more")).toBool();
+        QCOMPARE(more, distinct.size() > std::max(100, page * 20));
+        if (!more)
+            QCOMPARE(o.value(QStringLiteral("found")).toInt(), int(distinct.size()));
+        next = o.value(QStringLiteral("next")).toBool();
         for (const QJsonValue& b : o.value(QStringLiteral("books")).toArray())
             shown << b.toObject().value(QStringLiteral("code")).toInt();
     }
-    QCOMPARE(codesOf(shown), codesOf(expected));
-    QCOMPARE(shown.size(), codesOf(expected).size());
+    QCOMPARE(shown, distinct);
 }
 
 void WebTest::advancedSearch()
@@ -388,6 +400,7 @@ void WebTest::advancedSearch()
     QCOMPARE(r.status, 200);
     const QJsonObject o = QJsonDocument::fromJson(r.body).object();
     QCOMPARE(o.value(QStringLiteral("found")).toInt(), int(m_expectedAdvanced.size()));
+    QVERIFY(m_expectedAdvanced.size() <= 100);
     QList<int> shown;
     for (int page = 1; page <= o.value(QStringLiteral("pages")).toInt(); ++page)
         for (const QJsonValue& b : QJsonDocument::fromJson(get("/json?" + query + "&page=" + QByteArray::number(page)).body)
