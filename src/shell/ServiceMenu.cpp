@@ -5,6 +5,7 @@
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
+#include "help/HelpWindow.h"
 #include "labels/TfLabels.h"
 #include "shell/Main.h"
 #include "uikit/Application.h"
@@ -38,6 +39,9 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
+    menu->addSeparator();
+    // F1 opens the page of the window in front; this opens the contents.
+    command(menu, "ServiceGuide", "Руководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });
 }
 
 void runServicesAtExit(const QString& programDir, const QString& databaseName)
