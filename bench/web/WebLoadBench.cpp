@@ -383,7 +383,7 @@ int main(int argc, char** argv)
                 "searches at once %s\n",
                 threads, clients, requests, int(g_patterns.size()),
                 mixed ? "result pages, book pages, JSON, SRU" : "result pages",
-                cacheSeconds.isEmpty() ? "60" : qPrintable(cacheSeconds), searches.isEmpty() ? "1" : qPrintable(searches));
+                cacheSeconds.isEmpty() ? "60" : qPrintable(cacheSeconds), searches.isEmpty() ? "4" : qPrintable(searches));
     std::printf("  %.0f requests/s   goal >= 500\n", double(requests) / seconds);
     const double p50 = percentile(all, 0.50), p90 = percentile(all, 0.90), p99 = percentile(all, 0.99);
     std::printf("  latency p50 %.1f ms, p90 %.1f ms, p99 %.1f ms (goal <= 100), max %.1f ms\n", p50, p90, p99,

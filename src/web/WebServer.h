@@ -29,7 +29,7 @@ struct Settings {
     qint64 maxRequestBytes = 16 * 1024;
     int idleSeconds = 30;         // a connection silent this long is closed
     int cacheSeconds = 60;        // how long a search's answer is reused; 0: never
-    int concurrentSearches = 1;   // FIND_BOOKS calls at once
+    int concurrentSearches = 4;   // FIND_BOOKS calls at once
     Connection connection;
 };
 
