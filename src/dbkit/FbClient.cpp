@@ -682,11 +682,11 @@ void commitRetaining(ITransaction* transaction)
     call([&](ThrowStatusWrapper* st) { transaction->commitRetaining(st); });
 }
 
-QByteArray readCommittedParameters(int lockTimeout)
+QByteArray readCommittedParameters(int lockTimeout, bool readOnly)
 {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(isc_tpb_write));
+    tpb.append(char(readOnly ? isc_tpb_read : isc_tpb_write));
     tpb.append(char(isc_tpb_read_committed));
     tpb.append(char(isc_tpb_rec_version));
     tpb.append(char(isc_tpb_wait));
@@ -695,6 +695,17 @@ QByteArray readCommittedParameters(int lockTimeout)
     const qint32 seconds = lockTimeout;
     for (int i = 0; i < 4; ++i)
         tpb.append(char((seconds >> (8 * i)) & 0xff));
+    return tpb;
+}
+
+QByteArray readOnlyParameters()
+{
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_read));
+    tpb.append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(isc_tpb_nowait));
     return tpb;
 }
 

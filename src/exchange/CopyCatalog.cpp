@@ -222,12 +222,13 @@ void TfCopyCatalog::bTakeClick()
     DM_frm->Post();
     copycat::DbkitSession session(*DM_frm->C_DB);
     copycat::CatalogueStore store(session);
-    if (const int existing = store.findByIsbn(book.isbns)) {
+    if (const copycat::CatalogueStore::Duplicate d = store.findDuplicate(book, record, scheme); d.code) {
+        const int existing = d.code;
         const bool again = uikit::Dialogs::instance().confirm(
             this, QStringLiteral("Взять в каталог"),
-            QStringLiteral("Книга с ISBN %1 уже есть в каталоге (штрих-код %2). Внести ещё одну запись?")
-                .arg(book.isbns.join(QStringLiteral(", ")))
-                .arg(existing));
+            QStringLiteral("Эта книга уже есть в каталоге (штрих-код %1, совпадает %2). Внести ещё одну запись?")
+                .arg(existing)
+                .arg(d.reason));
         if (!again) {
             m_taken = existing;
             exchange::openCard(existing, uikit::MdiChild::frameOf(this));

@@ -7,6 +7,8 @@
 #include "exchange/MarcImport.h"
 #include "help/HelpWindow.h"
 #include "labels/TfLabels.h"
+#include "provision/TfFundCharts.h"
+#include "provision/TfProvision.h"
 #include "shell/Main.h"
 #include "uikit/Application.h"
 
@@ -39,6 +41,9 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
+    menu->addSeparator();
+    command(menu, "ServiceProvision", "Книгообеспеченность…", [mainForm] { new TfProvision(mainForm->mdiArea()); });
+    command(menu, "ServiceFundCharts", "Диаграммы фонда…", [mainForm] { new TfFundCharts(mainForm->mdiArea()); });
     menu->addSeparator();
     // F1 opens the page of the window in front; this opens the contents.
     command(menu, "ServiceGuide", "Руководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });

@@ -186,6 +186,24 @@ void WindowsTest::importWindow()
     QCOMPARE(m_db->count("select count(*) from T_PUBLISHING_HOUSE"), 2);
     QCOMPARE(m_db->count("select count(*) from T_AUTORS"), 1);
     QCOMPARE(m_db->count("select count(*) from T_BOOKS"), 5);
+    // The index triggers were off and the index was packed once at the end:
+    // quick find sees the new books.
+    QCOMPARE(m_db->count("select count(*) from T_FIND_NEW"), 0);
+    DM_frm->quickFind(0, QStringLiteral("ИСТОРИЯ РОССИИ"));
+    QCOMPARE(DM_frm->qBooks_Find->recordCount(), 1);
+
+    // The same file again: asked once for the whole file, and the answer holds.
+    m_dialogs->answerConfirm(false);
+    QTest::mouseClick(w.bImport, Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(uikit::ScriptedDialogs::Kind::Confirm), 1);
+    QVERIFY2(w.mReport->toPlainText().contains(QStringLiteral("внесено в каталог: 0, дубликатов: 2")),
+             qPrintable(w.mReport->toPlainText()));
+    m_dialogs->answerConfirm(true);
+    QTest::mouseClick(w.bImport, Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(uikit::ScriptedDialogs::Kind::Confirm), 2);
+    QVERIFY2(w.mReport->toPlainText().contains(QStringLiteral("внесено в каталог: 2, дубликатов: 0")),
+             qPrintable(w.mReport->toPlainText()));
+    QCOMPARE(m_db->count("select count(*) from T_BOOKS"), 7);
 
     // A file that is not there is said so.
     w.eFile->setText(m_dir.filePath(QStringLiteral("none.mrc")));
