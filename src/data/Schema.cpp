@@ -11,7 +11,7 @@ QStringList schemaScripts()
 {
     QStringList scripts;
     for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/findindex.sql", ":/sql/procedures.sql",
-                             ":/sql/exchange.sql"}) {
+                             ":/sql/exchange.sql", ":/sql/history.sql", ":/sql/roles.sql"}) {
         QFile file(QString::fromLatin1(name));
         if (!file.open(QIODevice::ReadOnly))
             throw dbkit::Error(QStringLiteral("Schema script missing: %1").arg(QLatin1String(name)));

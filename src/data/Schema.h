@@ -8,8 +8,9 @@
 
 namespace data {
 
-// The scripts in the order they must run: tables, rules, procedures, and the
-// tables of record exchange.
+// The scripts in the order they must run: tables, rules, procedures, the
+// tables of record exchange, the history of changes, and the roles with their
+// grants (last: they name every object before them).
 QStringList schemaScripts();
 
 // Creates a new catalogue database with every table, rule and procedure.
