@@ -7,6 +7,8 @@ namespace dbkit {
 const QString kChangedElsewhere =
     QStringLiteral("Запись изменена другим пользователем. Данные обновлены, повторите изменение.");
 const QString kDeletedElsewhere = QStringLiteral("Запись удалена другим пользователем. Данные обновлены.");
+const QString kNoPermission =
+    QStringLiteral("Недостаточно прав: ваша роль в этой базе данных не разрешает это действие.");
 
 namespace {
 
@@ -23,6 +25,8 @@ QString sentence(RefusalKind kind)
     case RefusalKind::MissingTarget:
         return QStringLiteral("Связанная запись не найдена: возможно, её только что удалил другой пользователь. "
                               "Обновите данные и повторите действие.");
+    case RefusalKind::NoPermission:
+        return kNoPermission;
     case RefusalKind::None:
         break;
     }
@@ -49,6 +53,8 @@ RefusalKind refusalKind(const Error& e)
         return RefusalKind::MissingTarget;
     if (e.hasCode(isc_foreign_key))
         return RefusalKind::StillInUse;
+    if (e.hasCode(isc_no_priv))
+        return RefusalKind::NoPermission;
     return RefusalKind::None;
 }
 

@@ -14,6 +14,7 @@ enum class RefusalKind {
     DuplicateKey,   // a unique or primary key value is taken already
     StillInUse,     // a foreign key: other records still name this one
     MissingTarget,  // a foreign key: the record named was deleted meanwhile
+    NoPermission,   // the user's role may not do this
 };
 
 RefusalKind refusalKind(const Error& error);
@@ -25,5 +26,6 @@ Error deletedElsewhere();
 
 extern const QString kChangedElsewhere;
 extern const QString kDeletedElsewhere;
+extern const QString kNoPermission;
 
 } // namespace dbkit
