@@ -101,7 +101,7 @@ void Database::setSessionContext()
     }
     if (values.isEmpty())
         return;
-    Firebird::ITransaction* transaction = m_attachment->startTransaction(fb::readCommittedParameters(0));
+    Firebird::ITransaction* transaction = m_attachment->startTransaction(fb::readCommittedParameters(Transaction::kDefaultLockTimeout));
     try {
         const QString sql = QStringLiteral("select rdb$set_context('USER_SESSION', ?, ?) from rdb$database");
         for (const QList<QVariant>& v : values) {

@@ -7,6 +7,7 @@
 #include "reports/TfQvickRep.h"
 #include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
+#include "shell/Login.h"
 #include "shell/Main.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -47,9 +48,7 @@ void Startup::start()
     DM_frm = new TDM_frm;
     DM_frm->programDir = m_programDir;
     DM_frm->showSetup = [] { new TfSetup; };
-    DM_frm->login = [](const QString& databaseName, const QString& userName) {
-        return uikit::Dialogs::instance().password(nullptr, databaseName, userName);
-    };
+    DM_frm->login = [](const QString& databaseName, const QString&) { return loginLibrarian(*DM_frm, databaseName); };
     uikit::guarded([] { DM_frm->DataModuleCreate(); });
     // The book list prints the catalogue unless its caller says otherwise,
     // and a failing print or export shows the program's own error box.

@@ -72,7 +72,8 @@ private slots:
 void StartupTest::paths_data()
 {
     QTest::addColumn<QString>("config");     // none, empty (one empty line), missing (a path nobody created),
-                                             // catalogue, catalogue+junk
+                                             // catalogue, catalogue+junk (the remembered user,
+                                             // then a line nobody reads)
     QTest::addColumn<QString>("video");      // good, missing, broken
     QTest::addColumn<bool>("answerLogin");
     QTest::addColumn<QString>("setupText");  // "" for no setup dialog; <catalogue>, <missing> stand for paths,
@@ -108,7 +109,7 @@ void StartupTest::paths()
     else if (config == QLatin1String("empty"))
         cat.writeConfig({QString()});
     else if (config.startsWith(QLatin1String("catalogue")))
-        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "junk"}
+        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "SYSDBA", "junk"}
                                                                : QStringList{cat.catalogue.name});
     if (video == QLatin1String("good"))
         cat.copyVideo();
