@@ -43,9 +43,12 @@ QString systemUserName()
 
 QStringList loginParams(const QString& databaseName, const QString& user, const QString& password)
 {
-    if (dbkit::isLocalDatabaseName(databaseName))
+    if (dbkit::isLocalDatabaseName(databaseName)) {
+        // The owner's name, as offered, is nobody's: the desk's login names the librarian.
+        const QString librarian = user.trimmed().isEmpty() || isOwner(user.trimmed()) ? systemUserName() : user.trimmed();
         return {QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1251"),
-                QStringLiteral("context.SW_USER=") + (user.trimmed().isEmpty() ? systemUserName() : user.trimmed())};
+                QStringLiteral("context.SW_USER=") + librarian};
+    }
     QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("lc_ctype=WIN1251")};
     if (isOwner(user))
         return params;

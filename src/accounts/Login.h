@@ -18,7 +18,8 @@ QString systemUserName();
 // The connection parameters for `user` on `databaseName`: on a server the
 // user and the strongest catalogue role granted to them (asked of the server
 // by a short attachment without a role; none for SYSDBA); embedded, the
-// owner with the librarian named in the session. Throws dbkit::Error when
+// owner with the librarian named in the session (the system's login name
+// when the user is left as SYSDBA). Throws dbkit::Error when
 // the server refuses the login.
 QStringList loginParams(const QString& databaseName, const QString& user, const QString& password);
 

@@ -3,7 +3,7 @@
 #include "accounts/Login.h"
 #include "data/ConfigFile.h"
 #include "data/DM.h"
-#include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Database.h"
 #include "dbkit/Error.h"
 #include "uikit/Dialogs.h"
 
@@ -30,9 +30,10 @@ void remember(TDM_frm& dm, const QString& user)
 
 std::optional<QString> loginLibrarian(TDM_frm& dm, const QString& databaseName)
 {
+    // Nothing remembered: the connection's own user, as the dialog always offered.
     QString offered = dm.ConfigLines.value(1).trimmed();
     if (offered.isEmpty())
-        offered = dbkit::isLocalDatabaseName(databaseName) ? accounts::systemUserName() : QStringLiteral("SYSDBA");
+        offered = dm.C_DB->userName();
     const std::optional<uikit::Dialogs::Login> answer = uikit::Dialogs::instance().login(nullptr, databaseName, offered);
     if (!answer)
         return std::nullopt;
@@ -40,6 +41,7 @@ std::optional<QString> loginLibrarian(TDM_frm& dm, const QString& databaseName)
     const QStringList params = accounts::loginParams(databaseName, user, answer->password);
     dm.C_DB->setParams(params);
     accounts::setCurrentRights(accounts::rightsOf(databaseName, params));
-    remember(dm, user);
+    if (user != offered)
+        remember(dm, user);
     return answer->password;
 }

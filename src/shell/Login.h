@@ -1,7 +1,7 @@
 #pragma once
 // The librarian's login at start-up: the user name remembered by this
-// workstation (the second line of "shelfwise.ini"; never the password) is
-// offered, the role granted to the user is found, and the data module's
+// workstation (the second line of "shelfwise.ini", written when another name
+// logs in; never the password) is offered, else the connection's own user, the role granted to the user is found, and the data module's
 // connection is set to attach with it.
 
 #include <QString>

@@ -50,7 +50,7 @@ void LoginTest::theServerRemembersTheUserNotThePassword()
     TDM_frm& dm = cat.create();
     dm.login = [&dm](const QString& database, const QString&) { return loginLibrarian(dm, database); };
     dm.DataModuleCreate();
-    QCOMPARE(dialogs.calls(Kind::Login).value(0).text, QString("SYSDBA"));
+    QCOMPARE(dialogs.calls(Kind::Login).value(0).text, QString("sysdba"));
     QCOMPARE(dm.C_DB->userName(), user.toLower());
     QCOMPARE(dm.C_DB->roleName(), QString("SW_STOCK"));
     QVERIFY(accounts::currentRights().may(accounts::Right::Registers));

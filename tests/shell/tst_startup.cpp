@@ -109,7 +109,7 @@ void StartupTest::paths()
     else if (config == QLatin1String("empty"))
         cat.writeConfig({QString()});
     else if (config.startsWith(QLatin1String("catalogue")))
-        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "SYSDBA", "junk"}
+        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "sysdba", "junk"}
                                                                : QStringList{cat.catalogue.name});
     if (video == QLatin1String("good"))
         cat.copyVideo();
