@@ -99,10 +99,10 @@ int history(const QStringList& args)
 const admin::CommandRegistration registration{{
     "history",
     "shelfwise-admin history DATABASE [--book CODE] [--user NAME] [--since DATE] [--until DATE] [--table TABLE]\n"
-    "                        [--login NAME]\n"
-    "shelfwise-admin history DATABASE --prune-before DATE --export FILE [--login NAME]\n"
+    "shelfwise-admin history DATABASE --prune-before DATE --export FILE\n"
     "    prints the history of changes (tab-separated); or writes the rows before DATE to FILE and\n"
-    "    then deletes them. DATE is YYYY-MM-DD [HH:MM[:SS]]",
+    "    then deletes them. DATE is YYYY-MM-DD [HH:MM[:SS]]. The tool logs in as --login NAME\n"
+    "    (SYSDBA) with ISC_PASSWORD or a prompt",
     history,
 }};
 
