@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev
   clang libclang-rt-14-dev
   poppler-utils
+  qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libqt6sql6-sqlite help2man lintian dpkg-dev
   libzint-dev zbar-tools
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2

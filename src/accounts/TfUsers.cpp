@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TfUsers::TfUsers(QMdiArea* frame)
@@ -97,9 +96,10 @@ TfUsers::TfUsers(QMdiArea* frame)
         }
     }
     if (!m_admin) {
-        if (!refusal.isEmpty())
-            uikit::Dialogs::instance().error(this, QStringLiteral("Пользователи"), refusal);
-        QTimer::singleShot(0, this, [this] { close(); });
+        // The window stays, saying why it can change nothing.
+        for (QWidget* w : std::initializer_list<QWidget*>{eName, cbRole, ePassword, bAdd, bRole, bPassword, bRemove})
+            w->setEnabled(false);
+        lResult->setText(refusal.isEmpty() ? QStringLiteral("Вход администратора отменён.") : refusal);
     }
 }
 

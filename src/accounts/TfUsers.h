@@ -22,8 +22,9 @@ class Database;
 class TfUsers : public QWidget {
     Q_OBJECT
 public:
-    // Asks for the administrator's password; without it (cancel) or on a
-    // refusal the window shows the reason and closes.
+    // Asks for the administrator's password; without it (cancel), on a
+    // refusal or for an embedded catalogue the window shows why and offers
+    // no change.
     explicit TfUsers(QMdiArea* frame = nullptr);
     ~TfUsers() override;
 

@@ -9,9 +9,9 @@
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
+#include "help/HelpWindow.h"
 #include "labels/TfLabels.h"
 #include "data/DM.h"
-#include "dbkit/DatabaseAdmin.h"
 #include "shell/Main.h"
 #include "uikit/Application.h"
 
@@ -80,11 +80,13 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     command(menu, "ServiceBookHistory", "История текущей книги…", [mainForm] {
         if (DM_frm && DM_frm->tBooks->active() && !DM_frm->tBooks->isEmpty())
             TfHistory::forBook(mainForm->mdiArea(), DM_frm->tBooks->field(QStringLiteral("CODE_BOOK"))->asInt());
+        else
+            new TfHistory(mainForm->mdiArea());
     });
     applyRights(mainForm, service);
-    // Accounts belong to a catalogue on a server.
-    if (DM_frm && dbkit::isLocalDatabaseName(DM_frm->C_DB->databaseName()))
-        users->setEnabled(false);
+    menu->addSeparator();
+    // F1 opens the page of the window in front; this opens the contents.
+    command(menu, "ServiceGuide", "Руководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });
 }
 
 void runServicesAtExit(const QString& programDir, const QString& databaseName)

@@ -3,10 +3,13 @@
 #include "basket_archive/Basket.h"
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "help/F1Key.h"
 #include "reportkit/PreviewHooks.h"
 #include "reports/TfQvickRep.h"
 #include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
+#include "shell/FirstStart.h"
+#include "shell/Installation.h"
 #include "shell/Login.h"
 #include "shell/Main.h"
 #include "shell/ServiceMenu.h"
@@ -16,11 +19,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
 Startup::Startup(const QString& programDir, int splashInterval)
-    : m_programDir(programDir.isEmpty() ? QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/')
+    : m_programDir(programDir.isEmpty() ? shell::Installation::programDir(QCoreApplication::applicationDirPath())
                                         : programDir),
       m_splashInterval(splashInterval)
 {
@@ -45,6 +49,13 @@ void Startup::start()
     while (m_splash->Timer->isActive())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 
+    // An installed program without a configuration asks where the catalogue
+    // is, instead of failing to connect; a build tree goes on as designed.
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (shell::Installation::installed(exeDir) &&
+        !QFileInfo::exists(m_programDir + QStringLiteral("shelfwise.ini")))
+        TfFirstStart(m_programDir, exeDir + QStringLiteral("/shelfwise-admin")).exec();
+
     DM_frm = new TDM_frm;
     DM_frm->programDir = m_programDir;
     DM_frm->showSetup = [] { new TfSetup; };
@@ -64,6 +75,7 @@ void Startup::start()
     };
 
     m_mainWindow = new TMainForm;
+    help::installF1(m_mainWindow);
     // The card's "Корзина" opens a new basket window in the frame.
     TfCatalog::openBasket = [frame = m_mainWindow->mdiArea()] { new TfBasket(frame); };
     m_mainWindow->showMaximized();

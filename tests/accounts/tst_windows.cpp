@@ -53,9 +53,16 @@ private slots:
 
 void WindowsTest::usersWindowManagesAccounts()
 {
-    if (!TestDatabase::onServer())
-        QSKIP("accounts need the Firebird server (SHELFWISE_TEST_SERVER)");
     WindowFixture<TfUsers> f(kSeed);
+    if (!TestDatabase::onServer()) {
+        // An embedded catalogue has no accounts: the window says so and offers nothing.
+        TfUsers* w = f.openInFrame();
+        QVERIFY(!w->attached());
+        QVERIFY(!w->bAdd->isEnabled());
+        QVERIFY2(w->lResult->text().contains("на сервере"), qPrintable(w->lResult->text()));
+        QCOMPARE(f.dialogs.count(uikit::ScriptedDialogs::Kind::Password), 0);
+        return;
+    }
     TestAccounts guard(f.db.catalogue.name);
     const QString name = QStringLiteral("SWT_W_%1").arg(QRandomGenerator::global()->bounded(1u << 30), 0, 36).toUpper();
     guard.names << name;  // dropped at the end whatever happens here

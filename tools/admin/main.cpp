@@ -27,10 +27,23 @@ struct Options {
 };
 
 const char* usage =
-    "usage: shelfwise-admin create DATABASE [--user NAME] [--password PW] [--demo]\n"
-    "       shelfwise-admin generate DATABASE --books N [--user NAME] [--password PW]\n"
-    "DATABASE is a file path (embedded) or host:path (server). The password may also\n"
-    "come from the environment variable ISC_PASSWORD.\n";
+    "Программа администратора каталога Shelfwise: создание, наполнение, обслуживание,\n"
+    "резервные копии, обмен записями MARC.\n"
+    "\n"
+    "Использование: shelfwise-admin КОМАНДА КАТАЛОГ [ПАРАМЕТРЫ]\n"
+    "       shelfwise-admin КОМАНДА --help     описание одной команды\n"
+    "\n"
+    "КАТАЛОГ - путь к файлу (встроенный сервер) или сервер:путь, сервер/порт:путь.\n"
+    "Пароль берётся из переменной окружения ISC_PASSWORD (лучше, чем --password:\n"
+    "командную строку видят другие пользователи компьютера).\n"
+    "\n"
+    "Команды:\n"
+    "shelfwise-admin create DATABASE [--user NAME] [--password PW] [--demo]\n"
+    "    создаёт каталог; --demo наполняет его демонстрационными книгами\n"
+    "shelfwise-admin generate DATABASE --books N [--user NAME] [--password PW]\n"
+    "    добавляет N вымышленных книг для проверки скорости\n";
+
+const char* version = "shelfwise-admin (Shelfwise) 2.0\n";
 
 using admin::fail;
 
@@ -39,10 +52,10 @@ Options parse(const QStringList& args)
     Options o;
     o.connect.password = qEnvironmentVariable("ISC_PASSWORD");
     if (args.size() < 2)
-        fail(QStringLiteral("missing command; run with --help"));
+        fail(QStringLiteral("не указана команда; список команд: shelfwise-admin --help"));
     o.command = args[1];
     if (o.command != QLatin1String("create") && o.command != QLatin1String("generate"))
-        fail(QStringLiteral("unknown command '%1'").arg(o.command));
+        fail(QStringLiteral("неизвестная команда «%1»; список команд: shelfwise-admin --help").arg(o.command));
     for (int i = 2; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -93,7 +106,17 @@ void withConnection(const Options& o, Fill fill)
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--version") == 0) {
+            std::fputs(version, stdout);
+            return 0;
+        }
         if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            // "shelfwise-admin backup --help" describes backup alone.
+            if (i > 1)
+                if (const admin::Command* c = admin::findCommand(QString::fromLocal8Bit(argv[1]))) {
+                    std::printf("%s\n", c->usage);
+                    return 0;
+                }
             std::fputs(usage, stdout);
             for (const admin::Command& c : admin::commands())
                 std::printf("%s\n", c.usage);
