@@ -1,16 +1,17 @@
 // What the history costs a librarian who posts a book: a book with its
 // lists (two authors, a heading, a subject, a series, two inventory
 // numbers) and then a change of its title and note, each book its own
-// transaction, as the card commits it. Rounds with the history triggers
-// writing alternate with rounds where the owner switched them off, on one
-// synthetic catalogue, so both figures come from the same run.
+// transaction, as the card commits it. Books posted with the history
+// triggers writing alternate with books for which the owner switched them
+// off, on one synthetic catalogue, so both figures come from the same run.
 //
 //   bench_history [--books N] [SIZE]
 // SIZE is the catalogue's number of books (default 100000); N the books
-// posted in each round (default 200).
+// posted each way (default 500).
 
 #include "admin/Catalogue.h"
 #include "data/Schema.h"
+#include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,12 @@ void exec(QSqlQuery& q, const QString& sql)
         throw dbkit::Error(q.lastError().text() + QStringLiteral(" : ") + sql);
 }
 
-// Milliseconds a book, posting `books` books from code `first` on.
-double postBooks(QSqlDatabase& db, int first, int books, bool history)
+// Milliseconds for posting the book `code`.
+double postBook(QSqlDatabase& db, int code, bool history)
 {
     QElapsedTimer timer;
     timer.start();
-    for (int code = first; code < first + books; ++code) {
+    {
         db.transaction();
         QSqlQuery q(db);
         if (!history) {
@@ -58,7 +59,7 @@ double postBooks(QSqlDatabase& db, int first, int books, bool history)
                                "where CODE_BOOK = %1").arg(c));
         db.commit();
     }
-    return timer.nsecsElapsed() / 1e6 / books;
+    return timer.nsecsElapsed() / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int books = 200;
+    int books = 500;
     int size = 100000;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--books") && i + 1 < args.size())
@@ -87,26 +88,32 @@ int main(int argc, char** argv)
         std::printf("generating %d books...\n", size);
         std::fflush(stdout);
         admin::createGeneratedCatalogue(name, size);
-        const QString connection = data::openConnection(name, {}, QStringLiteral("bench-history"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            int next = 10 * size + 1;
-            postBooks(db, next, books / 4, true);  // warm caches and prepared statements
-            next += books / 4;
-            std::vector<double> on, off;
-            for (int round = 0; round < 5; ++round) {
-                on.push_back(postBooks(db, next, books, true));
-                next += books;
-                off.push_back(postBooks(db, next, books, false));
-                next += books;
+        // With forced writes every commit waits for the disk, whose jitter is
+        // larger than what is measured; both settings are shown.
+        for (const bool forced : {false, true}) {
+            dbkit::setForcedWrites(name, forced);
+            const QString connection = data::openConnection(name, {}, QStringLiteral("bench-history"));
+            {
+                QSqlDatabase db = QSqlDatabase::database(connection);
+                int next = (forced ? 20 : 10) * size + 1;
+                for (int i = 0; i < 50; ++i)  // warm caches and prepared statements
+                    postBook(db, next++, i % 2 == 0);
+                // Books with and without history alternate, so drift hits both alike.
+                std::vector<double> on, off;
+                for (int i = 0; i < books; ++i) {
+                    on.push_back(postBook(db, next++, true));
+                    off.push_back(postBook(db, next++, false));
+                }
+                const double withHistory = median(on), without = median(off);
+                std::printf("%d books, forced writes %s: posting a book with 7 list rows and a change of 2 columns: "
+                            "history on %.3f ms, history off %.3f ms, the history's cost %+.3f ms a book "
+                            "(medians of %d books each)\n",
+                            size, forced ? "on " : "off", withHistory, without, withHistory - without, books);
+                std::fflush(stdout);
+                db.close();
             }
-            const double withHistory = median(on), without = median(off);
-            std::printf("%d books: posting a book with 7 list rows and a change of 2 columns: history on %.3f ms, "
-                        "history off %.3f ms, the history's cost %+.3f ms a book (median of 5 rounds of %d)\n",
-                        size, withHistory, without, withHistory - without, books);
-            db.close();
+            QSqlDatabase::removeDatabase(connection);
         }
-        QSqlDatabase::removeDatabase(connection);
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_history: %s\n", qPrintable(e.message()));
         return 1;
