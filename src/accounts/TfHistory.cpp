@@ -96,7 +96,7 @@ TfHistory::TfHistory(QMdiArea* frame)
     layout->addLayout(filters);
     layout->addWidget(gHistory, 1);
     layout->addLayout(bottom);
-    resize(900, 520);
+    setMinimumSize(900, 520);
 
     connect(bShow, &QPushButton::clicked, this, [this] { uikit::guarded([this] { bShowClick(); }); });
     connect(bPrune, &QPushButton::clicked, this, [this] { uikit::guarded([this] { bPruneClick(); }); });

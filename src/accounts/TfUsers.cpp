@@ -60,7 +60,7 @@ TfUsers::TfUsers(QMdiArea* frame)
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->addWidget(lResult);
-    resize(520, 420);
+    setMinimumSize(520, 420);
 
     connect(bAdd, &QPushButton::clicked, this, [this] { bAddClick(); });
     connect(bRole, &QPushButton::clicked, this, [this] { bRoleClick(); });
