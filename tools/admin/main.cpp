@@ -160,7 +160,7 @@ int main(int argc, char** argv)
             }
         } else {
             withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books, true, true); });
-            std::printf("history triggers suspended during the load: the generated books have no history\n");
+            std::printf("триггеры истории изменений отключены на время загрузки: у созданных книг нет истории\n");
         }
     } catch (const dbkit::Error& e) {
         fail(e.message());
