@@ -4,6 +4,8 @@
 // administrator (the password is asked again: the program keeps none), with
 // the rights user management needs, and commits each change by itself.
 
+#include "accounts/UserAccounts.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -54,5 +56,5 @@ private:
     // Runs a change and commits it; a refusal rolls it back and is shown.
     void change(const std::function<void()>& step, const QString& done);
 
-    std::unique_ptr<dbkit::Database> m_admin;
+    accounts::AdminDatabase m_admin;
 };

@@ -119,10 +119,20 @@ QString passwordLiteral(const QString& password)
     return QLatin1Char('\'') + copy + QLatin1Char('\'');
 }
 
-std::unique_ptr<dbkit::Database> attachAsAdministrator(const QString& databaseName, const QString& user,
-                                                       const QString& password)
+void RollbackAndClose::operator()(dbkit::Database* database) const
 {
-    auto database = std::make_unique<dbkit::Database>();
+    try {
+        if (database->transaction() && database->transaction()->active())
+            database->transaction()->rollback();
+    } catch (...) {
+        // The server rolls back what a closed attachment left open.
+    }
+    delete database;
+}
+
+AdminDatabase attachAsAdministrator(const QString& databaseName, const QString& user, const QString& password)
+{
+    AdminDatabase database(new dbkit::Database);
     database->setDatabaseName(databaseName);
     QStringList params{QStringLiteral("user_name=") + user};
     if (user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0)

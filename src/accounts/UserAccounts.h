@@ -34,11 +34,18 @@ struct Account {
     bool serverAdmin = false;  // may manage the server's users
 };
 
-// Opens an attachment for the account functions (prompt off, one
-// transaction started, writes kept until the caller commits). A user other
-// than SYSDBA attaches with RDB$ADMIN, which user management needs.
-std::unique_ptr<dbkit::Database> attachAsAdministrator(const QString& databaseName, const QString& user,
-                                                       const QString& password);
+// An administrator's attachment. Unlike a plain Database, which commits
+// when it goes, it rolls back what was not committed: a step that failed
+// half-way (a user created, its role refused) leaves nothing behind.
+struct RollbackAndClose {
+    void operator()(dbkit::Database* database) const;
+};
+using AdminDatabase = std::unique_ptr<dbkit::Database, RollbackAndClose>;
+
+// Opens an attachment for the account functions (one transaction started,
+// writes kept until the caller commits). A user other than SYSDBA attaches
+// with RDB$ADMIN, which user management needs.
+AdminDatabase attachAsAdministrator(const QString& databaseName, const QString& user, const QString& password);
 // Commits the attachment's transaction.
 void commit(dbkit::Database& database);
 

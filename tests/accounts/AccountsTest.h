@@ -17,12 +17,14 @@ struct TestAccounts {
     {
         if (names.isEmpty())
             return;
-        try {
-            auto admin = accounts::attachAsAdministrator(database, QStringLiteral("SYSDBA"), TestDatabase::password());
-            for (const QString& name : names)
+        // One attachment per name: a name already gone spoils no other removal.
+        for (const QString& name : names) {
+            try {
+                auto admin = accounts::attachAsAdministrator(database, QStringLiteral("SYSDBA"), TestDatabase::password());
                 accounts::removeAccount(*admin, name);
-            accounts::commit(*admin);
-        } catch (...) {
+                accounts::commit(*admin);
+            } catch (...) {
+            }
         }
     }
     // A new user with `role`; returns its name. Its password is passwords[name].

@@ -10,6 +10,7 @@
 #include "dbkit/Query.h"
 #include "dbkit/Refusal.h"
 #include "dbkit/Table.h"
+#include "dbkit/Transaction.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -72,6 +73,7 @@ private slots:
     void throughIsql();
     void throughTheDataModule_data();
     void throughTheDataModule();
+    void anAdministratorManagesUsers();
     void cleanupTestCase();
 
 private:
@@ -217,6 +219,28 @@ void RolesTest::throughTheDataModule()
                      qPrintable(QString(c.name) + ": " + refusal));
     }
     m_cat->dm.reset();
+}
+
+void RolesTest::anAdministratorManagesUsers()
+{
+    const QString name = m_cat->catalogue.name;
+    const QString other = QStringLiteral("SWT_NEW_%1").arg(QRandomGenerator::global()->bounded(1u << 30), 0, 36).toUpper();
+    m_accounts->names << other;  // dropped at the end whatever happens here
+    {
+        const QString admin = m_user["SW_ADMIN"];
+        auto db = accounts::attachAsAdministrator(name, admin, m_accounts->passwords[admin]);
+        QVERIFY(accounts::addAccount(*db, other, "SW_READER", "pw'1"));
+        // The server's users change when the transaction commits.
+        accounts::commit(*db);
+        db->transaction()->start();
+        accounts::setAccountRole(*db, other, "SW_STOCK");
+        accounts::commit(*db);
+        db->transaction()->start();
+        QCOMPARE(accounts::grantedRole(*db, other), QString("SW_STOCK"));
+        accounts::removeAccount(*db, other);
+        accounts::commit(*db);
+    }
+    m_accounts->names.removeAll(other);
 }
 
 QTEST_GUILESS_MAIN(RolesTest)

@@ -17,7 +17,7 @@ namespace {
 
 using admin::fail;
 
-std::unique_ptr<dbkit::Database> administrator(const admin::CommandOptions& o, const QString& database)
+accounts::AdminDatabase administrator(const admin::CommandOptions& o, const QString& database)
 {
     if (dbkit::isLocalDatabaseName(database))
         fail(QStringLiteral("accounts live on a server: give the database as host:path"));
