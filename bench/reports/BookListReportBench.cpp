@@ -18,7 +18,13 @@
 // keeps the PDF of the last size.
 //
 // With --card the catalogue card is open over tBooks, as when printing from it.
-//   bench_booklist_report [--reference] [--grid] [--card] [--show] [--pdf FILE] [--runs N] [SIZE ...]
+// With --preview-only only the preview is timed (first), with the process's
+// resident memory before it and once it has laid out every page, beside the
+// memory it peaked at.
+// With --db FILE a copy of that catalogue is measured instead of generated ones
+// (give one SIZE, any).
+//   bench_booklist_report [--reference] [--grid] [--card] [--show] [--pdf FILE] [--runs N] [--preview-only]
+//                         [--db FILE] [SIZE ...]
 //   (default sizes 10000 20000)
 
 #include "admin/Catalogue.h"
@@ -39,6 +45,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -57,6 +64,17 @@ public:
     void beginWalk() override {}
     void endWalk() override {}
 };
+
+long statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 double medianMs(std::vector<double> v)
 {
@@ -103,6 +121,9 @@ double timePdf(reportkit::RecordSource* source, int runs, const QString& path, d
 // From the request to the first page painted, as Report::preview does it
 // (lazily) or over a report laid out in full first. *lastMs: then going to
 // the last page and painting it.
+long g_rssLaidOutKb = 0;
+QString g_catalogue;  // --db: a copy of it instead of a generated one
+
 double timePreview(reportkit::RecordSource* source, bool lazy, double* lastMs)
 {
     reports::BookListReport list;
@@ -124,15 +145,22 @@ double timePreview(reportkit::RecordSource* source, bool lazy, double* lastMs)
     window->bLastClick();
     window->pageView()->repaint();
     *lastMs = elapsedMs(t);
+    g_rssLaidOutKb = statusKb("VmRSS:");
     window->close();
     return firstMs;
 }
 
-void runSize(int books, bool reference, bool withGrid, bool withCard, bool show, const QString& pdf, int runs)
+void runSize(int books, bool reference, bool withGrid, bool withCard, bool show, const QString& pdf, int runs,
+             bool previewOnly)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-    admin::createGeneratedCatalogue(name, books);
+    if (g_catalogue.isEmpty()) {
+        admin::createGeneratedCatalogue(name, books);
+    } else if (!QFile::copy(g_catalogue, name)) {
+        std::fprintf(stderr, "bench_booklist_report: cannot copy %s\n", qPrintable(g_catalogue));
+        return;
+    }
     const QString programDir = dir.filePath(QStringLiteral("program/"));
     QDir().mkpath(programDir);
     data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {name});
@@ -160,6 +188,19 @@ void runSize(int books, bool reference, bool withGrid, bool withCard, bool show,
         QCoreApplication::processEvents();
     }
     reportkit::DatasetRecordSource source(dm.tBooks);
+    if (previewOnly) {
+        const long before = statusKb("VmRSS:");
+        double last = 0;
+        const double first = timePreview(&source, true, &last);
+        std::printf("%7d books: preview, first page painted %8.1f ms, every page laid out %8.1f ms | RSS %ld MB"
+                    " before the preview, %ld MB with every page laid out, peak %ld MB (book rows: %lld MB in"
+                    " memory, %lld MB in their file)\n",
+                    dm.tBooks->recordCount(), first, last, before / 1024, g_rssLaidOutKb / 1024,
+                    statusKb("VmHWM:") / 1024, dm.tBooks->rowStoreBytes(false) >> 20,
+                    dm.tBooks->rowStoreBytes(true) >> 20);
+        std::fflush(stdout);
+        return;
+    }
     int lines = 0;
     timeReport(&source, 1, &lines);  // look-up indexes, fonts, server cache
 
@@ -225,6 +266,7 @@ int main(int argc, char** argv)
     bool show = false;
     QString pdf;
     int runs = 3;
+    bool previewOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--reference")
             reference = true;
@@ -232,6 +274,10 @@ int main(int argc, char** argv)
             withGrid = true;
         else if (QByteArray(argv[i]) == "--card")
             withCard = true;
+        else if (QByteArray(argv[i]) == "--db" && i + 1 < argc)
+            g_catalogue = QString::fromLocal8Bit(argv[++i]);
+        else if (QByteArray(argv[i]) == "--preview-only")
+            previewOnly = true;
         else if (QByteArray(argv[i]) == "--show")
             show = true;
         else if (QByteArray(argv[i]) == "--pdf" && i + 1 < argc)
@@ -246,7 +292,7 @@ int main(int argc, char** argv)
     try {
         for (int n : sizes)
             runSize(n, reference, withGrid, withCard, show && n == sizes.last(),
-                    n == sizes.last() ? pdf : QString(), runs);
+                    n == sizes.last() ? pdf : QString(), runs, previewOnly);
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_booklist_report: %s\n", qPrintable(e.message()));
         return 1;

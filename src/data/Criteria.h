@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace dbkit {
+class Database;
+}
+
 namespace data {
 
 constexpr int kCriterionCount = 14;
@@ -26,5 +30,16 @@ QStringList archiveCriterionItems();
 // headings, series): an archived book is found through the lists its current
 // copy still has.
 QString filterStatement(int criterion, bool archive);
+
+// The rows of filterStatement(criterion, false), found through the
+// quick-find index (FIND_BOOKS), pattern in :fin: a pattern the index
+// answers costs no pass over the catalogue. Empty outside 0..13.
+QString indexedFilterStatement(int criterion);
+
+// Whether the quick-find index answers `pattern` (upper-cased) under
+// `criterion` better than reading every value: no wild cards, and not so
+// common that the plain search is quicker (the server's plan decides).
+// False when the database cannot tell.
+bool indexAnswers(dbkit::Database* database, int criterion, const QString& pattern);
 
 } // namespace data

@@ -76,6 +76,8 @@ public:
     // Narrows tBooks (tBooksArxiv with `archive`) to the books whose value
     // under `criterion` contains `text` (upper-cased here) through Filtra; an
     // empty text gives the list `whenEmpty` instead, the window's own base.
+    // Where the quick-find index answers the pattern, tBooks runs
+    // data::indexedFilterStatement (the same rows) instead of FilterStatement.
     void filterBookList(int criterion, const QString& text, bool archive, const QString& whenEmpty);
     // tBooks with its start-up statement (data::kBooksAtStart) again.
     void restoreBookList();

@@ -43,7 +43,11 @@ void TDM_frm::filterBookList(int criterion, const QString& text, bool archive, c
         return;
     }
     Filtra(criterion, upperPattern(text), archive);
-    replaceBookList(list, FilterStatement, {{QStringLiteral("fin"), FilterPattern}});
+    // The archive has no quick-find index.
+    const QString statement = !archive && data::indexAnswers(C_DB, criterion, FilterPattern)
+        ? data::indexedFilterStatement(criterion)
+        : FilterStatement;
+    replaceBookList(list, statement, {{QStringLiteral("fin"), FilterPattern}});
 }
 
 void TDM_frm::restoreBookList()

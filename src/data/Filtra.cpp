@@ -4,6 +4,8 @@
 
 #include "data/Criteria.h"
 #include "data/DM.h"
+#include "dbkit/Error.h"
+#include "dbkit/Query.h"
 
 namespace {
 
@@ -77,10 +79,11 @@ QString filterStatement(int criterion, bool archive)
         return QString();
     const Criterion& c = kCriteria[criterion];
     // The archive's heading link spells its code column with a zero.
-    const QString from = archive ? QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS_ARXIV"), QStringLiteral("_ARXIV"),
-                                                                   QStringLiteral("C0DE_HEADING"))
-                                 : QString::fromLatin1(c.from).arg(QStringLiteral("T_BOOKS"), QString(),
-                                                                   QStringLiteral("CODE_HEADING"));
+    // Replaced rather than arg()'d: most fragments use only some of the three.
+    const QString from = QString::fromLatin1(c.from)
+                             .replace(QLatin1String("%1"), archive ? QStringLiteral("T_BOOKS_ARXIV") : QStringLiteral("T_BOOKS"))
+                             .replace(QLatin1String("%2"), archive ? QStringLiteral("_ARXIV") : QString())
+                             .replace(QLatin1String("%3"), archive ? QStringLiteral("C0DE_HEADING") : QStringLiteral("CODE_HEADING"));
     const QString column = QString::fromLatin1(c.compared);
     const QString compared = c.integer ? integerAsText(column) : column;
     // The casts make both sides text: left alone, :fin takes the compared
@@ -88,6 +91,36 @@ QString filterStatement(int criterion, bool archive)
     // column is an error instead of no match.
     return QStringLiteral("SELECT B.* FROM %1 WHERE UPPER(%2) LIKE '%' || %3 || '%'")
         .arg(from, compared, patternParameter());
+}
+
+QString indexedFilterStatement(int criterion)
+{
+    if (criterion < 0 || criterion >= kCriterionCount)
+        return QString();
+    // FIND_BOOKS gives a book once per matching value, as the joins of the
+    // plain statement do; the book's own row comes by its key.
+    return QStringLiteral("SELECT B.* FROM FIND_BOOKS(%1, %2) F INNER JOIN T_BOOKS B ON B.CODE_BOOK = F.Q_CODE_BOOK")
+        .arg(criterion)
+        .arg(patternParameter());
+}
+
+bool indexAnswers(dbkit::Database* database, int criterion, const QString& pattern)
+{
+    if (!database || !database->connected() || criterion < 0 || criterion >= kCriterionCount || pattern.isEmpty()
+        || pattern.contains(QLatin1Char('%')) || pattern.contains(QLatin1Char('_')))
+        return false;
+    try {
+        dbkit::Query plan;
+        plan.setDatabase(database);
+        plan.setSql(QStringLiteral("SELECT GLEN FROM FIND_PLAN(:crit, :fin)"));
+        plan.setParam(QStringLiteral("crit"), criterion);
+        plan.setParam(QStringLiteral("fin"), pattern);
+        plan.open();
+        return !plan.isEmpty() && plan.field(QStringLiteral("GLEN"))->asInt() > 0;
+    } catch (const dbkit::Error&) {
+        // A catalogue without the index: the plain statement answers.
+        return false;
+    }
 }
 
 } // namespace data

@@ -19,6 +19,62 @@ struct Dataset::Index {
     QHash<QString, int> rows;
 };
 
+// locate's index over the first `rows` visible rows of one field: for each
+// hash of a key, the first row holding a key with that hash (open
+// addressing, 12 bytes a slot). Rows below the seam never move while rows
+// come in (they are appended, or put at the seam), so the index grows with
+// the fetched rows instead of being made anew; inserting, removing or
+// re-reading rows drops it. A posted row adds its new key; its old one may
+// still lead to it, which the check of the row found catches.
+struct Dataset::KeyIndex {
+    const Field* field = nullptr;
+    int rows = 0;
+    std::vector<quint64> hashes;  // 0: empty slot
+    std::vector<qint32> firstRows;
+    size_t used = 0;
+
+    static quint64 hashOf(const QVariant& v);
+    void add(quint64 hash, int row)
+    {
+        if ((used + 1) * 2 > hashes.size())
+            grow();
+        for (size_t i = hash & (hashes.size() - 1);; i = (i + 1) & (hashes.size() - 1)) {
+            if (hashes[i] == hash) {
+                firstRows[i] = qMin(firstRows[i], row);  // the earlier row is the first
+                return;
+            }
+            if (hashes[i] == 0) {
+                hashes[i] = hash;
+                firstRows[i] = row;
+                ++used;
+                return;
+            }
+        }
+    }
+    int find(quint64 hash) const
+    {
+        if (hashes.empty())
+            return -1;
+        for (size_t i = hash & (hashes.size() - 1);; i = (i + 1) & (hashes.size() - 1)) {
+            if (hashes[i] == hash)
+                return firstRows[i];
+            if (hashes[i] == 0)
+                return -1;
+        }
+    }
+    void grow()
+    {
+        std::vector<quint64> oldHashes(qMax<size_t>(hashes.size() * 2, 1024), 0);
+        std::vector<qint32> oldRows(oldHashes.size(), -1);
+        oldHashes.swap(hashes);
+        oldRows.swap(firstRows);
+        used = 0;
+        for (size_t i = 0; i < oldHashes.size(); ++i)
+            if (oldHashes[i] != 0)
+                add(oldHashes[i], oldRows[i]);
+    }
+};
+
 namespace {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
@@ -44,6 +100,15 @@ QString keyPart(const QVariant& v)
     }
 }
 
+quint64 mix(quint64 x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
 QString keyString(const QVariantList& key)
 {
     QString text;
@@ -67,7 +132,36 @@ Error notEditing()
     return Error(QStringLiteral("Набор данных не находится в режиме редактирования или вставки"));
 }
 
+// locate reads ahead this many rows first, twice as many each time after,
+// up to the most: few trips to the server, and little read past the row.
+const int kLocateBatch = 1000;
+const int kLocateBatchMost = 65536;
+
 } // namespace
+
+// Equal for values keyPart() makes equal; never 0.
+quint64 Dataset::KeyIndex::hashOf(const QVariant& v)
+{
+    quint64 h;
+    switch (v.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+        h = mix(quint64(v.toLongLong()));
+        break;
+    default: {
+        const QString key = keyPart(v);
+        if (key.startsWith(QLatin1Char('n')) && v.metaType().id() != QMetaType::QString) {
+            const double d = v.toDouble();
+            if (d == double(qlonglong(d))) {
+                h = mix(quint64(qlonglong(d)));
+                break;
+            }
+        }
+        h = mix(quint64(qHash(key, 0x5eed)));
+    }
+    }
+    return h == 0 ? 1 : h;
+}
 
 Dataset::Dataset(QObject* parent) : QObject(parent)
 {
@@ -78,6 +172,15 @@ Dataset::Dataset(QObject* parent) : QObject(parent)
     connect(this, &Dataset::rowInserted, this, invalidate);
     connect(this, &Dataset::rowRemoved, this, invalidate);
     connect(this, &Dataset::stateChanged, this, invalidate);
+    auto dropKeys = [this] { m_keyIndex.reset(); };
+    connect(this, &Dataset::rowsReset, this, [this] {
+        m_keyIndex.reset();
+        m_walkFetchCount = 0;  // the reset tells of every row
+    });
+    connect(this, &Dataset::rowInserted, this, dropKeys);
+    connect(this, &Dataset::rowRemoved, this, dropKeys);
+    connect(this, &Dataset::lookupsChanged, this, dropKeys);
+    connect(this, &Dataset::rowChanged, this, [this](int row) { keyChanged(row); });
     m_cache.setAcceptor([this](const RowValues& values) { return acceptsRow(values); });
 }
 
@@ -437,6 +540,7 @@ int Dataset::fetchVisible(int wanted, int maxRows)
     const bool gap = m_cache.hasGap();
     const int first = m_cache.seam();
     const int before = m_cache.visibleCount();
+    ++m_cursorReads;
     m_cache.fetch(gap ? -1 : wanted, maxRows);
     const int added = m_cache.visibleCount() - before;
     if (added > 0) {
@@ -444,24 +548,54 @@ int Dataset::fetchVisible(int wanted, int maxRows)
             m_current += added;
         if (gap && m_insertFrom >= first)
             m_insertFrom += added;
-        if (m_notifyFetch)
-            emit rowsFetched(first, first + added - 1);
+        announceFetched(first, added);
     }
     return added;
+}
+
+// One announcement for the rows a fetch added. Rows a walk appends are told
+// of when it ends (see WalkScope), once for all of them: the rows a control
+// shows meanwhile stay where they are. Rows put into a gap move the rows
+// after them, so they are told of at once (after what was appended before).
+void Dataset::announceFetched(int first, int added)
+{
+    invalidateIndexes();
+    if (!m_notifyFetch)
+        return;
+    const bool appended = first + added == m_cache.visibleCount()
+        && (m_walkFetchCount == 0 || m_walkFetchFirst + m_walkFetchCount == first);
+    if (walking() && appended) {
+        if (m_walkFetchCount == 0)
+            m_walkFetchFirst = first;
+        m_walkFetchCount += added;
+        return;
+    }
+    announceWalkFetched();
+    emit rowsFetched(first, first + added - 1);
+}
+
+void Dataset::announceWalkFetched()
+{
+    if (m_walkFetchCount == 0)
+        return;
+    const int first = m_walkFetchFirst;
+    const int added = m_walkFetchCount;
+    m_walkFetchCount = 0;
+    emit rowsFetched(first, first + added - 1);
 }
 
 // Reads more of the end backward (into the gap, from below).
 int Dataset::fetchTail(int maxRows)
 {
     const int first = m_cache.seam();
+    ++m_cursorReads;
     const int added = m_cache.fetchTail(maxRows);
     if (added > 0) {
         if (m_current >= first)
             m_current += added;
         if (m_insertFrom >= first)
             m_insertFrom += added;
-        if (m_notifyFetch)
-            emit rowsFetched(first, first + added - 1);
+        announceFetched(first, added);
     }
     return added;
 }
@@ -509,9 +643,10 @@ bool Dataset::openTail(int wanted)
     if (!reverse || keyColumns.isEmpty())
         return false;
     const int first = m_cache.seam();
+    ++m_cursorReads;
     const int added = m_cache.openTail(std::move(reverse), keyColumns, wanted);
-    if (added > 0 && m_notifyFetch)
-        emit rowsFetched(first, first + added - 1);
+    if (added > 0)
+        announceFetched(first, added);
     return true;
 }
 
@@ -832,6 +967,7 @@ void Dataset::beginInsert(bool atEnd)
     if (atEnd)
         fetchAll();
     const int pos = atEnd ? m_cache.visibleCount() : qMax(m_current, 0);
+    announceWalkFetched();  // told before the rows change again
     m_cache.insertVisible(pos, int(m_columns.size()));
     const RowValues fresh(m_columns.size());
     m_insertFrom = m_current;
@@ -899,6 +1035,7 @@ void Dataset::refuseStale(const RowChangedElsewhere& changed)
     m_state = State::Browse;
     const int pos = m_current;
     if (changed.gone) {
+        announceWalkFetched();
         m_cache.removeVisible(pos);
         emit rowRemoved(pos);
         // Behind a gap nothing follows the end's last row.
@@ -939,6 +1076,7 @@ void Dataset::cancel()
     m_state = State::Browse;
     if (inserting) {
         const int pos = m_current;
+        announceWalkFetched();
         m_cache.removeVisible(pos);
         emit rowRemoved(pos);
         const int count = m_cache.visibleCount();
@@ -995,6 +1133,7 @@ void Dataset::remove()
         m_state = State::Browse;
         emit stateChanged();
     }
+    announceWalkFetched();
     m_cache.removeVisible(pos);
     emit rowRemoved(pos);
     if (Transaction* tr = transaction())
@@ -1129,27 +1268,96 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
         return false;
     const bool textual = value.metaType().id() == QMetaType::QString;
     const Qt::CaseSensitivity cs = options.testFlag(CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const QString wanted = value.toString();
     const QString wantedKey = keyPart(value);
-    for (int r = 0; reachRow(r); ++r) {
-        const QVariant v = fieldValueInRow(f, m_cache.visible(r));
+    const auto matches = [&](const QVariant& v) {
         if (isNull(v))
-            continue;
-        bool match;
+            return false;
         if (textual || v.metaType().id() == QMetaType::QString) {
             const QString text = v.toString();
-            const QString wanted = value.toString();
-            match = options.testFlag(PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
-            if (!match && !textual)
-                match = keyPart(v) == wantedKey;
-        } else {
-            match = keyPart(v) == wantedKey;
+            const bool match = options.testFlag(PartialKey) ? text.startsWith(wanted, cs) : text.compare(wanted, cs) == 0;
+            return match || (!textual && keyPart(v) == wantedKey);
         }
-        if (match) {
-            setCurrentRow(r);
+        return keyPart(v) == wantedKey;
+    };
+    // Where a row matches exactly when its key equals the value's, the rows
+    // are looked up by key; otherwise each new row is compared.
+    const FieldType type = f->type();
+    const bool keyed = textual ? type == FieldType::String && !options.testFlag(PartialKey) && cs == Qt::CaseSensitive
+                               : type != FieldType::String && type != FieldType::Memo && type != FieldType::Blob
+                                     && type != FieldType::Unknown;
+    const bool plain = !f->isLookup() && f->m_column >= 0;
+    const auto valueAt = [&](int r) {
+        return plain ? m_cache.visibleValue(r, f->m_column) : fieldValueInRow(f, m_cache.visible(r));
+    };
+    int compared = 0;  // rows compared so far, without the index
+    int batch = kLocateBatch;
+    for (;;) {
+        // Behind a gap only the start's rows are in order; the end's join
+        // them once the gap is read.
+        const int ready = m_cache.hasGap() ? m_cache.seam() : m_cache.visibleCount();
+        int found = -1;
+        if (keyed) {
+            found = indexedRow(f, value, ready, matches);
+        } else {
+            for (int r = compared; r < ready && found < 0; ++r)
+                if (matches(valueAt(r)))
+                    found = r;
+            compared = ready;
+        }
+        if (found >= 0) {
+            setCurrentRow(found);
             return true;
         }
+        if (!m_cache.hasGap() && m_cache.allFetched())
+            return false;
+        fetchVisible(-1, batch);
+        batch = qMin(batch * 2, kLocateBatchMost);
     }
-    return false;
+}
+
+// Row `row` may hold another key now (posted): the index learns it.
+void Dataset::keyChanged(int row) const
+{
+    if (!m_keyIndex || row < 0 || row >= m_keyIndex->rows)
+        return;
+    const Field* f = m_keyIndex->field;
+    const QVariant v = !f->isLookup() && f->m_column >= 0 ? m_cache.visibleValue(row, f->m_column)
+                                                          : fieldValueInRow(f, m_cache.visible(row));
+    if (!isNull(v))
+        m_keyIndex->add(KeyIndex::hashOf(v), row);
+}
+
+// The first of visible rows 0..rows-1 whose value of `field` matches (by key,
+// see KeyIndex), indexing the rows not indexed yet; -1 if none.
+int Dataset::indexedRow(const Field* field, const QVariant& value, int rows,
+                        const std::function<bool(const QVariant&)>& matches) const
+{
+    if (!m_keyIndex || m_keyIndex->field != field || m_keyIndex->rows > rows) {
+        m_keyIndex = std::make_unique<KeyIndex>();
+        m_keyIndex->field = field;
+    }
+    KeyIndex& index = *m_keyIndex;
+    const bool plain = !field->isLookup() && field->m_column >= 0;
+    for (int r = index.rows; r < rows; ++r) {
+        const QVariant v = plain ? m_cache.visibleValue(r, field->m_column) : fieldValueInRow(field, m_cache.visible(r));
+        if (!isNull(v))
+            index.add(KeyIndex::hashOf(v), r);
+    }
+    index.rows = qMax(index.rows, rows);
+    const int row = index.find(KeyIndex::hashOf(value));
+    if (row < 0)
+        return -1;
+    const auto valueAt = [&](int r) {
+        return plain ? m_cache.visibleValue(r, field->m_column) : fieldValueInRow(field, m_cache.visible(r));
+    };
+    if (matches(valueAt(row)))
+        return row;
+    // Another key with the same hash came first: compare the rows.
+    for (int r = 0; r < rows; ++r)
+        if (matches(valueAt(r)))
+            return r;
+    return -1;
 }
 
 // --------------------------------------------------- row-indexed access

@@ -119,7 +119,10 @@ public:
     int recordCount();
     bool isEmpty();
     // Moves to the first row whose field equals value (look-up fields
-    // allowed); fetches as needed. False (and no move) when none matches.
+    // allowed); fetches as needed, reading ahead in growing batches. An
+    // exact key is found through a hash of the rows' keys kept as rows come
+    // in, so locating again costs no pass over the rows. False (and no move)
+    // when none matches.
     bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
     // --- fields
@@ -168,6 +171,9 @@ public:
     // gap, so rows from there on move down).
     int fetchMore(int n);
     void fetchAll();
+    // How many times rows were asked of the cursors (each time for any
+    // number of rows): what reading costs in trips to the server.
+    quint64 cursorReads() const { return m_cursorReads; }
     // Bytes of the fetched rows held in memory (false) or waiting in the
     // temporary file (true); see RowStore.
     qint64 rowStoreBytes(bool spilled) const
@@ -231,6 +237,8 @@ signals:
     void aboutToPost();
     // The last walk over this dataset ended (see WalkScope): controls, which
     // were told nothing of the moves meanwhile, show the current row again.
+    // The rows the walk appended were announced just before, by one
+    // rowsFetched.
     void walkEnded();
 
 protected:
@@ -313,6 +321,12 @@ private:
     void reexecute(int keepRow, int fromEnd = -1);
     void checkFilterFields(const FilterExpression& filter) const;
     int fetchVisible(int wanted, int maxRows);
+    void announceFetched(int first, int added);
+    void announceWalkFetched();
+    struct KeyIndex;
+    int indexedRow(const Field* field, const QVariant& value, int rows,
+                   const std::function<bool(const QVariant&)>& matches) const;
+    void keyChanged(int row) const;
     static void fire(const Event& event, Dataset& dataset);
 
     Database* m_database = nullptr;
@@ -342,6 +356,12 @@ private:
     QList<QPointer<Dataset>> m_listsWatched;
     QList<QMetaObject::Connection> m_watchConnections;
     QMetaObject::Connection m_transactionConnection;
+    mutable std::unique_ptr<KeyIndex> m_keyIndex;  // locate's, see indexedRow()
+    // Rows appended during a walk, announced when it ends: visible rows
+    // m_walkFetchFirst on, m_walkFetchCount of them.
+    int m_walkFetchFirst = 0;
+    int m_walkFetchCount = 0;
+    quint64 m_cursorReads = 0;
     int m_insertFrom = -1;    // current row before an insert, for cancel()
     bool m_notifyFetch = true;
     bool m_opening = false;

@@ -685,11 +685,11 @@ void commitRetaining(ITransaction* transaction)
     call([&](ThrowStatusWrapper* st) { transaction->commitRetaining(st); });
 }
 
-QByteArray readCommittedParameters(int lockTimeout)
+QByteArray readCommittedParameters(int lockTimeout, bool readOnly)
 {
     QByteArray tpb;
     tpb.append(char(isc_tpb_version3));
-    tpb.append(char(isc_tpb_write));
+    tpb.append(char(readOnly ? isc_tpb_read : isc_tpb_write));
     tpb.append(char(isc_tpb_read_committed));
     tpb.append(char(isc_tpb_rec_version));
     tpb.append(char(isc_tpb_wait));

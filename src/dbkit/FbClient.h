@@ -135,7 +135,8 @@ void commit(Firebird::ITransaction*& transaction);
 void rollback(Firebird::ITransaction*& transaction) noexcept;
 void commitRetaining(Firebird::ITransaction* transaction);
 // The parameter block of the kit's transactions: read committed, record
-// versions, read-write, waiting `lockTimeout` seconds for a locked row.
-QByteArray readCommittedParameters(int lockTimeout);
+// versions, read-write (read-only with `readOnly`: the server refuses every
+// write), waiting `lockTimeout` seconds for a locked row.
+QByteArray readCommittedParameters(int lockTimeout, bool readOnly = false);
 
 } // namespace dbkit::fb

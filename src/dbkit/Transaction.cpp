@@ -42,7 +42,7 @@ void Transaction::start()
         throw Error(QStringLiteral("Нет соединения с базой данных"));
     if (m_active)
         throw Error(QStringLiteral("Транзакция уже активна"));
-    m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout));
+    m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout, m_readOnly));
     m_active = true;
     m_depth = 0;
     m_pendingWrites = false;
@@ -84,7 +84,7 @@ void Transaction::commitRetaining()
         // transaction between statements.
         fb::commit(m_handle);
         try {
-            m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout));
+            m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout, m_readOnly));
         } catch (...) {
             m_active = false;
             m_depth = 0;

@@ -71,6 +71,11 @@ public:
     int lockTimeout() const { return m_lockTimeout; }
     void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
 
+    // A read-only transaction: everything reads as usual, the server refuses
+    // every write (applies from the next start()).
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
 signals:
     void started();
     // Emitted before commit() or rollback() ends the transaction; datasets
@@ -90,6 +95,7 @@ private:
     int m_lockTimeout = kDefaultLockTimeout;
     bool m_active = false;
     bool m_durable = true;
+    bool m_readOnly = false;
     int m_depth = 0;
     int m_nextSavepoint = 0;
     bool m_pendingWrites = false;

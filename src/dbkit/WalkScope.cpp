@@ -27,8 +27,11 @@ WalkScope::~WalkScope()
     // Catching up must not throw out of a destructor; a detail that cannot
     // read its rows closes itself, as when its master moves.
     m_master->detailsCatchUp();
-    if (m_master && m_master->m_walks.isEmpty())
-        emit m_master->walkEnded();
+    if (m_master && m_master->m_walks.isEmpty()) {
+        m_master->announceWalkFetched();
+        if (m_master)
+            emit m_master->walkEnded();
+    }
 }
 
 bool WalkScope::keepsLive(const Dataset* detail) const

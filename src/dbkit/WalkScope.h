@@ -7,7 +7,9 @@
 // ends, each detail that stood still catches up once with the row the master
 // is on then, so controls show a consistent master and detail again.
 // Controls bound to the master (through DataSource, and grids) are not told
-// of the walk's moves either; they show the row the walk ends on, once.
+// of the walk's moves either; they show the row the walk ends on, once. Nor
+// are they told of the rows the walk reads: those are announced once, when
+// the walk ends, so a grid over the master does no work per row.
 //
 //     dbkit::WalkScope walk(dm.tInventBook, {QStringLiteral("t_autors_book_inv")});
 //     for (dm.tInventBook->first(); !dm.tInventBook->eof(); dm.tInventBook->next())

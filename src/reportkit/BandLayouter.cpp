@@ -39,6 +39,10 @@ PreparedCell BandLayouter::prepare(const QString& text, const QFont& font, doubl
         if (word > textWidth && word <= mmToUnits(widthMm))
             cell.lines = m_measurer.lines(font, text, word, true);
     }
+    // A text on one line is kept once: a long report holds a cell per
+    // record and column.
+    if (cell.lines.size() == 1 && cell.lines.first() == text)
+        cell.lines.first() = cell.text;
     cell.lineSpacingMm = unitsToMm(m_measurer.lineSpacing(font));
     cell.rectMm = QRectF(leftMm, 0, widthMm,
                          cell.lines.size() * cell.lineSpacingMm + 2 * kCellPaddingYMm);

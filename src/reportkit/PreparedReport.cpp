@@ -23,8 +23,8 @@ void PreparedReport::paginate()
 {
     Paginator::Input in = frame();
     in.details.reserve(details.size());
-    for (const PreparedBand& d : details)
-        in.details.append(d.heightMm);
+    for (int i = 0; i < details.size(); ++i)
+        in.details.append(details.heightMm(i));
     pages = Paginator::paginate(in);
 }
 
@@ -61,7 +61,7 @@ void PreparedReport::paintPage(QPainter& painter, int index, double pixelsPerMm)
     }
     const Paginator::Page& p = pages.at(index);
     for (int i = p.firstDetail; i < p.firstDetail + p.detailCount; ++i) {
-        const PreparedBand& d = details.at(i);
+        const PreparedBand d = details.at(i);
         d.paint(painter, QPointF(m.left(), y), width);
         y += d.heightMm;
     }

@@ -5,6 +5,7 @@
 #include "reportkit/PageSetup.h"
 #include "reportkit/Paginator.h"
 #include "reportkit/PreparedBand.h"
+#include "reportkit/PreparedBands.h"
 
 #include <QDateTime>
 
@@ -39,7 +40,9 @@ public:
         Qt::Alignment alignment;
     };
     QList<Column> columns;
-    QList<PreparedBand> details;
+    // One band per record; a long report keeps most of them packed in a
+    // temporary file (see PreparedBands).
+    PreparedBands details;
     Band footer;                // laid out per page: it shows the page number
     double footerHeightMm = 0;
 

@@ -112,8 +112,8 @@ void ReportRun::recut()
     // walk goes on, so its last page is not final yet.
     m_walker->cutter.emplace(m_report.frame());
     m_report.pages.clear();
-    for (const PreparedBand& band : m_report.details)
-        if (const std::optional<Paginator::Page> closed = m_walker->cutter->add(band.heightMm))
+    for (int i = 0; i < m_report.details.size(); ++i)
+        if (const std::optional<Paginator::Page> closed = m_walker->cutter->add(m_report.details.heightMm(i)))
             m_report.pages.append(*closed);
 }
 

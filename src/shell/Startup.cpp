@@ -8,6 +8,7 @@
 #include "reports/TfQvickRep.h"
 #include "reports/TfQvickRepFaculti.h"
 #include "shell/Avi.h"
+#include "shell/CatalogueVersion.h"
 #include "shell/FirstStart.h"
 #include "shell/Installation.h"
 #include "shell/Login.h"
@@ -61,6 +62,9 @@ void Startup::start()
     DM_frm->showSetup = [] { new TfSetup; };
     DM_frm->login = [](const QString& databaseName, const QString&) { return loginLibrarian(*DM_frm, databaseName); };
     uikit::guarded([] { DM_frm->DataModuleCreate(); });
+    // A catalogue of another version: upgraded first, or the run ends here.
+    if (!checkCatalogueVersion(*DM_frm, m_programDir))
+        return;
     // The book list prints the catalogue unless its caller says otherwise,
     // and a failing print or export shows the program's own error box.
     reports::TfQvickRep::defaultDataset = []() -> dbkit::Dataset* { return DM_frm ? DM_frm->tBooks : nullptr; };
@@ -83,6 +87,8 @@ void Startup::start()
 
 int Startup::exec()
 {
+    if (!m_mainWindow)
+        return 1;
     QObject::connect(m_mainWindow, &TMainForm::closed, qApp, [this] { m_closedNormally = true; });
     QObject::connect(m_mainWindow, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return QApplication::exec();

@@ -22,9 +22,12 @@ public:
     Startup& operator=(const Startup&) = delete;
 
     // Splash, wait, data module, main window (shown maximized). A failure of
-    // the data module's start-up shows one error box; the rest goes on.
+    // the data module's start-up shows one error box; the rest goes on. A
+    // catalogue of another version is upgraded or refused first
+    // (CatalogueVersion.h); refused, there is no main window.
     void start();
-    // The message loop, until the main window closes.
+    // The message loop, until the main window closes; 1 at once when there
+    // is no main window.
     int exec();
 
     QString programDir() const { return m_programDir; }

@@ -416,8 +416,9 @@ bool DatasetModel::canFetchMore(const QModelIndex& parent) const
 {
     const dbkit::Dataset* ds = m_dataset;
     // Behind a gap the last rows are there already; the gap fills as it is
-    // shown (see data()).
-    return !parent.isValid() && ds && ds->active() && !ds->allFetched() && !ds->hasGap();
+    // shown (see data()). Rows read during a walk are told of when it ends:
+    // asking for more meanwhile would only read on unseen.
+    return !parent.isValid() && ds && ds->active() && !ds->allFetched() && !ds->hasGap() && !ds->walking();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent)

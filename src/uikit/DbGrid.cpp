@@ -42,9 +42,15 @@ DbGrid::DbGrid(QWidget* parent)
     connect(m_model, &DatasetModel::rowsReplayed, this, &DbGrid::followCursor);
     // Rows read into the dataset's gap above the shown ones leave the shown
     // ones where they are.
+    // Asked only then: finding the top row makes the header measure every
+    // section it has.
     connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int) {
+        if (!m_model->fillingGap()) {
+            m_keepShownAbove = false;
+            return;
+        }
         const int top = rowAt(0);
-        m_keepShownAbove = m_model->fillingGap() && top >= 0 && first <= top;
+        m_keepShownAbove = top >= 0 && first <= top;
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         if (!m_keepShownAbove)

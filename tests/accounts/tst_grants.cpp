@@ -48,7 +48,13 @@ void GrantsTest::everyObjectHasItsGrants()
     const QStringList granted = column(
         db, "select trim(RDB$USER) || '|' || trim(RDB$RELATION_NAME) || '|' || trim(RDB$PRIVILEGE) "
             "from RDB$USER_PRIVILEGES where RDB$USER_TYPE = 13");
+    // What PUBLIC reads (the schema's version, checked at login) every role reads.
+    const QStringList forEveryone = column(
+        db, "select trim(RDB$RELATION_NAME) from RDB$USER_PRIVILEGES where RDB$USER = 'PUBLIC' "
+            "and RDB$PRIVILEGE = 'S' and RDB$USER_TYPE = 8");
     auto has = [&](const char* role, const QString& object, const char* privilege) {
+        if (QByteArray(privilege) == "S" && forEveryone.contains(object))
+            return true;
         return granted.contains(QStringLiteral("%1|%2|%3").arg(QLatin1String(role), object, QLatin1String(privilege)));
     };
     QStringList missing;
@@ -56,9 +62,10 @@ void GrantsTest::everyObjectHasItsGrants()
         for (const char* role : {"SW_ADMIN", "SW_CATALOGUER", "SW_STOCK", "SW_READER"})
             if (!has(role, t, "S"))
                 missing << QStringLiteral("%1 reads %2").arg(QLatin1String(role), t);
-        // Someone changes every table but the history, which only its triggers write.
+        // Someone changes every table but the history, which only its
+        // triggers write, and the version, which only upgrades (the owner) do.
         for (const char* privilege : {"I", "U", "D"})
-            if (t != QLatin1String("T_HISTORY") && !has("SW_ADMIN", t, privilege))
+            if (t != QLatin1String("T_HISTORY") && t != QLatin1String("T_SCHEMA_VERSION") && !has("SW_ADMIN", t, privilege))
                 missing << QStringLiteral("SW_ADMIN %1 on %2").arg(QLatin1String(privilege), t);
         for (const char* role : {"SW_READER"})
             for (const char* privilege : {"I", "U", "D"})

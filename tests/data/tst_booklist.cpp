@@ -7,6 +7,7 @@
 #include "data/Criteria.h"
 #include "data/Statements.h"
 #include "dbkit/Error.h"
+#include "dbkit/Query.h"
 
 #include <QtTest>
 
@@ -76,6 +77,8 @@ private slots:
     void criterionLists();
     void filterOverBothBookTables_data();
     void filterOverBothBookTables();
+    void aWildCardPatternRunsTheDesignedStatement_data();
+    void aWildCardPatternRunsTheDesignedStatement();
     void anEmptyPatternGivesTheWindowsBase();
     void replacingTheStatementPostsAPendingEditFirst();
     void aFailingPostKeepsTheListAndTheEdit();
@@ -141,13 +144,48 @@ void BookListTest::filterOverBothBookTables()
     TDM_frm& dm = *m_filtered->dm;
     for (const bool inArchive : {false, true}) {
         dm.filterBookList(criterion, text, inArchive, data::kBooksByName);
-        // The members keep their meaning: what the list now runs, and its pattern.
+        // The members keep their meaning: the designed statement, and its
+        // pattern. The catalogue's list runs them through the quick-find
+        // index (the archive has none): the same rows either way.
         QCOMPARE(dm.FilterStatement, data::filterStatement(criterion, inArchive));
         QCOMPARE(dm.FilterPattern, text.toUpper());
         dbkit::Query* list = inArchive ? dm.tBooksArxiv : dm.tBooks;
-        QCOMPARE(list->sql(), dm.FilterStatement);
+        QCOMPARE(list->sql(), inArchive ? dm.FilterStatement : data::indexedFilterStatement(criterion));
         QCOMPARE(bookCodes(list), inArchive ? archive : current);
+        if (!inArchive) {
+            dbkit::Query designed;
+            designed.setDatabase(dm.C_DB);
+            designed.setSql(dm.FilterStatement);
+            designed.setParam("fin", dm.FilterPattern);
+            designed.open();
+            QCOMPARE(bookCodes(list), bookCodes(&designed));
+        }
     }
+}
+
+// A pattern the index cannot answer (wild cards) runs the designed statement.
+void BookListTest::aWildCardPatternRunsTheDesignedStatement_data()
+{
+    QTest::addColumn<int>("criterion");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("current");
+    QTest::newRow("0 title, %") << 0 << "опт%ка" << QList<int>{10, 120};
+    QTest::newRow("4 author, _") << 4 << "_в" << QList<int>{10, 10, 20};
+}
+
+void BookListTest::aWildCardPatternRunsTheDesignedStatement()
+{
+    QFETCH(int, criterion);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, current);
+    if (!m_filtered) {
+        m_filtered = std::make_unique<DataModuleFixture>(kSeed);
+        m_filtered->start();
+    }
+    TDM_frm& dm = *m_filtered->dm;
+    dm.filterBookList(criterion, text, false, data::kBooksByName);
+    QCOMPARE(dm.tBooks->sql(), data::filterStatement(criterion, false));
+    QCOMPARE(bookCodes(dm.tBooks), current);
 }
 
 void BookListTest::anEmptyPatternGivesTheWindowsBase()

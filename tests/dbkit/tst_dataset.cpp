@@ -303,6 +303,79 @@ private slots:
         QCOMPARE(q->recNo(), 10);
     }
 
+    // Keys found through the index follow what is posted: a row's new key
+    // is found, its old one no more, and the first of two equal keys wins.
+    void locate_follows_posted_keys()
+    {
+        openBooks(50);
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0040")));
+        q->edit();
+        q->field("NAME_BOOK")->setValue(QStringLiteral("Renamed"));
+        q->post();
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0041")));
+        QCOMPARE(q->recNo(), 41);
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Renamed")));
+        QCOMPARE(q->recNo(), 40);
+        QVERIFY(!q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0040")));
+        QCOMPARE(q->recNo(), 40);
+        q->setRecNo(10);
+        q->edit();
+        q->field("NAME_BOOK")->setValue(QStringLiteral("Book 0041"));
+        q->post();
+        q->last();
+        QVERIFY(q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0041")));
+        QCOMPARE(q->recNo(), 10);
+        QVERIFY(!q->locate(QStringLiteral("NAME_BOOK"), QStringLiteral("Book 0010")));
+    }
+
+    // A locate far down reads ahead in growing batches: on the last of 10^5
+    // rows it asks the server a handful of times, not once per row; with
+    // every row read, it reads nothing more, for a key (by its index) as for
+    // a partial text (compared row by row).
+    void locate_reads_ahead_in_batches_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("recNo");
+        QTest::newRow("integer key") << "N" << QVariant(99999) << 0 << 100000;
+        QTest::newRow("key of another integer type") << "N" << QVariant(qlonglong(99998)) << 0 << 99999;
+        QTest::newRow("exact text") << "LABEL" << QVariant(QStringLiteral("Row 99999")) << 0 << 100000;
+        QTest::newRow("partial text, any case") << "LABEL" << QVariant(QStringLiteral("row 9999")) << int(Dataset::CaseInsensitive | Dataset::PartialKey) << 10000;
+        QTest::newRow("none") << "N" << QVariant(100000) << 0 << 0;
+    }
+    void locate_reads_ahead_in_batches()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(int, options);
+        QFETCH(int, recNo);
+        f = std::make_unique<DbkitFixture>();
+        dbkit::Query rows;
+        rows.setDatabase(&f->db);
+        // 10^5 numbered rows without a table.
+        rows.setSql(QStringLiteral(
+            "WITH RECURSIVE D (N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM D WHERE N < 99) "
+            "SELECT A.N * 1000 + B.N * 10 + C.N AS N, 'Row ' || (A.N * 1000 + B.N * 10 + C.N) AS LABEL "
+            "FROM D A CROSS JOIN D B CROSS JOIN D C WHERE C.N < 10 ORDER BY 1"));
+        rows.open();
+        QSignalSpy fetched(&rows, &Dataset::rowsFetched);
+        const quint64 reads = rows.cursorReads();
+        const auto opts = Dataset::LocateOptions(options);
+        QCOMPARE(rows.locate(field, value, opts), recNo > 0);
+        QCOMPARE(rows.recNo(), recNo > 0 ? recNo : 1);
+        QVERIFY2(rows.cursorReads() - reads <= 12, qPrintable(QString::number(rows.cursorReads() - reads)));
+        QVERIFY(fetched.count() <= 12);
+        rows.fetchAll();
+        const quint64 allRead = rows.cursorReads();
+        rows.first();
+        QCOMPARE(rows.locate(field, value, opts), recNo > 0);
+        QCOMPARE(rows.recNo(), recNo > 0 ? recNo : 1);
+        QVERIFY(rows.locate(QStringLiteral("N"), 5));
+        QCOMPARE(rows.recNo(), 6);
+        QCOMPARE(rows.cursorReads(), allRead);
+    }
+
     void record_filter_narrows_the_rows()
     {
         openBooks(20);

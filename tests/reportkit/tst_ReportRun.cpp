@@ -1,5 +1,6 @@
 #include "SampleReport.h"
 
+#include "reportkit/CellDrawing.h"
 #include "reportkit/CsvExporter.h"
 #include "reportkit/ReportRun.h"
 #include "reportkit/TextExporter.h"
@@ -23,6 +24,7 @@ private slots:
     void stopLeavesTheSourceAtItsEnd();
     void emptySourceGivesTheFullRunsPages_data();
     void emptySourceGivesTheFullRunsPages();
+    void packedBandsReadBackWhole();
 
 private:
     MemoryRecordSource m_source;
@@ -83,6 +85,112 @@ QImage painted(PreparedReport r, int page, const QDateTime& printedAt)
 }
 
 } // namespace
+
+namespace {
+
+class Dot : public CellDrawing {
+public:
+    void paint(QPainter& painter, const QRectF& rect) const override { painter.drawPoint(rect.center()); }
+};
+
+void compareBands(const PreparedBand& got, const PreparedBand& want)
+{
+    QCOMPARE(got.heightMm, want.heightMm);
+    QCOMPARE(got.background, want.background);
+    QCOMPARE(got.ruleBelow, want.ruleBelow);
+    QCOMPARE(got.cells.size(), want.cells.size());
+    for (qsizetype c = 0; c < want.cells.size(); ++c) {
+        const PreparedCell& g = got.cells[c];
+        const PreparedCell& w = want.cells[c];
+        QCOMPARE(g.rectMm, w.rectMm);
+        QCOMPARE(g.text, w.text);
+        QCOMPARE(g.lines, w.lines);
+        QCOMPARE(g.font, w.font);
+        QCOMPARE(g.alignment, w.alignment);
+        QCOMPARE(g.lineSpacingMm, w.lineSpacingMm);
+        QCOMPARE(g.framed, w.framed);
+        QCOMPARE(g.row, w.row);
+        QCOMPARE(bool(g.drawing), bool(w.drawing));
+    }
+}
+
+} // namespace
+
+// Past the bands kept in memory, bands are packed into a file: each reads
+// back as it was (several lines or one, no lines, fonts, colours, frames),
+// a band with a drawing keeps it, the last band may still change, and a
+// copy taken half-way and grown on its own reads both its bands and the
+// original's.
+void TstReportRun::packedBandsReadBackWhole()
+{
+    QFont bold(QStringLiteral("Sans"), 12);
+    bold.setBold(true);
+    const QFont fonts[] = {QFont(QStringLiteral("Serif"), 9), bold, QFont()};
+    auto band = [&](int i) {
+        PreparedBand b;
+        b.heightMm = 4.5 + i % 3;
+        b.background = i % 5 == 0 ? QColor(200, 220, 240) : QColor();
+        b.ruleBelow = i % 2;
+        for (int c = 0; c < i % 4; ++c) {
+            PreparedCell cell;
+            cell.rectMm = QRectF(c * 20.5, 0, 20.25, b.heightMm);
+            cell.text = QStringLiteral("Книга %1, ячейка %2").arg(i).arg(c);
+            if (c == 1)
+                cell.lines = QStringList{QStringLiteral("Книга %1,").arg(i), QStringLiteral("ячейка 1")};
+            else if (c == 2)
+                cell.lines = QStringList{cell.text};
+            cell.font = fonts[(i + c) % 3];
+            cell.alignment = c == 0 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop;
+            cell.lineSpacingMm = 4.25;
+            cell.framed = c == 2;
+            cell.row = c;
+            b.cells.append(cell);
+        }
+        return b;
+    };
+    const int count = PreparedBands::kResident + 2000;
+    QList<PreparedBand> want;
+    PreparedBands bands;
+    PreparedBands copy;
+    for (int i = 0; i < count; ++i) {
+        want.append(band(i));
+        if (i == 2000) {
+            PreparedCell drawn;
+            drawn.rectMm = QRectF(0, 0, 5, 5);
+            drawn.text = QStringLiteral("рис.");
+            drawn.drawing = std::make_shared<Dot>();
+            want.last().cells.append(drawn);
+        }
+        bands.append(want.last());
+        if (i == count - 600)
+            copy = bands;
+    }
+    // The last band is open to changes until the next one comes.
+    PreparedCell more;
+    more.text = QStringLiteral("ещё");
+    bands.last().cells.append(more);
+    want.last().cells.append(bands.last().cells.last());
+    QCOMPARE(bands.size(), count);
+    for (int i = 0; i < count; ++i) {
+        compareBands(bands.at(i), want.at(i));
+        QCOMPARE(bands.heightMm(i), want.at(i).heightMm);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("band %1").arg(i)));
+    }
+    int i = 0;
+    for (const PreparedBand& b : bands)
+        QCOMPARE(b.cells.size(), want.at(i++).cells.size());
+    QCOMPARE(i, count);
+    QList<PreparedBand> copyWant = want.mid(0, count - 600 + 1);
+    for (int j = 0; j < 300; ++j) {
+        copyWant.append(band(j + 7));
+        copy.append(copyWant.last());
+    }
+    QCOMPARE(copy.size(), copyWant.size());
+    for (int j = 0; j < copy.size(); j += 7)
+        compareBands(copy.at(j), copyWant.at(j));
+    compareBands(bands.at(count - 2), want.at(count - 2));
+}
 
 void TstReportRun::init()
 {

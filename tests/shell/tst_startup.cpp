@@ -8,6 +8,8 @@
 #include "backup/VerifiedCopy.h"
 #include "catalog/Catalog.h"
 #include "data/DM.h"
+#include "data/Schema.h"
+#include "dbkit/Error.h"
 #include "shell/Avi.h"
 #include "shell/Main.h"
 #include "shell/Startup.h"
@@ -67,6 +69,9 @@ private slots:
     void closingPostsAndTheRunIsCommitted();
     void anEditThatCannotBePostedKeepsTheProgramOpen();
     void theDailyBackupFollowsANormalEnd();
+    void aNewerCatalogueIsRefused();
+    void theAdministratorUpgradesAnOlderCatalogue();
+    void declinedTheCatalogueIsReadOnly();
 };
 
 void StartupTest::paths_data()
@@ -317,6 +322,106 @@ void StartupTest::theDailyBackupFollowsANormalEnd()
         db.close();
     }
     QSqlDatabase::removeDatabase(look);
+}
+
+void StartupTest::aNewerCatalogueIsRefused()
+{
+    ShellCatalogue cat(kSeed);
+    const int known = data::currentSchemaVersion();
+    cat.catalogue.db().exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = %1").arg(known + 1));
+    cat.catalogue.db().commit();
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(!startup.mainWindow());
+        QCOMPARE(startup.exec(), 1);
+    }
+    const QList<uikit::ScriptedDialogs::Call> errors = dialogs.calls(Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0].text, QStringLiteral("Каталог версии %1 создан более новой версией программы; эта программа "
+                                            "знает версии до %2. Установите на этом рабочем месте новую версию "
+                                            "программы; каталог не изменён.")
+                                 .arg(known + 1)
+                                 .arg(known));
+    QCOMPARE(dialogs.count(Kind::Confirm), 0);
+    QCOMPARE(cat.count(QStringLiteral("select VERSION from T_SCHEMA_VERSION")), known + 1);
+}
+
+void StartupTest::theAdministratorUpgradesAnOlderCatalogue()
+{
+    // A catalogue of the version before the backward title index.
+    ShellCatalogue cat(kSeed);
+    QSqlDatabase db = cat.catalogue.db();
+    db.exec(QStringLiteral("drop index T_BOOKS_NAME_DESC"));
+    db.commit();
+    db.transaction();
+    db.exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));
+    db.commit();
+    // The upgrade wants the catalogue to itself.
+    cat.catalogue.detach();
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());  // login
+    dialogs.answerConfirm(true);              // upgrade now
+    if (!dbkit::isLocalDatabaseName(cat.catalogue.name))
+        dialogs.answerPassword(cat.password());  // the upgrade's own attachment
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(startup.mainWindow());
+        QVERIFY(DM_frm->C_DB->connected());
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 12));
+        QCOMPARE(DM_frm->tBooks->field("NAME_BOOK")->asString(), QStringLiteral("Алгебра"));
+    }
+    QCOMPARE(dialogs.count(Kind::Error), 0);
+    QVERIFY2(dialogs.calls(Kind::Confirm).value(0).text.startsWith(
+                 QStringLiteral("Каталог версии 7 создан предыдущей версией программы (эта программа — версии %1).")
+                     .arg(data::currentSchemaVersion())),
+             qPrintable(dialogs.calls(Kind::Confirm).value(0).text));
+    const QString done = dialogs.calls(Kind::Message).value(0).text;
+    QVERIFY2(done.startsWith(QStringLiteral("Каталог обновлён с версии 7 до версии %1. Резервная копия прежнего "
+                                            "каталога: ")
+                                 .arg(data::currentSchemaVersion())),
+             qPrintable(done));
+    QVERIFY(QDir(cat.programDir + QStringLiteral("backup")).entryList({QStringLiteral("*.v7-*.fbk")}).size() == 1);
+    QCOMPARE(cat.count(QStringLiteral("select VERSION from T_SCHEMA_VERSION")), data::currentSchemaVersion());
+    QCOMPARE(cat.count(QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'T_BOOKS_NAME_DESC'")),
+             1);
+}
+
+void StartupTest::declinedTheCatalogueIsReadOnly()
+{
+    ShellCatalogue cat(kSeed);
+    cat.catalogue.db().exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));
+    cat.catalogue.db().commit();
+    cat.writeConfig({cat.catalogue.name});
+    cat.copyVideo();
+    uikit::ScriptedDialogs dialogs;
+    dialogs.answerPassword(cat.password());
+    dialogs.answerConfirm(false);
+    dialogs.answerPassword(cat.password());  // attached again, read-only
+    {
+        Startup startup(cat.programDir, 50);
+        startup.start();
+        QVERIFY(startup.mainWindow());
+        QVERIFY(DM_frm->C_TR->readOnly());
+        QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 12));
+        QCOMPARE(DM_frm->tBooks->field("NAME_BOOK")->asString(), QStringLiteral("Алгебра"));
+        DM_frm->tBooks->edit();
+        DM_frm->tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Алгебра и геометрия"));
+        QVERIFY_THROWS_EXCEPTION(dbkit::Error, DM_frm->tBooks->post());
+        DM_frm->tBooks->cancel();
+    }
+    QCOMPARE(dialogs.calls(Kind::Message).value(0).text,
+             QStringLiteral("Каталог не обновлён; до обновления каталог открыт только для чтения: изменения "
+                            "сохранить нельзя."));
+    QCOMPARE(cat.count(QStringLiteral("select count(*) from T_BOOKS where NAME_BOOK = 'Алгебра'")), 1);
+    QCOMPARE(cat.count(QStringLiteral("select VERSION from T_SCHEMA_VERSION")), 7);
 }
 
 SHELL_TEST_MAIN(StartupTest)

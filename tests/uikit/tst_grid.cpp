@@ -382,6 +382,88 @@ private slots:
         QCOMPARE(shown.grid.model()->index(4999, 1).data().toString(), QStringLiteral("Row 5000"));
     }
 
+    // However many rows an action reads, the grid hears of them once per
+    // batch the dataset reads, never once per row: a locate far down, a walk
+    // (told of its rows only when it ends) and reading on in one go.
+    void rows_read_together_come_in_as_one_insertion_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("mostInsertions");
+        QTest::newRow("locate far down") << 0 << 4;
+        QTest::newRow("walk to the end") << 1 << 1;
+        QTest::newRow("read 2000 more") << 2 << 1;
+    }
+    void rows_read_together_come_in_as_one_insertion()
+    {
+        QFETCH(int, action);
+        QFETCH(int, mostInsertions);
+        UikitFixture f;
+        dbkit::Query many;
+        openMany(many, f);
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        QTest::qWait(20);
+        const int before = shown.grid.model()->rowCount();
+        QVERIFY(before < 500);
+        QSignalSpy inserted(shown.grid.model(), &QAbstractItemModel::rowsAboutToBeInserted);
+        int during = -1;
+        if (action == 0) {
+            QVERIFY(many.locate(QStringLiteral("N"), 4000));
+        } else if (action == 1) {
+            dbkit::WalkScope walk(&many);
+            for (many.first(); !many.eof(); many.next()) {
+            }
+            during = int(inserted.count());
+        } else {
+            QCOMPARE(many.fetchMore(2000), 2000);
+        }
+        QVERIFY2(inserted.count() >= 1 && inserted.count() <= mostInsertions, qPrintable(QString::number(inserted.count())));
+        if (during >= 0)
+            QCOMPARE(during, 0);
+        // The insertions together are exactly the rows read, in one run from
+        // where the grid's rows ended.
+        int rows = before;
+        for (const QList<QVariant>& args : std::as_const(inserted)) {
+            QCOMPARE(args.at(1).toInt(), rows);
+            rows = args.at(2).toInt() + 1;
+        }
+        QCOMPARE(rows, many.fetchedRowCount());
+        QCOMPARE(shown.grid.model()->rowCount(), many.fetchedRowCount());
+        const int current = many.currentRow();
+        QTRY_COMPARE(shown.grid.currentIndex().row(), current);
+        QCOMPARE(shown.grid.model()->index(current, 0).data().toInt(), many.field(QStringLiteral("N"))->asInt());
+    }
+
+    // A walk through a list whose end was read apart (Ctrl+End) fills the
+    // gap: those rows move the end's rows down, so the grid hears of them at
+    // once and keeps showing the end's rows as they are, every step.
+    void a_walk_through_the_gap_keeps_the_end_shown()
+    {
+        UikitFixture f;
+        dbkit::Query many;
+        many.setDatabase(&f.db);
+        many.setSql(QStringLiteral("SELECT * FROM T_MANY ORDER BY N"));  // the key, to read it backward
+        many.open();
+        dbkit::DataSource source(&many);
+        Shown shown(&source, {});
+        QVERIFY(shown.ready());
+        many.last();
+        QVERIFY(many.hasGap());
+        QAbstractItemModel* model = shown.grid.model();
+        {
+            dbkit::WalkScope walk(&many);
+            for (many.first(); !many.eof(); many.next()) {
+                QCOMPARE(model->rowCount(), many.fetchedRowCount());
+                QCOMPARE(model->index(model->rowCount() - 1, 1).data().toString(), QStringLiteral("Row 5000"));
+            }
+        }
+        QVERIFY(!many.hasGap());
+        QCOMPARE(model->rowCount(), 5000);
+        QCOMPARE(model->index(2500, 1).data().toString(), QStringLiteral("Row 2501"));
+        QCOMPARE(shown.grid.currentIndex().row(), 4999);
+    }
+
     // A walk over the dataset (a report) moves its cursor row by row; the
     // controls bound to it show the row it started on until it ends, then the
     // row it ended on, at once.

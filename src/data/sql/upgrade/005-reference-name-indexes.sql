@@ -1,0 +1,73 @@
+-- The reference lists indexed by name, which their ordered lists and the
+-- look-up boxes read; quick find reads every value from a third of them on.
+CREATE INDEX T_PUBLISHING_HOUSE_NAME ON T_PUBLISHING_HOUSE (PUBLISHING_HOUSE);
+CREATE INDEX T_ISSUE_NAME ON T_ISSUE (ISSUE);
+CREATE INDEX T_YEAR_NAME ON T_YEAR ("YEAR");
+CREATE INDEX T_AUTORS_NAME ON T_AUTORS (AUTOR);
+CREATE INDEX T_CATEGORY_AUT_NAME ON T_CATEGORY_AUT (CATEGORY_AUT);
+CREATE INDEX T_AUTORS_SIGN_NAME ON T_AUTORS_SIGN (AUTORS_SIGN);
+CREATE INDEX T_HEADING_NAME ON T_HEADING (HEADING);
+CREATE INDEX T_SERIES_NAME ON T_SERIES (SERIES);
+CREATE INDEX T_PREDMET_NAME ON T_PREDMET (PREDMET);
+CREATE INDEX T_FACULTY_NAME ON T_FACULTY (FACULTY);
+
+SET TERM ^ ;
+
+ALTER PROCEDURE FIND_PLAN (CRIT SMALLINT, FIN VARCHAR(250))
+RETURNS (GLEN SMALLINT, GRAM VARCHAR(3), HITS INTEGER, EXACT SMALLINT)
+AS
+DECLARE L INTEGER;
+DECLARE I INTEGER;
+DECLARE G VARCHAR(3);
+DECLARE H INTEGER;
+DECLARE TOTAL INTEGER;
+BEGIN
+  GLEN = 0;
+  GRAM = NULL;
+  HITS = NULL;
+  EXACT = 0;
+  L = CHAR_LENGTH(FIN);
+  -- Wild cards change what a run of characters means: only the plain LIKE
+  -- knows then.
+  IF (L IS NULL OR L = 0 OR POSITION('%', FIN) > 0 OR POSITION('_', FIN) > 0) THEN
+  BEGIN
+    SUSPEND;
+    EXIT;
+  END
+  IF (L <= 3) THEN
+  BEGIN
+    GLEN = L;
+    GRAM = FIN;
+    EXACT = 1;
+    SELECT HITS FROM FIND_GRAM_HITS(:CRIT, :L, :FIN) INTO :HITS;
+  END
+  ELSE
+  BEGIN
+    GLEN = 3;
+    I = 1;
+    WHILE (I <= L - 2 AND (HITS IS NULL OR HITS > 0)) DO
+    BEGIN
+      G = SUBSTRING(FIN FROM I FOR 3);
+      SELECT HITS FROM FIND_GRAM_HITS(:CRIT, 3, :G) INTO :H;
+      IF (HITS IS NULL OR H < HITS) THEN
+      BEGIN
+        HITS = H;
+        GRAM = G;
+      END
+      I = I + 1;
+    END
+  END
+  -- A pattern held by a third of the values or more is answered faster by
+  -- reading them all than by fetching each one by its code (a fetch by key
+  -- costs some four times a row read in order).
+  SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = :CRIT INTO :TOTAL;
+  IF (TOTAL IS NOT NULL AND HITS > 1000 AND HITS * 3 > TOTAL) THEN
+  BEGIN
+    GLEN = 0;
+    GRAM = NULL;
+    EXACT = 0;
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^
