@@ -3,6 +3,7 @@
 // dialog, error boxes), the main window, and the end of a run.
 
 #include "ShellTest.h"
+#include "accounts/HistoryLog.h"
 #include "backup/DailyBackup.h"
 #include "backup/DatabaseName.h"
 #include "backup/VerifiedCopy.h"
@@ -353,10 +354,17 @@ void StartupTest::aNewerCatalogueIsRefused()
 
 void StartupTest::theAdministratorUpgradesAnOlderCatalogue()
 {
-    // A catalogue of the version before the backward title index.
+    // A catalogue of the version before the backward title index: without
+    // it, and without what the later steps create (the history and the roles).
     ShellCatalogue cat(kSeed);
     QSqlDatabase db = cat.catalogue.db();
     db.exec(QStringLiteral("drop index T_BOOKS_NAME_DESC"));
+    db.commit();
+    for (const QString& table : accounts::historyTables())
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop trigger %1_HIST").arg(table)));
+    for (const char* statement : {"drop table T_HISTORY", "drop sequence G_T_HISTORY", "drop role SW_ADMIN",
+                                  "drop role SW_CATALOGUER", "drop role SW_STOCK", "drop role SW_READER"})
+        QVERIFY2(QSqlQuery(db).exec(QString::fromLatin1(statement)), statement);
     db.commit();
     db.transaction();
     db.exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));
