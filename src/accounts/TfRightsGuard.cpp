@@ -39,7 +39,8 @@ bool mayWrite(const Rights& rights, const QString& table)
         return rights.may(Right::SumBook);
     if (table == QLatin1String("T_PREDMET"))
         return rights.may(Right::Catalogue) || rights.may(Right::Faculty);
-    for (const char* faculty : {"T_FACULTY", "T_SUBFACULTY", "T_SPETHIAL", "T_BETW"})
+    for (const char* faculty : {"T_FACULTY", "T_SUBFACULTY", "T_SPETHIAL", "T_BETW", "T_CONTINGENT", "T_STUDY_PLAN",
+                                "T_PROVISION_NORM"})
         if (table == QLatin1String(faculty))
             return rights.may(Right::Faculty);
     if (table.endsWith(QLatin1String("_BASK")) || table.endsWith(QLatin1String("_ARXIV")))

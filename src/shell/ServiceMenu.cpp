@@ -6,13 +6,17 @@
 #include "accounts/TfUsers.h"
 #include "backup/DailyBackup.h"
 #include "backup/TfBackup.h"
+#include "backup/TfRestore.h"
 #include "exchange/CopyCatalog.h"
 #include "exchange/MarcExport.h"
 #include "exchange/MarcImport.h"
 #include "help/HelpWindow.h"
 #include "labels/TfLabels.h"
 #include "data/DM.h"
+#include "provision/TfFundCharts.h"
+#include "provision/TfProvision.h"
 #include "shell/Main.h"
+#include "shell/WindowsMenu.h"
 #include "uikit/Application.h"
 
 #include <QAction>
@@ -55,23 +59,31 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
 {
     using accounts::Right;
     QList<QPair<QAction*, Right>> service;
-    service << qMakePair(command(menu, "MarcImport", "Импорт MARC…", [mainForm] { TfMarcImport(mainForm).exec(); }),
+    service << qMakePair(command(menu, "MarcImport", "&Импорт MARC…", [mainForm] { TfMarcImport(mainForm).exec(); }),
                          Right::Marc);
-    service << qMakePair(command(menu, "MarcExport", "Экспорт MARC…", [mainForm] { TfMarcExport(mainForm).exec(); }),
+    service << qMakePair(command(menu, "MarcExport", "&Экспорт MARC…", [mainForm] { TfMarcExport(mainForm).exec(); }),
                          Right::Marc);
-    service << qMakePair(command(menu, "CopyCatalog", "Поиск в других библиотеках…",
+    service << qMakePair(command(menu, "CopyCatalog", "&Поиск в других библиотеках…",
                                  [mainForm] { new TfCopyCatalog(mainForm->mdiArea()); }),
                          Right::Marc);
     menu->addSeparator();
-    QAction* labelsItem = menu->addAction(QStringLiteral("Этикетки…"));
+    QAction* labelsItem = menu->addAction(QStringLiteral("Эти&кетки…"));
     labelsItem->setObjectName(QStringLiteral("ServiceLabels"));
     QObject::connect(labelsItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfLabels(mainForm->mdiArea()); }); });
-    QAction* backupItem = menu->addAction(QStringLiteral("Резервная копия…"));
+    QAction* backupItem = menu->addAction(QStringLiteral("&Резервная копия…"));
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
-    service << qMakePair(labelsItem, Right::Catalogue) << qMakePair(backupItem, Right::Backup);
+    QAction* restoreItem =
+        command(menu, "ServiceRestore", "Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
+    service << qMakePair(labelsItem, Right::Catalogue) << qMakePair(backupItem, Right::Backup)
+            << qMakePair(restoreItem, Right::Backup);
+    menu->addSeparator();
+    service << qMakePair(command(menu, "ServiceProvision", "Книгообеспече&нность…",
+                                 [mainForm] { new TfProvision(mainForm->mdiArea()); }),
+                         Right::Faculty);
+    command(menu, "ServiceFundCharts", "&Диаграммы фонда…", [mainForm] { new TfFundCharts(mainForm->mdiArea()); });
     menu->addSeparator();
     QAction* users = command(menu, "ServiceUsers", "Пользователи…", [mainForm] { new TfUsers(mainForm->mdiArea()); });
     service << qMakePair(users, Right::Users);
@@ -86,7 +98,8 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     applyRights(mainForm, service);
     menu->addSeparator();
     // F1 opens the page of the window in front; this opens the contents.
-    command(menu, "ServiceGuide", "Руководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });
+    command(menu, "ServiceGuide", "Р&уководство пользователя\tF1", [] { help::HelpWindow::showPage(QStringLiteral("index.html")); });
+    addWindowsMenu(menu, mainForm->mdiArea());
 }
 
 void runServicesAtExit(const QString& programDir, const QString& databaseName)
