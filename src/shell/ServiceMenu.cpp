@@ -76,7 +76,7 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
     QAction* restoreItem =
-        command(menu, "ServiceRestore", "Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
+        command(menu, "ServiceRestore", "&Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
     service << qMakePair(labelsItem, Right::Catalogue) << qMakePair(backupItem, Right::Backup)
             << qMakePair(restoreItem, Right::Backup);
     menu->addSeparator();
@@ -85,11 +85,11 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
                          Right::Faculty);
     command(menu, "ServiceFundCharts", "&Диаграммы фонда…", [mainForm] { new TfFundCharts(mainForm->mdiArea()); });
     menu->addSeparator();
-    QAction* users = command(menu, "ServiceUsers", "Пользователи…", [mainForm] { new TfUsers(mainForm->mdiArea()); });
+    QAction* users = command(menu, "ServiceUsers", "По&льзователи…", [mainForm] { new TfUsers(mainForm->mdiArea()); });
     service << qMakePair(users, Right::Users);
-    command(menu, "ServiceHistory", "История изменений…", [mainForm] { new TfHistory(mainForm->mdiArea()); });
+    command(menu, "ServiceHistory", "Ис&тория изменений…", [mainForm] { new TfHistory(mainForm->mdiArea()); });
     // The catalogue card's current book, without touching the designed card.
-    command(menu, "ServiceBookHistory", "История текущей книги…", [mainForm] {
+    command(menu, "ServiceBookHistory", "История текущей кни&ги…", [mainForm] {
         if (DM_frm && DM_frm->tBooks->active() && !DM_frm->tBooks->isEmpty())
             TfHistory::forBook(mainForm->mdiArea(), DM_frm->tBooks->field(QStringLiteral("CODE_BOOK"))->asInt());
         else

@@ -37,6 +37,7 @@ struct Desk {
         // A select's functions run when its row is fetched.
         if (sql.startsWith(QLatin1String("select"))) {
             q.open();
+            q.recordCount();
             q.close();
         } else {
             q.execSql();
@@ -105,8 +106,8 @@ void HistoryTest::twoLibrariansOnTheServer()
         a.run("update T_BOOKS set NAME_BOOK = 'Теоретическая механика', NOTE = 'т. 1', AMOUNT_PAGES = 224 "
               "where CODE_BOOK = 7");
         // A librarian cannot switch the history off for herself.
-        a.run("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database");
-        a.run("update T_BOOKS set NOTE = null where CODE_BOOK = 7");
+        a.run("execute block as begin rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1'); "
+              "update T_BOOKS set NOTE = null where CODE_BOOK = 7; end");
         a.transaction.commit();
     }
     {
@@ -185,8 +186,8 @@ void HistoryTest::theEmbeddedDeskNamesItsLibrarian()
     {
         // The owner's bulk load leaves no history.
         Desk owner(path, "SYSDBA", QString());
-        owner.run("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database");
-        owner.run("insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика')");
+        owner.run("execute block as begin rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1'); "
+                  "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика'); end");
         owner.transaction.commit();
     }
     const QString connection = data::openConnection(path, {}, "embedded-history");
