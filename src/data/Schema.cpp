@@ -153,7 +153,8 @@ QStringList schemaScripts()
 {
     QStringList scripts;
     for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/findindex.sql", ":/sql/procedures.sql",
-                             ":/sql/exchange.sql", ":/sql/provision.sql", ":/sql/version.sql"})
+                             ":/sql/exchange.sql", ":/sql/provision.sql", ":/sql/history.sql", ":/sql/roles.sql",
+                             ":/sql/version.sql"})
         scripts << readResource(QString::fromLatin1(name));
     // The number lives in the steps' file names alone; every catalogue
     // built from these scripts carries it.

@@ -27,7 +27,9 @@
 namespace data {
 
 // The scripts in the order they must run: tables, rules, procedures, the
-// tables of record exchange, the version table with currentSchemaVersion().
+// tables of record exchange, the history of changes, the roles with their
+// grants (they name every object before them), and the version table with
+// currentSchemaVersion().
 QStringList schemaScripts();
 
 // Creates a new catalogue database with every table, rule and procedure,

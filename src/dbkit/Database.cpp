@@ -53,6 +53,14 @@ QString Database::userName() const
     return user.isEmpty() ? QStringLiteral("SYSDBA") : user;
 }
 
+QString Database::roleName() const
+{
+    QString role = param(QStringLiteral("sql_role_name"));
+    if (role.isEmpty())
+        role = param(QStringLiteral("role"));
+    return role.trimmed();
+}
+
 void Database::connect()
 {
     if (connected())
@@ -69,9 +77,43 @@ void Database::connect()
     if (m_databaseName.trimmed().isEmpty())
         throw Error(QStringLiteral("Не задано имя базы данных"));
     // The password is needed only to attach; keep no copy of it.
-    m_attachment = std::make_unique<fb::Attachment>(m_databaseName, userName(), password);
+    m_attachment = std::make_unique<fb::Attachment>(m_databaseName, userName(), password, roleName());
     password.fill(QLatin1Char(' '));
+    try {
+        setSessionContext();
+    } catch (...) {
+        std::unique_ptr<fb::Attachment> failed = std::move(m_attachment);
+        failed->detach();
+        throw;
+    }
     emit connectedChanged(true);
+}
+
+void Database::setSessionContext()
+{
+    const QString prefix = QStringLiteral("context.");
+    QList<QList<QVariant>> values;
+    for (const QString& line : m_params) {
+        const int eq = int(line.indexOf(QLatin1Char('=')));
+        const QString key = line.left(eq).trimmed();
+        if (eq > 0 && key.startsWith(prefix, Qt::CaseInsensitive))
+            values.append({key.mid(prefix.size()), line.mid(eq + 1)});
+    }
+    if (values.isEmpty())
+        return;
+    Firebird::ITransaction* transaction = m_attachment->startTransaction(fb::readCommittedParameters(Transaction::kDefaultLockTimeout));
+    try {
+        const QString sql = QStringLiteral("select rdb$set_context('USER_SESSION', ?, ?) from rdb$database");
+        for (const QList<QVariant>& v : values) {
+            auto statement = m_attachment->prepare(transaction, sql);
+            QList<QVariant> row;
+            statement->open(transaction, v)->fetch(row);
+        }
+        fb::commit(transaction);
+    } catch (...) {
+        fb::rollback(transaction);
+        throw;
+    }
 }
 
 void Database::close()

@@ -34,12 +34,17 @@ public:
     // Local path (embedded engine) or "host:path" (server). Changeable while closed.
     QString databaseName() const { return m_databaseName; }
     void setDatabaseName(const QString& name);
-    // "key=value" lines such as "user_name=sysdba", "password=..." and
-    // "lc_ctype=WIN1251". Keys are case-insensitive.
+    // "key=value" lines such as "user_name=sysdba", "password=...",
+    // "role=SW_READER" and "lc_ctype=WIN1251". Keys are case-insensitive.
+    // "context.NAME=value" sets the session's context variable NAME
+    // (RDB$GET_CONTEXT('USER_SESSION', NAME)) right after attaching.
     QStringList params() const { return m_params; }
     void setParams(const QStringList& params);
     // Value of user_name (or "user") from the parameters; "SYSDBA" if none.
     QString userName() const;
+    // Value of sql_role_name (or "role"): the role the attachment works with;
+    // empty for none.
+    QString roleName() const;
 
     // With the prompt on (default) connect() asks the login callback for the
     // password; with it off, the "password" parameter (or none) is used.
@@ -47,7 +52,8 @@ public:
     void setLoginPrompt(bool on) { m_loginPrompt = on; }
     void setLoginCallback(LoginCallback callback) { m_login = std::move(callback); }
 
-    // Opens the connection. Throws Error with the server's message on
+    // Opens the connection. The login callback may change the parameters
+    // (user name, role): they are read after it returns. Throws Error with the server's message on
     // failure, when the login callback returns nullopt (cancel), or when the
     // prompt is on and no callback is set. Does nothing when connected. The
     // password is kept nowhere after attaching.
@@ -69,6 +75,7 @@ signals:
 private:
     friend class Transaction;
     QString param(const QString& key) const;
+    void setSessionContext();
 
     std::unique_ptr<fb::Attachment> m_attachment;
     QString m_databaseName;

@@ -574,7 +574,8 @@ std::unique_ptr<ResultSet> Statement::open(ITransaction* transaction, const QLis
 
 // --------------------------------------------------------- Attachment
 
-Attachment::Attachment(const QString& databaseName, const QString& user, const QString& password)
+Attachment::Attachment(const QString& databaseName, const QString& user, const QString& password,
+                       const QString& role)
 {
     call([&](ThrowStatusWrapper* st) {
         IXpbBuilder* dpb = util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
@@ -582,6 +583,8 @@ Attachment::Attachment(const QString& databaseName, const QString& user, const Q
             dpb->insertString(st, isc_dpb_user_name, user.toUtf8().constData());
             if (!password.isEmpty())
                 dpb->insertString(st, isc_dpb_password, password.toUtf8().constData());
+            if (!role.isEmpty())
+                dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
             dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
             // Names in the parameter block are UTF8, as the text of statements.
             dpb->insertTag(st, isc_dpb_utf8_filename);

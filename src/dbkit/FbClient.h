@@ -105,7 +105,10 @@ private:
 // The attachment and its cache of prepared statements, keyed by text.
 class Attachment {
 public:
-    Attachment(const QString& databaseName, const QString& user, const QString& password);
+    // `role` (empty: none) is the SQL role the attachment works with; the
+    // server grants it only to a user it was granted to.
+    Attachment(const QString& databaseName, const QString& user, const QString& password,
+               const QString& role = QString());
     ~Attachment();
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;

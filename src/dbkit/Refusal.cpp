@@ -9,6 +9,8 @@ namespace dbkit {
 const QString kChangedElsewhere =
     QStringLiteral("Запись изменена другим пользователем. Данные обновлены, повторите изменение.");
 const QString kDeletedElsewhere = QStringLiteral("Запись удалена другим пользователем. Данные обновлены.");
+const QString kNoPermission =
+    QStringLiteral("Недостаточно прав: ваша роль в этой базе данных не разрешает это действие.");
 
 namespace {
 
@@ -42,6 +44,8 @@ QString sentence(RefusalKind kind, const Error& error)
     case RefusalKind::MissingTarget:
         return QStringLiteral("Связанная запись не найдена: возможно, её только что удалил другой пользователь. "
                               "Обновите данные и повторите действие.");
+    case RefusalKind::NoPermission:
+        return kNoPermission;
     case RefusalKind::None:
         break;
     }
@@ -73,6 +77,8 @@ RefusalKind refusalKind(const Error& e)
         return RefusalKind::NotValid;
     if (e.hasCode(isc_datetime_range_exceeded) || e.hasCode(isc_date_range_exceeded))
         return RefusalKind::DateOutOfRange;
+    if (e.hasCode(isc_no_priv))
+        return RefusalKind::NoPermission;
     return RefusalKind::None;
 }
 

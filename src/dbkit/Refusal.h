@@ -16,6 +16,7 @@ enum class RefusalKind {
     MissingTarget,  // a foreign key: the record named was deleted meanwhile
     NotValid,       // a required column left empty, or a value its column refuses
     DateOutOfRange, // a date outside the years 1 to 9999
+    NoPermission,   // the user's role may not do this
 };
 
 RefusalKind refusalKind(const Error& error);
@@ -27,5 +28,6 @@ Error deletedElsewhere();
 
 extern const QString kChangedElsewhere;
 extern const QString kDeletedElsewhere;
+extern const QString kNoPermission;
 
 } // namespace dbkit

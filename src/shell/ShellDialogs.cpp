@@ -18,10 +18,22 @@ std::optional<QString> ShellDialogs::password(QWidget* parent, const QString& da
     return dialog->password();
 }
 
-std::unique_ptr<uikit::LoginDialog> ShellDialogs::createLoginDialog(const QString& databaseName,
-                                                                    const QString& userName, QWidget* parent)
+std::optional<uikit::Dialogs::Login> ShellDialogs::login(QWidget* parent, const QString& databaseName,
+                                                         const QString& userName)
 {
-    auto dialog = std::make_unique<uikit::LoginDialog>(databaseName, userName, parent);
+    const std::unique_ptr<uikit::LoginDialog> dialog =
+        createLoginDialog(databaseName, userName, parent ? parent : QApplication::activeWindow(), true);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Login{dialog->userName().trimmed(), dialog->password()};
+}
+
+std::unique_ptr<uikit::LoginDialog> ShellDialogs::createLoginDialog(const QString& databaseName,
+                                                                    const QString& userName, QWidget* parent,
+                                                                    bool editableUser)
+{
+    auto dialog = std::make_unique<uikit::LoginDialog>(
+        databaseName, userName, parent, editableUser ? uikit::LoginDialog::UserEditable : uikit::LoginDialog::UserShown);
     // The embedded engine opens a local file for anyone; only a server checks.
     auto* hint = new QLabel(LoginHint, dialog.get());
     hint->setObjectName(QStringLiteral("LoginHint"));

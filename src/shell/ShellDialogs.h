@@ -14,9 +14,12 @@ class ShellDialogs : public uikit::StandardDialogs {
 public:
     std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                     const QString& userName) override;
+    // The same dialog with the user name editable: a librarian's own login.
+    std::optional<Login> login(QWidget* parent, const QString& databaseName, const QString& userName) override;
 
-    // The login dialog as password() shows it.
+    // The login dialog as password() (login(): `editableUser`) shows it.
     static std::unique_ptr<uikit::LoginDialog> createLoginDialog(const QString& databaseName,
-                                                                 const QString& userName, QWidget* parent);
+                                                                 const QString& userName, QWidget* parent,
+                                                                 bool editableUser = false);
     static const QString LoginHint;
 };

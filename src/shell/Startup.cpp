@@ -11,6 +11,7 @@
 #include "shell/CatalogueVersion.h"
 #include "shell/FirstStart.h"
 #include "shell/Installation.h"
+#include "shell/Login.h"
 #include "shell/Main.h"
 #include "shell/ServiceMenu.h"
 #include "shell/setup.h"
@@ -59,9 +60,7 @@ void Startup::start()
     DM_frm = new TDM_frm;
     DM_frm->programDir = m_programDir;
     DM_frm->showSetup = [] { new TfSetup; };
-    DM_frm->login = [](const QString& databaseName, const QString& userName) {
-        return uikit::Dialogs::instance().password(nullptr, databaseName, userName);
-    };
+    DM_frm->login = [](const QString& databaseName, const QString&) { return loginLibrarian(*DM_frm, databaseName); };
     uikit::guarded([] { DM_frm->DataModuleCreate(); });
     // A catalogue of another version: upgraded first, or the run ends here.
     if (!checkCatalogueVersion(*DM_frm, m_programDir))

@@ -8,6 +8,14 @@ namespace {
 Dialogs* installed = nullptr;
 }
 
+std::optional<Dialogs::Login> Dialogs::login(QWidget* parent, const QString& databaseName, const QString& userName)
+{
+    const std::optional<QString> answer = password(parent, databaseName, userName);
+    if (!answer)
+        return std::nullopt;
+    return Login{userName, *answer};
+}
+
 Dialogs& Dialogs::instance()
 {
     if (installed)

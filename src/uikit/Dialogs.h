@@ -40,6 +40,14 @@ public:
     // asks for the password. nullopt when the user cancels.
     virtual std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                             const QString& userName) = 0;
+    // The login of a librarian: the user name offered and editable, the
+    // password asked for. nullopt when the user cancels. By default the
+    // password dialog, the user name as offered.
+    struct Login {
+        QString user;
+        QString password;
+    };
+    virtual std::optional<Login> login(QWidget* parent, const QString& databaseName, const QString& userName);
 
     // The dialogs in use: the standard (real) ones unless a double is installed.
     static Dialogs& instance();

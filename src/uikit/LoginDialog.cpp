@@ -9,15 +9,18 @@
 
 namespace uikit {
 
-LoginDialog::LoginDialog(const QString& databaseName, const QString& userName, QWidget* parent)
+LoginDialog::LoginDialog(const QString& databaseName, const QString& userName, QWidget* parent, UserField user)
     : QDialog(parent), m_user(new QLineEdit(userName, this)), m_password(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Вход в базу данных"));
     auto* database = new QLabel(databaseName, this);
     database->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // The user name belongs to the connection parameters; the dialog only shows it.
-    m_user->setReadOnly(true);
+    // Where the user name belongs to the connection parameters the dialog
+    // only shows it; a librarian logging in types their own.
+    m_user->setReadOnly(user == UserShown);
+    m_user->setObjectName(QStringLiteral("userName"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setObjectName(QStringLiteral("password"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("База данных:"), database);
@@ -33,7 +36,11 @@ LoginDialog::LoginDialog(const QString& databaseName, const QString& userName, Q
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    m_password->setFocus();
+    // A remembered name needs only the password; no name, the name first.
+    if (user == UserEditable && userName.isEmpty())
+        m_user->setFocus();
+    else
+        m_password->setFocus();
 }
 
 QString LoginDialog::userName() const

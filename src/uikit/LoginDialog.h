@@ -1,6 +1,6 @@
 #pragma once
 // The database login dialog: the database name as information, the user
-// name offered, the password asked for.
+// name offered (editable for a librarian's own login), the password asked for.
 
 #include <QDialog>
 
@@ -11,7 +11,9 @@ namespace uikit {
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    LoginDialog(const QString& databaseName, const QString& userName, QWidget* parent = nullptr);
+    enum UserField { UserShown, UserEditable };
+    LoginDialog(const QString& databaseName, const QString& userName, QWidget* parent = nullptr,
+                UserField user = UserShown);
 
     QString userName() const;
     QString password() const;

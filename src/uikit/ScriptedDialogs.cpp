@@ -62,4 +62,13 @@ std::optional<QString> ScriptedDialogs::password(QWidget*, const QString& databa
     return m_passwords.isEmpty() ? std::nullopt : m_passwords.dequeue();
 }
 
+std::optional<Dialogs::Login> ScriptedDialogs::login(QWidget* parent, const QString& databaseName,
+                                                     const QString& userName)
+{
+    if (m_logins.isEmpty())
+        return Dialogs::login(parent, databaseName, userName);
+    m_calls << Call{Kind::Login, databaseName, userName};
+    return m_logins.dequeue();
+}
+
 } // namespace uikit

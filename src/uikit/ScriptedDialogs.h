@@ -14,11 +14,11 @@ namespace uikit {
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Error, Confirm, OpenFile, Password, SaveFile };
+    enum class Kind { Message, Error, Confirm, OpenFile, Password, SaveFile, Login };
     struct Call {
         Kind kind;
-        QString caption;   // the database name for Password
-        QString text;      // the filter for OpenFile, the user name for Password
+        QString caption;   // the database name for Password and Login
+        QString text;      // the filter for OpenFile, the user name offered for Password and Login
     };
 
     ScriptedDialogs();   // installs itself
@@ -29,6 +29,9 @@ public:
     void answerOpenFile(const QString& path) { m_files.enqueue(path); }
     void answerSaveFile(const QString& path) { m_saveFiles.enqueue(path); }
     void answerPassword(const std::optional<QString>& password) { m_passwords.enqueue(password); }
+    // A login answered with a user name of its own; without one queued, a
+    // login is answered by the password queue with the name offered.
+    void answerLogin(const std::optional<Login>& login) { m_logins.enqueue(login); }
 
     const QList<Call>& calls() const { return m_calls; }
     // The calls of one kind, in order.
@@ -45,6 +48,7 @@ public:
                      const QString& directory) override;
     std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                     const QString& userName) override;
+    std::optional<Login> login(QWidget* parent, const QString& databaseName, const QString& userName) override;
 
 private:
     Dialogs* m_previous;
@@ -53,6 +57,7 @@ private:
     QQueue<QString> m_files;
     QQueue<QString> m_saveFiles;
     QQueue<std::optional<QString>> m_passwords;
+    QQueue<std::optional<Login>> m_logins;
 };
 
 } // namespace uikit

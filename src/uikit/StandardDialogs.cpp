@@ -86,6 +86,15 @@ std::optional<QString> StandardDialogs::password(QWidget* parent, const QString&
     return dialog.password();
 }
 
+std::optional<Dialogs::Login> StandardDialogs::login(QWidget* parent, const QString& databaseName,
+                                                     const QString& userName)
+{
+    LoginDialog dialog(databaseName, userName, ownerFor(parent), LoginDialog::UserEditable);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Login{dialog.userName().trimmed(), dialog.password()};
+}
+
 QString qtFileFilter(const QString& filter)
 {
     if (!filter.contains(QLatin1Char('|')))

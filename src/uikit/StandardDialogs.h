@@ -17,6 +17,7 @@ public:
                      const QString& directory) override;
     std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                     const QString& userName) override;
+    std::optional<Login> login(QWidget* parent, const QString& databaseName, const QString& userName) override;
 };
 
 // Turns a Windows file filter ("Text (*.txt)|*.txt|All|*.*") into Qt's form

@@ -105,6 +105,32 @@ ToolResult runTool(const QStringList& args)
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The tool with `input` on its standard input (a password, as a script
+// pipes it) and `password` as ISC_PASSWORD.
+ToolRun runToolWith(const QStringList& args, const QByteArray& input, const QString& password)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("ISC_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 } // namespace
 
 class AdminTest : public QObject {
@@ -119,6 +145,8 @@ private slots:
     void refusals_data();
     void refusals();
     void createTwice();
+    void userCommands();
+    void historyCommand();
 };
 
 void AdminTest::demoCatalogue()
@@ -265,6 +293,9 @@ void AdminTest::generateOnEmptyCatalogue()
     QVERIFY2(numbers > 1.8 && numbers < 2.2, qPrintable(QString::number(numbers)));
     QVERIFY(scalar(db, QStringLiteral("select count(*) from T_BETW_HEADING")).toInt() > 800);
 
+    // Synthetic books are nobody's changes.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_HISTORY")).toInt(), 0);
+
     // A reference row the program adds later gets a fresh key at once.
     run(db, QStringLiteral("insert into T_AUTORS (AUTOR) values (?)"), {QStringLiteral("Новый автор")});
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_AUTORS")).toInt(), 1000 / 5 + 50 + 1);
@@ -362,6 +393,119 @@ void AdminTest::createTwice()
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
+}
+
+void AdminTest::userCommands()
+{
+    if (!TestDatabase::onServer())
+        QSKIP("accounts need the Firebird server (SHELFWISE_TEST_SERVER)");
+    FreshCatalogue c;
+    const QString admin = TestDatabase::password();
+    const QString name = QStringLiteral("swt_a_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString NAME = name.toUpper();
+    const QString first = QStringLiteral("it's \"one\"");
+    const QString second = QStringLiteral("two'2");
+    auto tool = [&](const QStringList& args, const QString& input = {}) {
+        const ToolRun r = runToolWith(args, input.toUtf8() + '\n', admin);
+        // No password ever reaches the screen.
+        for (const QString& secret : {first, second, admin})
+            if (r.out.contains(secret) || r.err.contains(secret))
+                qFatal("a password was printed");
+        return r;
+    };
+    struct Remove {
+        std::function<void()> run;
+        ~Remove() { run(); }
+    } remove{[&] { tool({"user", "remove", c.name, name}); }};
+
+    ToolRun r = tool({"user", "add", c.name, name, "--role", "SW_READER"}, first);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, NAME + " created, role SW_READER\n");
+    r = tool({"user", "list", c.name});
+    QVERIFY2(r.out.contains(QRegularExpression("^" + NAME + " +SW_READER +Просмотр$", QRegularExpression::MultilineOption)),
+             qPrintable(r.out));
+    QCOMPARE(tool({"user", "role", c.name, name, "SW_STOCK"}).exitCode, 0);
+    QCOMPARE(tool({"user", "password", c.name, name}, second).exitCode, 0);
+
+    // The new password logs in, with the new role.
+    {
+        const QString connection = QStringLiteral("admin-login");
+        dbkit::CreateOptions login;
+        login.user = name;
+        login.password = second;
+        data::openConnection(c.name, login, connection);
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        QCOMPARE(scalar(db, "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = ? and RDB$PRIVILEGE = 'M' "
+                            "and RDB$RELATION_NAME = 'SW_STOCK'", {NAME}).toInt(), 1);
+        QCOMPARE(scalar(db, "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = ? and RDB$PRIVILEGE = 'M'",
+                        {NAME}).toInt(), 1);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    // Refusals are one line; no statement ran for a name that is no identifier.
+    QTemporaryDir dir;
+    for (const QStringList& args : QList<QStringList>{
+             {"user", "add", c.name, "x'; drop user SYSDBA; --", "--role", "SW_READER", "--password", "p"},
+             {"user", "add", c.name, name + "2", "--role", "SW_KING", "--password", "p"},
+             {"user", "role", c.name, "SYSDBA", "SW_READER"},
+             {"user", "password", c.name, "sysdba", "--password", "p"},
+             {"user", "add", dir.filePath("local.fdb"), name, "--role", "SW_READER", "--password", "p"},
+             {"user", "remove", c.name, "nobody_" + name}}) {
+        r = tool(args);
+        QVERIFY2(r.exitCode == 1 && r.err.startsWith("shelfwise-admin: ") && r.err.count('\n') == 1,
+                 qPrintable(args.join(' ') + ": " + r.err));
+    }
+    r = tool({"user", "remove", c.name, name});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!tool({"user", "list", c.name}).out.contains(NAME));
+    remove.run = [] {};
+}
+
+void AdminTest::historyCommand()
+{
+    const dbkit::CreateOptions options = TestDatabase::options();
+    const QString name = TestDatabase::reserve(QStringLiteral("history"));
+    data::createCatalogue(name, options);
+    {
+        const QString connection = data::openConnection(name, options, QStringLiteral("admin-history"));
+        QSqlDatabase db = QSqlDatabase::database(connection);
+        db.transaction();
+        run(db, "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (1, 'Оптика')");
+        run(db, "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика')");
+        run(db, "update T_BOOKS set NAME_BOOK = 'Волны' where CODE_BOOK = 2");
+        db.commit();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
+    }
+    const QString password = TestDatabase::password();
+    ToolRun r = runToolWith({"history", name, "--book", "2"}, {}, password);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].startsWith("CODE_HISTORY\tCHANGED_AT\tUSER_NAME\tTABLE_NAME"));
+    QVERIFY2(lines[2].endsWith("\tT_BOOKS\t2\t2\tU\tNAME_BOOK\tАкустика\tВолны"), qPrintable(lines[2]));
+    r = runToolWith({"history", name, "--user", "nobody", "--since", "2000-01-01"}, {}, password);
+    QCOMPARE(r.out.count('\n'), 1);
+    r = runToolWith({"history", name, "--since", "2999-01-01"}, {}, password);
+    QCOMPARE(r.out.count('\n'), 1);
+
+    // Pruning without an export is refused; with one, the file holds what went.
+    QTemporaryDir dir;
+    r = runToolWith({"history", name, "--prune-before", "2999-01-01"}, {}, password);
+    QCOMPARE(r.exitCode, 1);
+    const QString file = dir.filePath("old.txt");
+    r = runToolWith({"history", name, "--prune-before", "2999-01-01", "--export", file}, {}, password);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.startsWith("3 history rows before 2999-01-01 00:00:00"), qPrintable(r.out));
+    QFile exported(file);
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll().count('\n'), 4);
+    r = runToolWith({"history", name}, {}, password);
+    QCOMPARE(r.out.count('\n'), 1);
+    TestDatabase::drop(name);
 }
 
 QTEST_MAIN(AdminTest)

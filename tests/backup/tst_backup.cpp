@@ -295,9 +295,12 @@ void BackupTest::aChangedRestoreIsCaught()
     }
     source.detach();
     QStringList diff = backup::differences(before, backup::readManifest(source.name, login));
-    // The quick-find index follows every change of a book: its own tables
-    // differ too, which says nothing more.
-    diff.removeIf([](const QString& line) { return line.startsWith(u"T_FIND_"); });
+    // The quick-find index and the history of changes follow every change
+    // of a book: their own tables (and the history's sequence) differ too,
+    // which says nothing more.
+    diff.removeIf([](const QString& line) {
+        return line.startsWith(u"T_FIND_") || line.startsWith(u"T_HISTORY") || line.contains(u"G_T_HISTORY");
+    });
     QCOMPARE(diff.size(), 2);
     QVERIFY2(diff[0].startsWith(u"T_BETW_INV_NUMBER: 3 строк, в источнике 2"), qPrintable(diff[0]));
     QVERIFY2(diff[1].startsWith(u"T_BOOKS: значения"), qPrintable(diff[1]));

@@ -3,6 +3,7 @@
 // dialog, error boxes), the main window, and the end of a run.
 
 #include "ShellTest.h"
+#include "accounts/HistoryLog.h"
 #include "backup/DailyBackup.h"
 #include "backup/DatabaseName.h"
 #include "backup/VerifiedCopy.h"
@@ -77,7 +78,8 @@ private slots:
 void StartupTest::paths_data()
 {
     QTest::addColumn<QString>("config");     // none, empty (one empty line), missing (a path nobody created),
-                                             // catalogue, catalogue+junk
+                                             // catalogue, catalogue+junk (the remembered user,
+                                             // then a line nobody reads)
     QTest::addColumn<QString>("video");      // good, missing, broken
     QTest::addColumn<bool>("answerLogin");
     QTest::addColumn<QString>("setupText");  // "" for no setup dialog; <catalogue>, <missing> stand for paths,
@@ -113,7 +115,7 @@ void StartupTest::paths()
     else if (config == QLatin1String("empty"))
         cat.writeConfig({QString()});
     else if (config.startsWith(QLatin1String("catalogue")))
-        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "junk"}
+        cat.writeConfig(config.endsWith(QLatin1String("junk")) ? QStringList{cat.catalogue.name, "sysdba", "junk"}
                                                                : QStringList{cat.catalogue.name});
     if (video == QLatin1String("good"))
         cat.copyVideo();
@@ -357,10 +359,17 @@ void StartupTest::aNewerCatalogueIsRefused()
 
 void StartupTest::theAdministratorUpgradesAnOlderCatalogue()
 {
-    // A catalogue of the version before the backward title index.
+    // A catalogue of the version before the backward title index: without
+    // it, and without what the later steps create (the history and the roles).
     ShellCatalogue cat(kSeed);
     QSqlDatabase db = cat.catalogue.db();
     db.exec(QStringLiteral("drop index T_BOOKS_NAME_DESC"));
+    db.commit();
+    for (const QString& table : accounts::historyTables())
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop trigger %1_HIST").arg(table)));
+    for (const char* statement : {"drop table T_HISTORY", "drop sequence G_T_HISTORY", "drop role SW_ADMIN",
+                                  "drop role SW_CATALOGUER", "drop role SW_STOCK", "drop role SW_READER"})
+        QVERIFY2(QSqlQuery(db).exec(QString::fromLatin1(statement)), statement);
     db.commit();
     db.transaction();
     db.exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -360,6 +361,18 @@ private:
 };
 } // namespace
 
+namespace {
+// Synthetic books are nobody's changes: the history triggers stand aside for
+// the load's transaction (they honour this for the owner only).
+void suspendHistoryTriggers(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"))
+        || !q.next())
+        Statement::fail(q.lastError());
+}
+} // namespace
+
 void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWrites)
 {
     std::optional<UnforcedWrites> unforced;
@@ -371,6 +384,7 @@ void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWr
         // Indexing book by book in triggers would cost more than the load;
         // the index is rebuilt in bulk before the rows are committed.
         data::suspendFindIndexTriggers(db);
+        suspendHistoryTriggers(db);
         generate(db, std::max(0, books));
         if (withFindIndex)
             data::rebuildFindIndex(db);

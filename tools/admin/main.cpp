@@ -160,6 +160,7 @@ int main(int argc, char** argv)
             }
         } else {
             withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books, true, true); });
+            std::printf("триггеры истории изменений отключены на время загрузки: у созданных книг нет истории\n");
         }
     } catch (const dbkit::Error& e) {
         fail(e.message());
