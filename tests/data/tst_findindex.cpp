@@ -36,6 +36,17 @@ QStringList rows(const QSqlDatabase& db, const QString& procedure, int crit, con
     return result;
 }
 
+// The codes alone, as the filters join them.
+QStringList codes(const QSqlDatabase& db, const QString& procedure, int crit, const QString& fin)
+{
+    QSqlQuery q = run(db, QStringLiteral("select Q_CODE_BOOK from %1(?, ?)").arg(procedure), {crit, fin});
+    QStringList result;
+    while (q.next())
+        result << q.value(0).toString();
+    result.sort();
+    return result;
+}
+
 QList<int> column(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q = run(db, sql);
@@ -138,7 +149,8 @@ public:
         return values.isEmpty() ? QString() : values[bounded(values.size())];
     }
 
-    // Every criterion, many patterns: the index and the scan agree.
+    // Every criterion, many patterns: the index and the scan agree, and the
+    // codes alone are the codes of those rows, each as often.
     void compare(int patterns)
     {
         for (int i = 0; i < patterns; ++i) {
@@ -150,6 +162,15 @@ public:
                     QFAIL(qPrintable(QStringLiteral("criterion %1, pattern '%2': %3 rows found, the scan gives %4:\n%5\n---\n%6")
                                          .arg(crit).arg(fin).arg(found.size()).arg(expected.size())
                                          .arg(found.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')))));
+                QStringList expectedCodes;
+                for (const QString& row : expected)
+                    expectedCodes << row.section(QLatin1Char('|'), 0, 0);
+                expectedCodes.sort();
+                const QStringList foundCodes = codes(m_db, QStringLiteral("FIND_CODES"), crit, fin);
+                if (foundCodes != expectedCodes)
+                    QFAIL(qPrintable(QStringLiteral("criterion %1, pattern '%2': FIND_CODES gives %3 codes, the scan %4:\n%5\n---\n%6")
+                                         .arg(crit).arg(fin).arg(foundCodes.size()).arg(expectedCodes.size())
+                                         .arg(foundCodes.join(QLatin1Char(' ')), expectedCodes.join(QLatin1Char(' ')))));
             }
         }
     }
