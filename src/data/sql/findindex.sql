@@ -432,15 +432,22 @@ BEGIN
     HITS = HITS4;
     EXACT = EXACT4;
   END
-  -- Fetching a book by its code costs about twice what the plain search
-  -- spends on a book it reads in order, and re-checking the LIKE adds the
-  -- same again: past those shares of the values, reading them all is faster.
-  -- An entry of a reference list brings all its books through their index,
-  -- some ten times the plain search's cost per book, whose join with a short
-  -- list is cheap: past a tenth of the entries the plain search wins.
+  -- Past a share of the values, reading them all is faster than fetching
+  -- the codes of a list one by one; the shares are measured per criterion
+  -- on catalogues of 10^5 and 10^6 books. A title is fetched for about
+  -- twice what the plain search spends on a book it reads in order, and
+  -- re-checking the LIKE adds the same again. The other columns of a book
+  -- are read in order for less than a title, so their lists stop paying
+  -- sooner; an inventory number costs the book and its number. An entry of
+  -- a reference list brings all its books through their index, some ten
+  -- times the plain search's cost per book: past a tenth of the entries the
+  -- plain search wins.
   IF (TOTAL IS NOT NULL AND
       ((CRIT IN (1, 2, 3, 4, 7, 8, 9) AND HITS * 10 > TOTAL) OR
-       (HITS > 1000 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))))) THEN
+       (HITS > 1000 AND
+        ((CRIT = 0 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))) OR
+         (CRIT IN (5, 10, 11, 12, 13) AND ((EXACT = 1 AND HITS * 4 > TOTAL) OR (EXACT = 0 AND HITS * 8 > TOTAL))) OR
+         (CRIT = 6 AND HITS * 5 > TOTAL))))) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;

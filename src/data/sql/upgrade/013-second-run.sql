@@ -200,15 +200,22 @@ BEGIN
     HITS = HITS4;
     EXACT = EXACT4;
   END
-  -- Fetching a book by its code costs about twice what the plain search
-  -- spends on a book it reads in order, and re-checking the LIKE adds the
-  -- same again: past those shares of the values, reading them all is faster.
-  -- An entry of a reference list brings all its books through their index,
-  -- some ten times the plain search's cost per book, whose join with a short
-  -- list is cheap: past a tenth of the entries the plain search wins.
+  -- Past a share of the values, reading them all is faster than fetching
+  -- the codes of a list one by one; the shares are measured per criterion
+  -- on catalogues of 10^5 and 10^6 books. A title is fetched for about
+  -- twice what the plain search spends on a book it reads in order, and
+  -- re-checking the LIKE adds the same again. The other columns of a book
+  -- are read in order for less than a title, so their lists stop paying
+  -- sooner; an inventory number costs the book and its number. An entry of
+  -- a reference list brings all its books through their index, some ten
+  -- times the plain search's cost per book: past a tenth of the entries the
+  -- plain search wins.
   IF (TOTAL IS NOT NULL AND
       ((CRIT IN (1, 2, 3, 4, 7, 8, 9) AND HITS * 10 > TOTAL) OR
-       (HITS > 1000 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))))) THEN
+       (HITS > 1000 AND
+        ((CRIT = 0 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))) OR
+         (CRIT IN (5, 10, 11, 12, 13) AND ((EXACT = 1 AND HITS * 4 > TOTAL) OR (EXACT = 0 AND HITS * 8 > TOTAL))) OR
+         (CRIT = 6 AND HITS * 5 > TOTAL))))) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;
@@ -235,10 +242,66 @@ BEGIN
   IF (FIN IS NULL OR CRIT IS NULL OR CRIT < 0 OR CRIT > 13) THEN EXIT;
   SELECT GLEN, GRAM, HITS, EXACT, GRAM4, HITS4, EXACT4 FROM FIND_PLAN(:CRIT, :FIN)
     INTO :GLEN, :GRAM, :HITS, :EXACT, :GRAM4, :HITS4, :EXACT4;
+  -- The plain search written out here, not called: a row passed on from
+  -- another procedure would make this one slower than FIND_BOOKS_SCAN.
   IF (GLEN = 0) THEN
   BEGIN
-    FOR SELECT Q_CODE_BOOK, Q_NAME_BOOK FROM FIND_BOOKS_SCAN(:CRIT, :FIN)
-        INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 0) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.NAME_BOOK) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 1) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_PUBLISHING_HOUSE P ON P.CODE_PUBLISHING = B.CODE_PUBLISHING
+          WHERE UPPER(P.PUBLISHING_HOUSE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 2) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_ISSUE I ON I.CODE_ISSUE = B.CODE_ISSUE
+          WHERE UPPER(I.ISSUE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 3) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_YEAR Y ON Y.CODE_YEAR = B.CODE_YEAR
+          WHERE CAST(Y."YEAR" AS VARCHAR(11)) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 4) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_AUTORS_BOOK L ON L.CODE_BOOK = B.CODE_BOOK JOIN T_AUTORS A ON A.CODE_AUTOR = L.CODE_AUTOR
+          WHERE UPPER(A.AUTOR) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 5) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE CAST(B.CODE_BOOK AS VARCHAR(11)) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 6) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_BETW_INV_NUMBER L ON L.CODE_BOOK = B.CODE_BOOK
+          WHERE UPPER(L.INV_NUMBER) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 7) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_BETW_HEADING L ON L.CODE_BOOK = B.CODE_BOOK JOIN T_HEADING H ON H.CODE_HEADING = L.CODE_HEADING
+          WHERE UPPER(H.HEADING) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 8) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_BETW_SERIES L ON L.CODE_BOOK = B.CODE_BOOK JOIN T_SERIES S ON S.CODE_SERIES = L.CODE_SERIES
+          WHERE UPPER(S.SERIES) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 9) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B JOIN T_AUTORS_SIGN S ON S.CODE_AUTORS_SIGN = B.CODE_AUTOR_SIGN
+          WHERE UPPER(S.AUTORS_SIGN) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 10) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.INDE_) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 11) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.PADDING_INDEX) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 12) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.NOTE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
+    IF (CRIT = 13) THEN
+      FOR SELECT B.CODE_BOOK, B.NAME_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.SUMMARY) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK, :Q_NAME_BOOK DO SUSPEND;
     EXIT;
   END
   IF (HITS = 0 AND GRAM4 IS NULL) THEN EXIT;
@@ -392,9 +455,65 @@ BEGIN
   IF (FIN IS NULL OR CRIT IS NULL OR CRIT < 0 OR CRIT > 13) THEN EXIT;
   SELECT GLEN, GRAM, HITS, EXACT, GRAM4, HITS4, EXACT4 FROM FIND_PLAN(:CRIT, :FIN)
     INTO :GLEN, :GRAM, :HITS, :EXACT, :GRAM4, :HITS4, :EXACT4;
+  -- The plain search on the codes: a link table's rows name existing books.
   IF (GLEN = 0) THEN
   BEGIN
-    FOR SELECT Q_CODE_BOOK FROM FIND_BOOKS_SCAN(:CRIT, :FIN) INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 0) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.NAME_BOOK) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 1) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B JOIN T_PUBLISHING_HOUSE P ON P.CODE_PUBLISHING = B.CODE_PUBLISHING
+          WHERE UPPER(P.PUBLISHING_HOUSE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 2) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B JOIN T_ISSUE I ON I.CODE_ISSUE = B.CODE_ISSUE
+          WHERE UPPER(I.ISSUE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 3) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B JOIN T_YEAR Y ON Y.CODE_YEAR = B.CODE_YEAR
+          WHERE CAST(Y."YEAR" AS VARCHAR(11)) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 4) THEN
+      FOR SELECT L.CODE_BOOK FROM T_AUTORS_BOOK L JOIN T_AUTORS A ON A.CODE_AUTOR = L.CODE_AUTOR
+          WHERE UPPER(A.AUTOR) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 5) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE CAST(B.CODE_BOOK AS VARCHAR(11)) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 6) THEN
+      FOR SELECT L.CODE_BOOK FROM T_BETW_INV_NUMBER L
+          WHERE UPPER(L.INV_NUMBER) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 7) THEN
+      FOR SELECT L.CODE_BOOK FROM T_BETW_HEADING L JOIN T_HEADING H ON H.CODE_HEADING = L.CODE_HEADING
+          WHERE UPPER(H.HEADING) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 8) THEN
+      FOR SELECT L.CODE_BOOK FROM T_BETW_SERIES L JOIN T_SERIES S ON S.CODE_SERIES = L.CODE_SERIES
+          WHERE UPPER(S.SERIES) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 9) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B JOIN T_AUTORS_SIGN S ON S.CODE_AUTORS_SIGN = B.CODE_AUTOR_SIGN
+          WHERE UPPER(S.AUTORS_SIGN) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 10) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.INDE_) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 11) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.PADDING_INDEX) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 12) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.NOTE) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
+    IF (CRIT = 13) THEN
+      FOR SELECT B.CODE_BOOK FROM T_BOOKS B
+          WHERE UPPER(B.SUMMARY) LIKE '%' || :FIN || '%'
+          INTO :Q_CODE_BOOK DO SUSPEND;
     EXIT;
   END
   IF (HITS = 0 AND GRAM4 IS NULL) THEN EXIT;
