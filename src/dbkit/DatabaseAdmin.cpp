@@ -2,10 +2,13 @@
 #include "dbkit/Error.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <ibase.h>
+
+#include <vector>
 
 namespace dbkit {
 namespace {
@@ -106,6 +109,87 @@ isc_db_handle attach(const QString& name, QByteArray dpb)
     return db;
 }
 } // namespace
+
+RecordVersions recordVersions(const QString& name, const QString& table, const CreateOptions& options)
+{
+    QString service = QStringLiteral("service_mgr");
+    QString path = name;
+    if (!isLocalDatabaseName(name)) {
+        const int colon = int(name.indexOf(QLatin1Char(':')));
+        service = name.left(colon + 1) + service;
+        path = name.mid(colon + 1);
+    }
+    QByteArray attach;
+    attach.append(char(isc_spb_version)).append(char(isc_spb_current_version));
+    auto addShort = [&attach](char tag, const QByteArray& value) {
+        attach.append(tag).append(char(value.left(255).size())).append(value.left(255));
+    };
+    addShort(char(isc_spb_user_name), options.user.toUtf8());
+    if (!options.password.isEmpty())
+        addShort(char(isc_spb_password), options.password.toUtf8());
+    ISC_STATUS_ARRAY status{};
+    isc_svc_handle handle = 0;
+    const QByteArray serviceName = service.toUtf8();
+    if (isc_service_attach(status, 0, serviceName.constData(), &handle, quint16(attach.size()), attach.constData()))
+        throw Error(statusText(status));
+    struct Detach {
+        isc_svc_handle& h;
+        ~Detach()
+        {
+            ISC_STATUS_ARRAY s{};
+            isc_service_detach(s, &h);
+        }
+    } detach{handle};
+
+    QByteArray request;
+    request.append(char(isc_action_svc_db_stats));
+    auto addLong = [&request](char tag, const QByteArray& value) {
+        request.append(tag).append(char(value.size() & 0xff)).append(char((value.size() >> 8) & 0xff)).append(value);
+    };
+    addLong(char(isc_spb_dbname), path.toUtf8());
+    addLong(char(isc_spb_sts_table), table.toUtf8());
+    request.append(char(isc_spb_options));
+    const quint32 flags = isc_spb_sts_data_pages | isc_spb_sts_record_versions;
+    for (int i = 0; i < 4; ++i)
+        request.append(char((flags >> (8 * i)) & 0xff));
+    if (isc_service_start(status, &handle, nullptr, quint16(request.size()), request.constData()))
+        throw Error(statusText(status));
+
+    QByteArray text;
+    const char items[] = {char(isc_info_svc_to_eof)};
+    std::vector<char> answer(32000);
+    for (;;) {
+        if (isc_service_query(status, &handle, nullptr, 0, nullptr, sizeof items, items, quint16(answer.size()),
+                              answer.data()))
+            throw Error(statusText(status));
+        const char* p = answer.data();
+        bool more = false;
+        while (p < answer.data() + answer.size() && *p != char(isc_info_end)) {
+            const char tag = *p++;
+            if (tag == char(isc_info_svc_to_eof)) {
+                const int length = int(isc_vax_integer(p, 2));
+                p += 2;
+                text.append(p, length);
+                p += length;
+                more = more || length > 0;
+            } else if (tag == char(isc_info_truncated) || tag == char(isc_info_data_not_ready)
+                       || tag == char(isc_info_svc_timeout)) {
+                more = true;
+                break;
+            } else {
+                break;
+            }
+        }
+        if (!more)
+            break;
+    }
+    // "Average version length: 9.00, total versions: 2000, max versions: 2000"
+    static const QRegularExpression counts(QStringLiteral("total versions: (\\d+), max versions: (\\d+)"));
+    const QRegularExpressionMatch m = counts.match(QString::fromUtf8(text));
+    if (!m.hasMatch())
+        throw Error(QStringLiteral("Статистика таблицы %1 не получена").arg(table));
+    return {m.captured(1).toLongLong(), m.captured(2).toLongLong()};
+}
 
 bool forcedWrites(const QString& name, const CreateOptions& options)
 {

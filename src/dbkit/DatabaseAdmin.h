@@ -31,6 +31,18 @@ void dropDatabase(const QString& name, const CreateOptions& options = {});
 bool forcedWrites(const QString& name, const CreateOptions& options = {});
 void setForcedWrites(const QString& name, bool on, const CreateOptions& options = {});
 
+// Record versions of one table as the server's statistics count them (what
+// "gstat -r -t TABLE" prints): the back versions kept in all, and the most
+// any one record has. Old versions are freed only once no transaction that
+// could still see them is alive, so these tell whether some workstation
+// holds garbage collection back. Reaches the embedded engine of this
+// process for a local name. Throws dbkit::Error.
+struct RecordVersions {
+    qint64 total = 0;
+    qint64 max = 0;
+};
+RecordVersions recordVersions(const QString& name, const QString& table, const CreateOptions& options = {});
+
 // Splits a script into statements, honouring SET TERM, string literals and
 // comments. SET TERM lines themselves are not returned.
 QStringList splitScript(const QString& script);

@@ -126,6 +126,9 @@ QString keyString(const QVariantList& key)
 const int kForwardBeforeEnd = 1000;
 // Rows read at a time into the gap between the start and the end.
 const int kGapBatch = 100;
+// A statement that cannot be continued by key is read this far at once
+// before its cursor is kept.
+const int kReadBeforeHolding = 1024;
 
 Error notEditing()
 {
@@ -625,26 +628,68 @@ bool Dataset::reachRow(int row)
     return ensureRow(row);
 }
 
-std::unique_ptr<sqlexec::Result> Dataset::openReverseCursor(QList<int>&)
+std::optional<KeyedOrder> Dataset::keyedOrder()
 {
-    return nullptr;
+    return std::nullopt;
+}
+
+namespace {
+bool g_continueByKey = true;
+}
+
+void Dataset::setContinueByKey(bool on)
+{
+    g_continueByKey = on;
+}
+
+// The first rows did not end the statement: the rest is read by key, in
+// chunks, unless the statement cannot be continued so, or only by having
+// the server sort its rows again for every chunk. Such a statement is read
+// on for a while, which ends most (and their transactions); a longer one
+// keeps its cursor, in a read-only transaction, which holds nothing back.
+void Dataset::continueByKey()
+{
+    m_keyedOrder.reset();
+    if (!g_continueByKey || !m_cache.cursorOpen())
+        return;
+    std::optional<KeyedOrder> order;
+    try {
+        order = keyedOrder();
+        if (order) {
+            QList<QVariant> bound;
+            if (sqlexec::plan(database(), order->statement(bound)).contains(QLatin1String("SORT"), Qt::CaseInsensitive))
+                order.reset();
+        }
+    } catch (const Error&) {
+        order.reset();
+    }
+    if (!order) {
+        m_cache.readAhead(kReadBeforeHolding);
+        return;
+    }
+    m_cache.continueByKey(database(), *order);
+    m_keyedOrder = std::move(order);
 }
 
 bool Dataset::openTail(int wanted)
 {
-    QList<int> keyColumns;
-    std::unique_ptr<sqlexec::Result> reverse;
+    if (!m_keyedOrder || !m_keyedOrder->backward || m_keyedOrder->keyColumns.isEmpty())
+        return false;
+    KeyedOrder reversed = m_keyedOrder->reversed();
     try {
-        reverse = openReverseCursor(keyColumns);
+        // A sort would read every row before the first: no gain over
+        // reading forward.
+        QList<QVariant> bound;
+        if (sqlexec::plan(database(), reversed.statement(bound)).contains(QLatin1String("SORT"), Qt::CaseInsensitive))
+            return false;
     } catch (const Error&) {
         // The statement read backward is refused: read it forward.
         return false;
     }
-    if (!reverse || keyColumns.isEmpty())
-        return false;
+    const QList<int> keyColumns = reversed.keyColumns;
     const int first = m_cache.seam();
     ++m_cursorReads;
-    const int added = m_cache.openTail(std::move(reverse), keyColumns, wanted);
+    const int added = m_cache.openTail(std::make_unique<KeyedSource>(database(), std::move(reversed)), keyColumns, wanted);
     if (added > 0)
         announceFetched(first, added);
     return true;
@@ -774,6 +819,7 @@ void Dataset::open()
     m_cache.reset(std::move(query));
     m_notifyFetch = false;
     try {
+        continueByKey();
         ensureRow(0);
     } catch (...) {
         m_notifyFetch = true;
@@ -843,6 +889,7 @@ void Dataset::reexecute(int keepRow, int fromEnd)
     m_insertFrom = -1;
     m_notifyFetch = false;
     try {
+        continueByKey();
         if (fromEnd >= 0) {
             readEnd(fromEnd + 1);
             keepRow = qMax(m_cache.visibleCount() - 1 - fromEnd, 0);

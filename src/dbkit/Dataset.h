@@ -2,8 +2,9 @@
 // The common base of queries and tables: a state machine (inactive, browse,
 // edit, insert), one cursor shared by every control bound to the dataset,
 // its fields, events, a client-side record filter, and a row cache filled
-// lazily from an open forward-only cursor, so that opening a million-row
-// statement reads only the rows that are looked at.
+// lazily, so that opening a million-row statement reads only the rows that
+// are looked at. No cursor stays open between a user's actions where the
+// statement can be continued by key (see RowSource.h).
 //
 // Rows: "row" arguments are 0-based indexes of the visible (filtered) rows
 // fetched so far; recNo() is the 1-based form of the current row.
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace dbkit {
@@ -174,6 +176,15 @@ public:
     // How many times rows were asked of the cursors (each time for any
     // number of rows): what reading costs in trips to the server.
     quint64 cursorReads() const { return m_cursorReads; }
+    // Whether the statement's own cursor is open now: its rows are neither
+    // all read nor continued by key (its read-only transaction lives on).
+    bool holdsCursor() const { return m_cache.cursorOpen(); }
+    // Statements run so far to continue the rows read by key (0 while the
+    // statement's cursor is read, or all is read).
+    int continuations() const { return m_cache.keyedStatements(); }
+    // On (default): statements that can be are continued by key. Off: every
+    // dataset reads its statement's cursor (benchmarks compare the two).
+    static void setContinueByKey(bool on);
     // Bytes of the fetched rows held in memory (false) or waiting in the
     // temporary file (true); see RowStore.
     qint64 rowStoreBytes(bool spilled) const
@@ -247,11 +258,12 @@ protected:
     // Prepares, binds and executes the select statement; throws Error on
     // failure.
     virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;
-    // The same rows as openCursor() in exactly the opposite order, with the
-    // columns whose values tell any two rows apart, when the server gives
-    // its first rows without reading the others; null otherwise (the
-    // default). last() uses it on long results.
-    virtual std::unique_ptr<sqlexec::Result> openReverseCursor(QList<int>& keyColumns);
+    // The statement of openCursor() as one that can be continued by key
+    // (see RowSource.h), asked when its first rows did not end it; nullopt
+    // (the default) keeps its cursor. With `backward` set, last() reads a
+    // long result from its end, when the server gives the reversed order's
+    // first rows without reading the others. May throw Error (then nullopt).
+    virtual std::optional<KeyedOrder> keyedOrder();
     // Thrown by applyModify/applyDelete when the row no longer holds what
     // this workstation read (another one changed or deleted it): `current`
     // is the row as it stands now, unless it is gone. post() and remove()
@@ -303,6 +315,7 @@ private:
     bool reachRow(int row);
     int fetchTail(int maxRows);
     bool openTail(int wanted);
+    void continueByKey();
     void readEnd(int count);
     bool acceptsRow(const RowValues& values) const;
     void rebuildVisible();
@@ -362,6 +375,7 @@ private:
     int m_walkFetchFirst = 0;
     int m_walkFetchCount = 0;
     quint64 m_cursorReads = 0;
+    std::optional<KeyedOrder> m_keyedOrder;  // of the rows read, when continued by key
     int m_insertFrom = -1;    // current row before an insert, for cancel()
     bool m_notifyFetch = true;
     bool m_opening = false;

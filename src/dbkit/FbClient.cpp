@@ -698,4 +698,15 @@ QByteArray readCommittedParameters(int lockTimeout, bool readOnly)
     return tpb;
 }
 
+QByteArray readOnlyParameters()
+{
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_read));
+    tpb.append(char(isc_tpb_read_committed));
+    tpb.append(char(isc_tpb_rec_version));
+    tpb.append(char(isc_tpb_nowait));
+    return tpb;
+}
+
 } // namespace dbkit::fb

@@ -131,9 +131,14 @@ private:
 void commit(Firebird::ITransaction*& transaction);
 void rollback(Firebird::ITransaction*& transaction) noexcept;
 void commitRetaining(Firebird::ITransaction* transaction);
-// The parameter block of the kit's transactions: read committed, record
-// versions, read-write (read-only with `readOnly`: the server refuses every
-// write), waiting `lockTimeout` seconds for a locked row.
+// The parameter block of the kit's write transactions: read committed,
+// record versions, read-write (read-only with `readOnly`: the server refuses
+// every write), waiting `lockTimeout` seconds for a locked row.
 QByteArray readCommittedParameters(int lockTimeout, bool readOnly = false);
+// The parameter block of the kit's reads: read committed, record versions,
+// read-only. The server counts such a transaction as committed from its
+// start, so however long it lives it keeps no record version alive and
+// holds back neither the oldest active nor the oldest snapshot.
+QByteArray readOnlyParameters();
 
 } // namespace dbkit::fb

@@ -6,7 +6,8 @@ namespace dbkit {
 
 Operation::Operation(Transaction& transaction)
     : m_transaction(transaction),
-      m_savepoint(QStringLiteral("DBKIT_OP_%1").arg(++transaction.m_nextSavepoint))
+      m_savepoint(QStringLiteral("DBKIT_OP_%1").arg(++transaction.m_nextSavepoint)),
+      m_clean(!transaction.writing() || (!transaction.m_dirty && !transaction.m_pendingWrites))
 {
     m_transaction.setSavepoint(m_savepoint);
     ++m_transaction.m_depth;
@@ -21,6 +22,13 @@ Operation::~Operation()
         if (m_transaction.active()) {
             m_transaction.rollbackToSavepoint(m_savepoint);
             m_transaction.releaseSavepoint(m_savepoint);
+            // Undone to where nothing was written: the write transaction has
+            // nothing to keep, so it does not idle until the next write.
+            if (m_clean && m_transaction.m_depth == 0) {
+                m_transaction.m_dirty = false;
+                m_transaction.m_pendingWrites = false;
+                m_transaction.statementFailed();
+            }
         }
     } catch (...) {
         // Unwinding already carries the error that matters.
@@ -34,7 +42,7 @@ void Operation::commit()
     m_transaction.releaseSavepoint(m_savepoint);
     m_done = true;
     --m_transaction.m_depth;
-    if (m_transaction.m_depth == 0 && m_transaction.m_pendingWrites && m_transaction.m_durable)
+    if (m_transaction.m_depth == 0 && m_transaction.m_durable)
         m_transaction.commitRetaining();
 }
 

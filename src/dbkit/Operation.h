@@ -26,6 +26,7 @@ private:
     Transaction& m_transaction;
     QString m_savepoint;
     bool m_done = false;
+    bool m_clean;  // nothing written and not yet durable when the scope opened
 };
 
 } // namespace dbkit

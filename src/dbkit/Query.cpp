@@ -86,74 +86,83 @@ std::unique_ptr<sqlexec::Result> Query::openCursor()
 
 namespace {
 
-// The statement in the opposite order, or empty when its form is not the
-// plain one whose reversal is certain: every ORDER BY item a column, its
-// direction flipped (the server puts nulls first ascending and last
-// descending, so they flip too).
-QString reversedSelect(const QString& sql, QString& table)
+// The plain form whose continuation by key is certain: "SELECT * FROM
+// table [WHERE condition] ORDER BY items", every item a column with an
+// optional direction; split into the table, the condition and the items.
+bool plainForm(const QString& sql, QString& table, QString& condition, QStringList& columns, QList<bool>& descending)
 {
     static const QRegularExpression form(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z][A-Za-z0-9_$]*)"
+        QStringLiteral("^\\s*select\\s*\\*\\s*from\\s+([A-Za-z][A-Za-z0-9_$]*)"
                        "(\\s+where\\s+(.+?))?\\s+order\\s+by\\s+(.+?)\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression item(
-        QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$]*)(\\s+(asc|ascending|desc|descending))?\\s*$"),
+        QStringLiteral("^\\s*([A-Za-z][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\")(\\s+(asc|ascending|desc|descending))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression clauses(
         QStringLiteral("\\b(group|having|union|rows|plan|for|with|first|skip|fetch|offset|order)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(sql);
     if (!m.hasMatch())
-        return QString();
-    const QString where = m.captured(3);
-    if (clauses.match(where).hasMatch())
-        return QString();
-    QStringList order;
+        return false;
+    condition = m.captured(3);
+    if (clauses.match(condition).hasMatch())
+        return false;
     for (const QString& part : m.captured(4).split(QLatin1Char(','))) {
         const QRegularExpressionMatch i = item.match(part);
         if (!i.hasMatch())
-            return QString();
-        const bool descending = i.captured(3).startsWith(QLatin1String("desc"), Qt::CaseInsensitive);
-        order << i.captured(1) + (descending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+            return false;
+        columns << i.captured(1);
+        descending << i.captured(3).startsWith(QLatin1String("desc"), Qt::CaseInsensitive);
     }
-    table = m.captured(1).toUpper();
-    QString reversed = QStringLiteral("SELECT * FROM ") + m.captured(1);
-    if (!where.isEmpty())
-        reversed += QStringLiteral(" WHERE ") + where;
-    return reversed + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    table = m.captured(1);
+    return true;
 }
 
 } // namespace
 
-std::unique_ptr<sqlexec::Result> Query::openReverseCursor(QList<int>& keyColumns)
+std::optional<KeyedOrder> Query::keyedOrder()
 {
-    QString table;
-    const QString reversed = reversedSelect(withoutTerminator(m_sql), table);
-    if (reversed.isEmpty())
-        return nullptr;
+    const ParsedSql parsed(withoutTerminator(m_sql));
+    QString table, condition;
+    QStringList columns;
+    QList<bool> descending;
+    if (!plainForm(parsed.positional(), table, condition, columns, descending))
+        return std::nullopt;
+    KeyedOrder order;
+    order.select = QStringLiteral("SELECT * FROM ") + table;
+    order.condition = condition;
+    for (const QString& name : parsed.bindOrder())
+        order.values << param(name);
+    for (int i = 0; i < columns.size(); ++i) {
+        // A quoted name (a reserved word) is the column's exact name.
+        QString name = columns[i];
+        if (name.startsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        const int column = columnIndex(name);
+        if (column < 0)
+            return std::nullopt;
+        order.order << KeyedOrder::Item{columns[i], column, descending[i]};
+    }
     const auto key = sqlexec::run(database(), QStringLiteral(
         "select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c "
         "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
         "where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "order by s.RDB$FIELD_POSITION"), {table});
-    keyColumns.clear();
+        "order by s.RDB$FIELD_POSITION"), {table.toUpper()});
+    order.total = true;
     while (key->next()) {
         const int column = columnIndex(key->value(0).toString());
         if (column < 0)
-            return nullptr;
-        keyColumns << column;
+            return std::nullopt;
+        order.keyColumns << column;
+        bool ordered = false;
+        for (const KeyedOrder::Item& item : std::as_const(order.order))
+            ordered = ordered || item.column == column;
+        order.total = order.total && ordered;
     }
-    if (keyColumns.isEmpty())
-        return nullptr;
-    const ParsedSql parsed(reversed);
-    // A sort would read every row before the first: no gain over reading
-    // forward.
-    if (sqlexec::plan(database(), parsed.positional()).contains(QLatin1String("SORT"), Qt::CaseInsensitive))
-        return nullptr;
-    QList<QVariant> values;
-    for (const QString& name : parsed.bindOrder())
-        values << param(name);
-    return sqlexec::run(database(), parsed.positional(), values);
+    if (order.keyColumns.isEmpty())
+        return std::nullopt;
+    order.backward = true;
+    return order;
 }
 
 int Query::execSql()

@@ -50,9 +50,8 @@ public:
 protected:
     std::unique_ptr<sqlexec::Result> openCursor() override;
     // For "SELECT * FROM table [WHERE ...] ORDER BY col [ASC|DESC], ..." over
-    // a table with a primary key, when the server reads the reversed order
-    // from an index (its plan sorts nothing).
-    std::unique_ptr<sqlexec::Result> openReverseCursor(QList<int>& keyColumns) override;
+    // a table with a primary key; its end may be read backward.
+    std::optional<KeyedOrder> keyedOrder() override;
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;

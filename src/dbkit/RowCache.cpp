@@ -5,13 +5,14 @@
 #include "dbkit/SqlExec.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace dbkit {
 namespace {
 
 // Rows read ahead of need. A result this small is read to its end at once
-// (kept aside until asked for), so its cursor ends and no longer holds the
-// transaction open: most detail and reference lists are that small.
+// (kept aside until asked for), so its cursor ends with its transaction:
+// most detail and reference lists are that small.
 const int kReadAhead = 64;
 
 } // namespace
@@ -22,21 +23,55 @@ RowCache::~RowCache() = default;
 void RowCache::reset(std::unique_ptr<sqlexec::Result> cursor)
 {
     clear();
+    m_keyedDone = 0;
     m_columns = cursor->columns();
-    m_cursor = std::move(cursor);
+    m_source = std::make_unique<CursorSource>(std::move(cursor));
     m_allFetched = false;
     try {
-        while (m_cursor && int(m_ahead.size()) < kReadAhead) {
-            if (!m_cursor->next()) {
-                m_cursor.reset();
+        Values values;
+        while (m_source && int(m_ahead.size()) < kReadAhead) {
+            if (!m_source->next(values)) {
+                m_source.reset();
                 break;
             }
-            m_ahead.push_back(m_cursor->row());
+            m_ahead.push_back(values);
         }
     } catch (...) {
         releaseCursor();
         throw;
     }
+}
+
+void RowCache::readAhead(int rows)
+{
+    try {
+        Values values;
+        while (cursorOpen() && int(m_ahead.size()) < rows) {
+            if (!m_source->next(values)) {
+                m_source.reset();
+                break;
+            }
+            m_ahead.push_back(values);
+        }
+    } catch (...) {
+        releaseCursor();
+        throw;
+    }
+}
+
+void RowCache::continueByKey(Database* database, const KeyedOrder& order)
+{
+    if (!cursorOpen())
+        return;
+    auto keyed = std::make_unique<KeyedSource>(database, order, std::move(m_ahead));
+    m_ahead.clear();
+    m_keyed = keyed.get();
+    m_source = std::move(keyed);
+}
+
+int RowCache::keyedStatements() const
+{
+    return m_keyedDone + (m_keyed ? m_keyed->statements() : 0);
 }
 
 void RowCache::clear()
@@ -52,7 +87,10 @@ void RowCache::clear()
 
 void RowCache::releaseCursor()
 {
-    m_cursor.reset();
+    if (m_keyed)
+        m_keyedDone += m_keyed->statements();
+    m_keyed = nullptr;
+    m_source.reset();
     m_ahead.clear();
     m_allFetched = true;
     // Read forward to its end, the start now meets the end.
@@ -80,7 +118,7 @@ std::string RowCache::keyOf(const Values& values) const
     return packed;
 }
 
-int RowCache::openTail(std::unique_ptr<sqlexec::Result> reverse, const QList<int>& keyColumns, int wanted)
+int RowCache::openTail(std::unique_ptr<RowSource> reverse, const QList<int>& keyColumns, int wanted)
 {
     if (m_allFetched || m_gap || !reverse)
         return 0;
@@ -101,10 +139,12 @@ int RowCache::openTail(std::unique_ptr<sqlexec::Result> reverse, const QList<int
 int RowCache::fetchTail(int maxRows)
 {
     int added = 0;
+    Values values;
     for (int read = 0; m_gap && m_reverse && read < maxRows; ++read) {
+        m_reverse->expect(maxRows - read);
         bool more = false;
         try {
-            more = m_reverse->next();
+            more = m_reverse->next(values);
         } catch (...) {
             m_reverse.reset();
             throw;
@@ -114,7 +154,6 @@ int RowCache::fetchTail(int maxRows)
             releaseCursor();
             break;
         }
-        const Values values = m_reverse->row();
         std::string key = keyOf(values);
         if (m_headHashes.count(std::hash<std::string>{}(key))) {
             // Backward has reached what forward read; forward fills the rest.
@@ -208,9 +247,10 @@ bool RowCache::fetchOne()
         addRow(values);
         return true;
     }
+    Values values;
     bool more = false;
     try {
-        more = m_cursor && m_cursor->next();
+        more = m_source && m_source->next(values);
     } catch (...) {
         releaseCursor();
         throw;
@@ -219,7 +259,7 @@ bool RowCache::fetchOne()
         releaseCursor();
         return false;
     }
-    addRow(m_cursor->row());
+    addRow(values);
     return true;
 }
 
@@ -227,6 +267,13 @@ int RowCache::fetch(int wanted, int maxRows)
 {
     const int before = visibleCount();
     int read = 0;
+    if (m_source) {
+        const int needed = wanted >= 0 ? wanted - before : -1;
+        m_source->expect(needed >= 0 && maxRows >= 0 ? qMin(needed, maxRows)
+                         : needed >= 0                ? needed
+                         : maxRows >= 0               ? maxRows
+                                                      : INT_MAX);
+    }
     while ((wanted < 0 || visibleCount() < wanted) && (maxRows < 0 || read < maxRows)) {
         if (!fetchOne())
             break;

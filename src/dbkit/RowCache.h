@@ -1,6 +1,6 @@
 #pragma once
-// The rows a dataset has read so far, filled lazily from an open
-// forward-only cursor. Every fetched row is kept in statement order, packed
+// The rows a dataset has read so far, filled lazily from a RowSource: the
+// statement's cursor, or chunks of it continued by key. Every fetched row is kept in statement order, packed
 // into a RowStore (compact, and bounded in memory: rows far from use wait in
 // a temporary file); the visible rows are those the dataset's record filter
 // accepts. The cache knows whether it holds the whole result (allFetched) or
@@ -8,7 +8,7 @@
 // looked at, and little memory even when all are.
 //
 // The end of a long result can be read without its middle: openTail()
-// takes a cursor over the same rows in the opposite order. The visible rows
+// takes a source of the same rows in the opposite order. The visible rows
 // are then the start (read forward) followed by the end (read backward),
 // with a gap between them at seam(); fetching forward fills the gap from
 // its top, fetchTail() from its bottom. A row the forward cursor meets that
@@ -17,6 +17,7 @@
 // statement's, as if read forward only.
 
 #include "dbkit/FbClient.h"
+#include "dbkit/RowSource.h"
 #include "dbkit/RowStore.h"
 
 #include <QList>
@@ -48,9 +49,20 @@ public:
 
     void setAcceptor(Acceptor accept) { m_accept = std::move(accept); }
 
-    // Drops every row and reads from `cursor` (executed, forward-only) from now on.
+    // Drops every row and reads from `cursor` (executed, forward-only) from
+    // now on; its first rows are read at once (a short result ends there).
     void reset(std::unique_ptr<sqlexec::Result> cursor);
-    // Drops every row and the cursor.
+    // Whether the cursor given to reset() is still open.
+    bool cursorOpen() const { return m_source && !m_keyed; }
+    // Reads on from the cursor until `rows` rows are read ahead or the
+    // statement ends (its cursor and transaction with it).
+    void readAhead(int rows);
+    // Reads the rest by key instead (see RowSource.h): the cursor ends now.
+    // `order` describes the statement given to reset().
+    void continueByKey(Database* database, const KeyedOrder& order);
+    // Statements run by the keyed source since reset() (0 without one).
+    int keyedStatements() const;
+    // Drops every row and the source.
     void clear();
     // Ends reading: no more rows will come.
     void releaseCursor();
@@ -63,7 +75,7 @@ public:
     // way), the rows told apart by `keyColumns`; reads until `wanted`
     // visible rows of the end exist. Returns the visible rows added (at
     // seam()). Without rows left to read forward, nothing happens.
-    int openTail(std::unique_ptr<sqlexec::Result> reverse, const QList<int>& keyColumns, int wanted);
+    int openTail(std::unique_ptr<RowSource> reverse, const QList<int>& keyColumns, int wanted);
     // Reads up to `maxRows` more rows of the end (backward, at seam());
     // returns the visible rows added. 0 once the backward cursor met the
     // start, or the gap closed.
@@ -106,7 +118,9 @@ private:
     void forget(quint32 id) const;
 
     Acceptor m_accept;
-    std::unique_ptr<sqlexec::Result> m_cursor;
+    std::unique_ptr<RowSource> m_source;
+    KeyedSource* m_keyed = nullptr;  // m_source, when it continues by key
+    int m_keyedDone = 0;             // statements of keyed sources released
     std::deque<Values> m_ahead;  // read from the cursor, not yet fetched
     QList<fb::ColumnInfo> m_columns;
     bool m_allFetched = true;
@@ -118,7 +132,7 @@ private:
     bool m_gap = false;
     int m_seam = 0;
     size_t m_rowSeam = 0;
-    std::unique_ptr<sqlexec::Result> m_reverse;  // null once it met the start
+    std::unique_ptr<RowSource> m_reverse;  // null once it met the start
     QList<int> m_keyColumns;
     std::unordered_set<std::string> m_tailKeys;
     // Hashes of the keys of the start, made when the end first grows

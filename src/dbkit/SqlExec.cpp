@@ -5,17 +5,97 @@
 #include "dbkit/Refusal.h"
 #include "dbkit/Transaction.h"
 
+#include <ibase.h>
+
+#include <QRegularExpression>
+
 namespace dbkit::sqlexec {
+namespace {
+
+Transaction* transactionOf(Database* database)
+{
+    if (!database)
+        throw Error(QStringLiteral("Набор данных не связан с базой данных"));
+    Transaction* transaction = database->transaction();
+    if (!transaction)
+        throw Error(QStringLiteral("У базы данных нет транзакции"));
+    transaction->checkActive();
+    return transaction;
+}
+
+// A select that locks its rows is a write.
+bool locks(const QString& sql)
+{
+    static const QRegularExpression locking(QStringLiteral("\\b(with\\s+lock|for\\s+update)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return locking.match(sql).hasMatch();
+}
+
+} // namespace
+
+Result::~Result() { finish(true); }
+
+void Result::finish(bool ok) noexcept
+{
+    m_cursor.reset();
+    if (m_read) {
+        if (ok) {
+            try {
+                fb::commit(m_read);
+            } catch (...) {
+                fb::rollback(m_read);
+            }
+        } else {
+            fb::rollback(m_read);
+        }
+        m_read = nullptr;
+    }
+    if (m_counted) {
+        m_counted = false;
+        if (m_transaction) {
+            m_transaction->cursorClosed();
+            if (!ok)
+                m_transaction->statementFailed();
+        }
+    }
+}
+
+void Result::take(Result& other)
+{
+    finish(true);
+    m_columns = other.m_columns;
+    m_cursor = std::move(other.m_cursor);
+    m_transaction = other.m_transaction;
+    m_read = std::exchange(other.m_read, nullptr);
+    m_counted = std::exchange(other.m_counted, false);
+    m_output = other.m_output;
+    m_outputRead = other.m_outputRead;
+    m_affected = other.m_affected;
+}
 
 bool Result::next()
 {
     if (m_cursor) {
         // Rows are locked (WITH LOCK) and checked as they are fetched.
+        bool more = false;
         try {
-            return m_cursor->fetch(m_row);
+            more = m_cursor->fetch(m_row);
         } catch (const Error& e) {
-            throw explained(e);
+            const bool again = m_read && !m_delivered && e.hasCode(isc_read_only_trans);
+            finish(false);
+            if (!again)
+                throw explained(e);
+            // A selectable procedure that writes: read it in the write transaction.
+            take(*runIn(m_database, m_sql, m_values, true));
+            return next();
         }
+        if (more) {
+            m_delivered = true;
+            return true;
+        }
+        // Every row is in: the read's transaction ends now.
+        finish(true);
+        return false;
     }
     if (m_outputRead) {
         m_row.clear();
@@ -28,42 +108,74 @@ bool Result::next()
 
 QString plan(Database* database, const QString& sql)
 {
-    if (!database)
-        throw Error(QStringLiteral("Набор данных не связан с базой данных"));
-    Transaction* transaction = database->transaction();
-    if (!transaction)
-        throw Error(QStringLiteral("У базы данных нет транзакции"));
-    transaction->checkActive();
+    Transaction* transaction = transactionOf(database);
+    const bool own = !transaction->writing();
+    Firebird::ITransaction* tra = own ? transaction->startRead() : transaction->handle();
     try {
-        return database->attachment()->prepare(transaction->handle(), sql)->plan();
+        const QString text = database->attachment()->prepare(tra, sql)->plan();
+        if (own)
+            fb::commit(tra);
+        return text;
     } catch (const Error& e) {
+        if (own)
+            fb::rollback(tra);
+        throw explained(e);
+    }
+}
+
+std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QList<QVariant>& values, bool write)
+{
+    Transaction* transaction = transactionOf(database);
+    write = write || transaction->writing() || locks(sql);
+    Firebird::ITransaction* shared = write ? nullptr : transaction->sharedRead();
+    Firebird::ITransaction* tra = write ? transaction->handle() : shared ? shared : transaction->startRead();
+    bool own = !write && !shared;
+    auto result = std::make_unique<Result>();
+    result->m_database = database;
+    result->m_transaction = transaction;
+    try {
+        std::shared_ptr<fb::Statement> statement = database->attachment()->prepare(tra, sql);
+        result->m_columns = statement->columns();
+        if (statement->hasCursor()) {
+            result->m_cursor = statement->open(tra, values);
+            if (own) {
+                result->m_read = tra;
+                result->m_sql = sql;
+                result->m_values = values;
+            } else if (write) {
+                transaction->cursorOpened();
+                result->m_counted = true;
+            }
+            return result;
+        }
+        if (!write) {
+            // Not a select: it writes.
+            if (own)
+                fb::commit(tra);
+            own = false;
+            write = true;
+            tra = transaction->handle();
+        }
+        result->m_affected = statement->execute(tra, values, &result->m_output);
+        result->m_outputRead = result->m_output.isEmpty();
+        transaction->statementWrote();
+        return result;
+    } catch (const Error& e) {
+        if (!write) {
+            if (own)
+                fb::rollback(tra);
+            if (e.hasCode(isc_read_only_trans))
+                return runIn(database, sql, values, true);
+        } else {
+            transaction->statementFailed();
+        }
         throw explained(e);
     }
 }
 
 std::unique_ptr<Result> run(Database* database, const QString& sql, const QList<QVariant>& values)
 {
-    if (!database)
-        throw Error(QStringLiteral("Набор данных не связан с базой данных"));
-    Transaction* transaction = database->transaction();
-    if (!transaction)
-        throw Error(QStringLiteral("У базы данных нет транзакции"));
-    transaction->checkActive();
-    auto tra = transaction->handle();
-    try {
-        std::shared_ptr<fb::Statement> statement = database->attachment()->prepare(tra, sql);
-        auto result = std::make_unique<Result>();
-        result->m_columns = statement->columns();
-        if (statement->hasCursor()) {
-            result->m_cursor = statement->open(tra, values);
-        } else {
-            result->m_affected = statement->execute(tra, values, &result->m_output);
-            result->m_outputRead = result->m_output.isEmpty();
-        }
-        return result;
-    } catch (const Error& e) {
-        throw explained(e);
-    }
+    return runIn(database, sql, values, false);
 }
 
 } // namespace dbkit::sqlexec

@@ -1,20 +1,33 @@
 #pragma once
-// Running statements on the kit's attachment, in the connection's one
-// transaction, with errors turned into dbkit::Error carrying the server's
-// text. Statements are prepared once per text and executed again from then
-// on. Internal to the kit.
+// Running statements on the kit's attachment, with errors turned into
+// dbkit::Error carrying the server's text. Statements are prepared once per
+// text and executed again from then on. Internal to the kit.
+//
+// Which server transaction (see Transaction.h): a statement that writes, a
+// select that locks (WITH LOCK, FOR UPDATE), and any statement while a write
+// transaction runs go to the write transaction. Any other select runs in a
+// read-only read-committed transaction of its own, which its Result commits
+// as soon as its last row is read or the Result goes (a select the server
+// refuses there because it writes, a selectable procedure say, runs again in
+// the write transaction).
 
 #include "dbkit/FbClient.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
+namespace Firebird {
+class ITransaction;
+}
+
 namespace dbkit {
 
 class Database;
+class Transaction;
 
 namespace sqlexec {
 
@@ -22,6 +35,7 @@ namespace sqlexec {
 // row of RETURNING / EXECUTE PROCEDURE, or just the rows it affected.
 class Result {
 public:
+    ~Result();
     // A select: rows come from an open cursor.
     bool isSelect() const { return m_cursor != nullptr; }
     // A select, or a statement with an output row (RETURNING, EXECUTE
@@ -38,8 +52,18 @@ public:
 
 private:
     friend std::unique_ptr<Result> run(Database*, const QString&, const QList<QVariant>&);
+    friend std::unique_ptr<Result> runIn(Database*, const QString&, const QList<QVariant>&, bool);
+    void finish(bool ok) noexcept;
+    void take(Result& other);
     QList<fb::ColumnInfo> m_columns;
     std::unique_ptr<fb::ResultSet> m_cursor;
+    Database* m_database = nullptr;
+    QPointer<Transaction> m_transaction;
+    Firebird::ITransaction* m_read = nullptr;  // the read's own transaction
+    bool m_counted = false;                    // a cursor of the write transaction
+    bool m_delivered = false;                  // a row was read
+    QString m_sql;
+    QList<QVariant> m_values;
     QList<QVariant> m_output;
     bool m_outputRead = true;
     QList<QVariant> m_row;
@@ -54,6 +78,8 @@ QString plan(Database* database, const QString& sql);
 // order and executes it. Throws Error unless connected with an active
 // transaction, or with the server's text.
 std::unique_ptr<Result> run(Database* database, const QString& sql, const QList<QVariant>& values = {});
+// The same, in the write transaction whatever the statement when `write`.
+std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QList<QVariant>& values, bool write);
 
 } // namespace sqlexec
 } // namespace dbkit

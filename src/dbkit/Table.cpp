@@ -199,7 +199,40 @@ std::unique_ptr<sqlexec::Result> Table::openCursor()
     auto result = sqlexec::run(database(), sql, bound);
     m_openedKey = bound;
     m_openedKeyValid = linked;
+    m_openedOrder = order;
+    m_openedCondition = sql.section(QStringLiteral(" WHERE "), 1).section(QStringLiteral(" ORDER BY "), 0, 0);
+    if (!linked)
+        m_openedCondition.clear();
     return result;
+}
+
+std::optional<KeyedOrder> Table::keyedOrder()
+{
+    if (m_primaryKey.isEmpty() || m_openedOrder.isEmpty())
+        return std::nullopt;
+    KeyedOrder keyed;
+    QStringList names;
+    for (const Column& c : std::as_const(m_metaColumns))
+        names << quoted(c.name);
+    keyed.select = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable();
+    keyed.condition = m_openedCondition;
+    if (!keyed.condition.isEmpty())
+        keyed.values = m_openedKey;
+    for (const QString& item : std::as_const(m_openedOrder)) {
+        const int column = columnIndex(item.mid(1, item.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+        if (column < 0)
+            return std::nullopt;
+        keyed.order << KeyedOrder::Item{item, column, false};
+    }
+    keyed.total = true;
+    for (const QString& k : std::as_const(m_primaryKey)) {
+        const int column = columnIndex(k);
+        if (column < 0)
+            return std::nullopt;
+        keyed.keyColumns << column;
+        keyed.total = keyed.total && m_openedOrder.contains(quoted(k));
+    }
+    return keyed;
 }
 
 void Table::masterChanged()

@@ -50,6 +50,8 @@ public:
 
 protected:
     std::unique_ptr<sqlexec::Result> openCursor() override;
+    // The generated statement, continued by the primary key.
+    std::optional<KeyedOrder> keyedOrder() override;
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;
@@ -85,6 +87,8 @@ private:
     QList<Column> m_metaColumns;
     QStringList m_primaryKey;
     QVariantList m_openedKey;  // master key of the rows read
+    QStringList m_openedOrder;   // ORDER BY items of the rows read, quoted
+    QString m_openedCondition;   // their WHERE condition, '?' for the master key
     bool m_openedKeyValid = false;
 };
 

@@ -30,6 +30,7 @@ Transaction::~Transaction()
 {
     if (m_active) {
         emit aboutToEnd();
+        fb::rollback(m_sharedRead);
         fb::rollback(m_handle);
     }
     if (m_database && m_database->m_transaction == this)
@@ -42,24 +43,78 @@ void Transaction::start()
         throw Error(QStringLiteral("Нет соединения с базой данных"));
     if (m_active)
         throw Error(QStringLiteral("Транзакция уже активна"));
-    m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout, m_readOnly));
+    // The server's transaction starts with the first write: a desk that only
+    // looks holds none.
+    m_handle = nullptr;
     m_active = true;
     m_depth = 0;
     m_pendingWrites = false;
+    m_dirty = false;
+    m_cursors = 0;
     emit started();
+}
+
+Firebird::ITransaction* Transaction::handle()
+{
+    checkActive();
+    if (!m_handle) {
+        // A read-only desk's "write" transaction is read-only too: the server
+        // itself refuses what it would write.
+        m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout, m_readOnly));
+        m_dirty = false;
+        m_cursors = 0;
+    }
+    return m_handle;
+}
+
+Firebird::ITransaction* Transaction::startRead()
+{
+    checkActive();
+    return m_database->attachment()->startTransaction(fb::readOnlyParameters());
+}
+
+Transaction::ReadScope::ReadScope(Transaction* transaction) : m_transaction(transaction)
+{
+    if (m_transaction)
+        ++m_transaction->m_readScopes;
+}
+
+Transaction::ReadScope::~ReadScope()
+{
+    if (!m_transaction || --m_transaction->m_readScopes > 0 || !m_transaction->m_sharedRead)
+        return;
+    try {
+        fb::commit(m_transaction->m_sharedRead);
+    } catch (...) {
+        fb::rollback(m_transaction->m_sharedRead);
+    }
+}
+
+Firebird::ITransaction* Transaction::sharedRead()
+{
+    if (m_readScopes == 0)
+        return nullptr;
+    if (!m_sharedRead)
+        m_sharedRead = startRead();
+    return m_sharedRead;
 }
 
 void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
-    if (commit)
-        fb::commit(m_handle);
-    else
-        fb::rollback(m_handle);
+    fb::rollback(m_sharedRead);
+    if (m_handle) {
+        if (commit)
+            fb::commit(m_handle);
+        else
+            fb::rollback(m_handle);
+    }
     m_active = false;
     m_depth = 0;
     m_pendingWrites = false;
+    m_dirty = false;
+    m_cursors = 0;
     emit ended();
 }
 
@@ -69,34 +124,43 @@ void Transaction::rollback() { finish(false); }
 
 void Transaction::exec(const QString& statement)
 {
-    checkActive();
-    m_database->attachment()->executeImmediate(m_handle, statement);
+    m_database->attachment()->executeImmediate(handle(), statement);
+}
+
+void Transaction::endWrite()
+{
+    // The transaction ends for real, so the server can free the old versions
+    // of the rows it wrote; the next write starts a new one.
+    fb::commit(m_handle);
+    m_dirty = false;
+    m_cursors = 0;
 }
 
 void Transaction::commitRetaining()
 {
     checkActive();
-    if (m_database->attachment()->openCursors() == 0) {
-        // No cursor needs this transaction any more: end it for real and go
-        // on in a fresh one, so the server can free the old versions of the
-        // rows written (a retained commit keeps them for the whole day).
-        // Datasets keep the rows they read; nothing else holds the
-        // transaction between statements.
-        fb::commit(m_handle);
-        try {
-            m_handle = m_database->attachment()->startTransaction(fb::readCommittedParameters(m_lockTimeout, m_readOnly));
-        } catch (...) {
-            m_active = false;
-            m_depth = 0;
-            m_pendingWrites = false;
-            emit aboutToEnd();
-            emit ended();
-            throw;
+    if (m_handle) {
+        if (m_cursors > 0) {
+            // A select of this transaction is still being read: it reads on,
+            // and the transaction ends at the next write without one.
+            fb::commitRetaining(m_handle);
+            m_dirty = false;
+        } else {
+            endWrite();
         }
-    } else {
-        fb::commitRetaining(m_handle);
     }
     m_pendingWrites = false;
+}
+
+void Transaction::statementFailed() noexcept
+{
+    if (!m_handle || m_depth > 0 || m_dirty || m_pendingWrites || m_cursors > 0)
+        return;
+    try {
+        endWrite();
+    } catch (...) {
+        fb::rollback(m_handle);
+    }
 }
 
 void Transaction::setSavepoint(const QString& name)

@@ -1,16 +1,27 @@
 #pragma once
-// The one explicit transaction of a connection. Every statement of the kit
-// runs inside it.
+// The one explicit transaction of a connection, as the program sees it:
+// started at start-up, committed at the end. On the server it is a row of
+// short transactions, so that a desk left open all day keeps no old record
+// version alive (the server frees those only when every transaction that
+// could still see them has ended):
+//
+// - Writes run in a read-write transaction started by the first statement
+//   that needs it. A completed write (posted row, deletion, executed
+//   statement) calls writeCompleted(), which ends it with a real COMMIT,
+//   unless an Operation is open; then the outermost Operation's commit()
+//   does it (see Operation.h). Only while one of its cursors is still being
+//   read (a caller reading a select while it writes) is the commit retained.
+// - Reads outside a write run each in a read-only read-committed
+//   transaction of their own, committed once the statement's rows are in
+//   (see SqlExec.h). Datasets read their rows in chunks and continue by key
+//   (see RowSource.h); they keep no cursor between a user's actions.
 //
 // Isolation: read committed with record versions, so every statement and
 // every reopened list sees what other workstations have committed; a row
 // another workstation holds locked is waited for (lockTimeout(), a few
-// seconds) before the update is refused.
-//
-// Durability: a completed write (posted row, deletion, executed statement)
-// calls writeCompleted(), which makes it durable at once with COMMIT RETAIN
-// (the transaction and its open cursors live on), unless an Operation is open;
-// then the outermost Operation's commit() does it (see Operation.h).
+// seconds) before the update is refused. Reads inside a write (an open
+// Operation, writes not yet durable) run in the write transaction and see
+// its changes.
 
 #include <QObject>
 #include <QString>
@@ -37,12 +48,15 @@ public:
     // (aboutToEnd()). Throw Error when not active or the server refuses.
     void commit();
     void rollback();
-    // Makes everything done so far durable and keeps the transaction and
-    // all open cursors ("COMMIT RETAIN"); when no cursor is open, the
-    // transaction really ends and a new one goes on in its place, unseen by
-    // datasets (old row versions can be freed then). Throws Error.
+    // Makes everything written so far durable: the write transaction ends
+    // with COMMIT (with COMMIT RETAIN only while a cursor of it is being
+    // read); the next write starts a new one. Datasets and the program's
+    // transaction go on unaffected. Throws Error.
     void commitRetaining();
     bool active() const { return m_active; }
+    // Whether a write transaction is running now (writes not yet durable,
+    // an Operation open, or a row locked for a write under way).
+    bool writing() const { return m_handle != nullptr; }
 
     // Plain savepoints; names are identifiers (letters, digits, '_'), other
     // names throw Error.
@@ -62,8 +76,35 @@ public:
     // Throws Error unless connected and active; the kit calls it before any
     // statement.
     void checkActive() const;
-    // The client library's transaction, for the kit's statements.
-    Firebird::ITransaction* handle() const { return m_handle; }
+    // The write transaction, started now if none runs. Throws Error.
+    Firebird::ITransaction* handle();
+    // A new read-only read-committed transaction for one read; the caller
+    // commits it (fb::commit) once the rows are in. Throws Error.
+    Firebird::ITransaction* startRead();
+    // While a ReadScope lives, reads outside a write share one read-only
+    // transaction (a few statements that belong together); the scope's end
+    // commits it. Null when none is open.
+    class ReadScope {
+    public:
+        explicit ReadScope(Transaction* transaction);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Transaction* m_transaction;
+    };
+    Firebird::ITransaction* sharedRead();
+    // A statement of the write transaction failed: outside an Operation,
+    // with nothing written that is not durable yet, the transaction ends
+    // (its locks go with it) instead of idling until the next write.
+    void statementFailed() noexcept;
+    // A statement changed data in the write transaction (not durable yet).
+    void statementWrote() { m_dirty = true; }
+    // Cursors of the write transaction being read now (a commit while one
+    // is open is retained, so the cursor reads on).
+    void cursorOpened() { ++m_cursors; }
+    void cursorClosed() { --m_cursors; }
 
     // Seconds a write waits for a row another transaction holds (applies
     // from the next start()).
@@ -89,6 +130,7 @@ private:
     void exec(const QString& statement);
 
     void finish(bool commit);
+    void endWrite();
 
     Database* m_database;
     Firebird::ITransaction* m_handle = nullptr;
@@ -99,6 +141,10 @@ private:
     int m_depth = 0;
     int m_nextSavepoint = 0;
     bool m_pendingWrites = false;
+    bool m_dirty = false;  // data changed in m_handle since it began or was committed
+    int m_cursors = 0;     // open cursors of m_handle
+    Firebird::ITransaction* m_sharedRead = nullptr;
+    int m_readScopes = 0;
 };
 
 } // namespace dbkit

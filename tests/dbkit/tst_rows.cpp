@@ -142,7 +142,11 @@ private slots:
         // A small budget, so the rows of this run go through the file.
         dbkit::RowStore::setMemoryBudget(256 * 1024);
         m_big = std::make_unique<DbkitFixture>(catalogueScript(kBooks));
+        // The reference is the statement's own cursor read to its end; every
+        // other walk reads by key.
+        dbkit::Dataset::setContinueByKey(false);
         m_forward = readForward(m_big->db, kByTitle);
+        dbkit::Dataset::setContinueByKey(true);
         QCOMPARE(m_forward.size(), kBooks);
     }
 

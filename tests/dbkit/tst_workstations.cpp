@@ -185,6 +185,43 @@ private slots:
         QCOMPARE(booksB->state(), dbkit::DatasetState::Edit);
     }
 
+    // A desk left open with its lists read in part keeps no transaction of
+    // its own alive, so the server frees the old versions of a record that
+    // another desk posts again and again.
+    void an_idle_desk_holds_back_no_garbage_collection()
+    {
+        DbkitFixture f(booksScript(300));
+        Books idleBooks(f.db, false);     // read in part
+        Books idleTable(f.db, true);      // read in part
+        dbkit::Table idleSmall;           // read whole
+        idleSmall.setDatabase(&f.db);
+        idleSmall.setTableName(QStringLiteral("T_LIST"));
+        idleSmall.open();
+        idleBooks->setCurrentRow(100);
+        QVERIFY(!idleBooks->allFetched() && !idleTable->allFetched());
+
+        Desk b(f.name);
+        Books booksB(b.db, true);
+        for (int i = 1; i <= 2000; ++i) {
+            booksB->edit();
+            booksB->field("PAGES")->setValue(i);
+            booksB->post();
+        }
+        const QVariant gap = scalar(b.db, "SELECT MON$NEXT_TRANSACTION - MON$OLDEST_SNAPSHOT FROM MON$DATABASE");
+        QVERIFY2(gap.toInt() <= 200, qPrintable(gap.toString()));
+        const dbkit::RecordVersions versions = dbkit::recordVersions(f.name, QStringLiteral("T_BOOKS"),
+                                                                     TestDatabase::options());
+        QVERIFY2(versions.max <= 100 && versions.total <= 100,
+                 qPrintable(QStringLiteral("%1 / %2").arg(versions.total).arg(versions.max)));
+
+        // The idle desk reads on and sees the last post.
+        idleBooks->first();
+        QCOMPARE(idleBooks->fieldValue("PAGES").toInt(), 10);  // as read before
+        idleBooks->refresh();
+        QCOMPARE(idleBooks->fieldValue("PAGES").toInt(), 2000);
+        QCOMPARE(idleTable->recordCount(), 300);
+    }
+
     void refusals_say_what_happened_data()
     {
         QTest::addColumn<QString>("statement");
