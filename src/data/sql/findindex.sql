@@ -5,8 +5,9 @@
 -- two and three characters of the upper-cased value (and of four for titles,
 -- the criterion typed into most), upper-cased exactly as the plain search does
 -- it. A pattern no longer than the longest gram is then answered by its own
--- gram alone; a longer one by the codes of its rarest gram, each re-checked
--- with the plain LIKE, so the rows are always those of a full scan. The code
+-- gram alone; a longer one by the codes of its rarest gram (and, when that
+-- gram is still common, of a second one too: FIND_CANDIDATES), each
+-- re-checked with the plain LIKE, so the rows are always those of a full scan. The code
 -- is a book's CODE_BOOK for the book's own columns and inventory numbers, and
 -- the entry's code for the reference lists.
 

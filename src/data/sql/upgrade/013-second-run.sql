@@ -6,7 +6,7 @@ SET TERM ^ ;
 
 -- The packed part of FIND_POSTINGS alone: the codes the rebuild listed for a
 -- gram that have not changed since, ascending, each once.
-CREATE PROCEDURE FIND_PACKED (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(4))
+CREATE OR ALTER PROCEDURE FIND_PACKED (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(4))
 RETURNS (CODE INTEGER)
 AS
 DECLARE V VARCHAR(4100) CHARACTER SET OCTETS;
@@ -67,7 +67,7 @@ END^
 -- merged (both ascending, both without the changed codes), then the changes
 -- recorded since the rebuild come through G1, as a changed code has every
 -- run of its value there. Without G2, the codes of FIND_POSTINGS for G1.
-CREATE PROCEDURE FIND_CANDIDATES (CRIT SMALLINT, GLEN SMALLINT, G1 VARCHAR(4), G2 VARCHAR(4))
+CREATE OR ALTER PROCEDURE FIND_CANDIDATES (CRIT SMALLINT, GLEN SMALLINT, G1 VARCHAR(4), G2 VARCHAR(4))
 RETURNS (CODE INTEGER)
 AS
 DECLARE A INTEGER;
@@ -126,7 +126,7 @@ END^
 -- value and re-checking the LIKE, so the second list may be some times
 -- longer than the first and the merge still cheaper than the re-checks it
 -- saves.
-CREATE PROCEDURE FIND_SECOND (CRIT SMALLINT, FIN VARCHAR(250), GLEN SMALLINT, FIRST VARCHAR(4), HITS INTEGER)
+CREATE OR ALTER PROCEDURE FIND_SECOND (CRIT SMALLINT, FIN VARCHAR(250), GLEN SMALLINT, FIRST VARCHAR(4), HITS INTEGER)
 RETURNS (GRAM VARCHAR(4))
 AS
 DECLARE I INTEGER;
@@ -438,7 +438,7 @@ END^
 -- for the filters that only join the codes. A code read from an exact list is
 -- the answer as it stands, and a book reached through a link table exists
 -- (the link's foreign key), so neither fetches the book.
-CREATE PROCEDURE FIND_CODES (CRIT INTEGER, FIN VARCHAR(250))
+CREATE OR ALTER PROCEDURE FIND_CODES (CRIT INTEGER, FIN VARCHAR(250))
 RETURNS (Q_CODE_BOOK INTEGER)
 AS
 DECLARE GLEN SMALLINT;
