@@ -43,7 +43,7 @@ void addServiceCommands(TMainForm* mainForm, QMenu* menu)
     backupItem->setObjectName(QStringLiteral("ServiceBackup"));
     QObject::connect(backupItem, &QAction::triggered, mainForm,
                      [mainForm] { uikit::guarded([mainForm] { new TfBackup(mainForm->mdiArea()); }); });
-    command(menu, "ServiceRestore", "Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
+    command(menu, "ServiceRestore", "&Восстановить из копии…", [mainForm] { new TfRestore(mainForm->mdiArea()); });
     menu->addSeparator();
     command(menu, "ServiceProvision", "Книгообеспече&нность…", [mainForm] { new TfProvision(mainForm->mdiArea()); });
     command(menu, "ServiceFundCharts", "&Диаграммы фонда…", [mainForm] { new TfFundCharts(mainForm->mdiArea()); });
