@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -53,15 +54,20 @@ struct Chunk {
     std::string deltas;
 };
 
-// The posting list of one gram, appended in ascending code order.
+// The posting list of one gram, appended in ascending code order. The chunks
+// not yet written are held here; those written are only counted, so that a
+// rebuild can write the lists in parts and hold one part at a time.
 struct List {
     std::vector<Chunk> chunks;
     int last = 0;
+    bool any = false;  // a code was appended, written or not
+    int written = 0;   // chunks already in T_FIND_LIST
 
-    void append(int code)
+    // Returns whether the code was new to the list.
+    bool append(int code)
     {
-        if (!chunks.empty() && last == code)
-            return;  // the gram occurs twice in the value, or in two values of the code
+        if (any && last == code)
+            return false;  // the gram occurs twice in the value, or in two values of the code
         if (chunks.empty() || chunks.back().deltas.size() >= chunkBytes) {
             chunks.push_back(Chunk{code, 1, {}});
         } else {
@@ -75,6 +81,8 @@ struct List {
             ++c.n;
         }
         last = code;
+        any = true;
+        return true;
     }
 };
 
@@ -105,7 +113,7 @@ public:
     }
     std::size_t size() const { return m_lists.size(); }
     GramKey key(std::size_t i) const { return m_keys[i]; }
-    const List& list(std::size_t i) const { return m_lists[i]; }
+    List& list(std::size_t i) { return m_lists[i]; }
 
 private:
     static std::size_t hash(GramKey k)
@@ -146,7 +154,6 @@ QString gramText(GramKey k, int len)
 
 // Rows read from the server, handed to the thread that makes the lists.
 struct Batch {
-    static constexpr std::size_t rows = 2000;
     std::vector<int> codes;
     std::vector<QString> values;  // columns per row, a null string for NULL
 };
@@ -164,6 +171,13 @@ public:
         m_room.wait(lock, [this] { return m_queue.size() < 4; });
         m_queue.push_back(std::move(batch));
         m_ready.notify_one();
+    }
+    // Waits until every batch pushed so far is made into lists; the thread
+    // goes on taking batches after.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
     }
     // Waits until every batch pushed is made into lists.
     void finish()
@@ -190,16 +204,24 @@ private:
                     return;
                 batch = std::move(m_queue.front());
                 m_queue.pop_front();
+                m_busy = true;
                 m_room.notify_one();
             }
             m_work(batch);
+            {
+                std::lock_guard lock(m_mutex);
+                m_busy = false;
+            }
+            m_idle.notify_all();
         }
     }
     std::function<void(const Batch&)> m_work;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::condition_variable m_room;
+    std::condition_variable m_idle;
     std::deque<Batch> m_queue;
+    bool m_busy = false;
     bool m_done = false;
     std::thread m_thread;
 };
@@ -286,7 +308,7 @@ QStringList firstColumnOf(FindIndexStatements& db, const char* sql)
 
 } // namespace
 
-FindIndexSummary rebuildFindIndex(FindIndexStatements& db)
+FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuild& how)
 {
     FindIndexSummary summary;
     // A catalogue made before titles had four-letter runs keeps grams of
@@ -307,10 +329,13 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db)
         std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
+        // Postings appended since the lists were last written.
+        std::atomic<qint64> held{0};
         // The server reads and upper-cases while a second thread cuts the
         // values it already handed over into grams.
         GramFeed feed([&](const Batch& batch) {
             std::u32string text;
+            qint64 added = 0;
             for (std::size_t r = 0; r < batch.codes.size(); ++r) {
                 const int code = batch.codes[r];
                 for (int column = 0; column < columns; ++column) {
@@ -325,10 +350,36 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db)
                     const int n = int(text.size());
                     for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                         for (int i = 0; i + len <= n; ++i)
-                            lists[column][len - 1][key(text.data() + i, len)].append(code);
+                            added += lists[column][len - 1][key(text.data() + i, len)].append(code);
                 }
             }
+            held += added;
         });
+        // Writes the chunks held and lets them go; a list goes on in the
+        // next part with its next chunk (a short chunk where a part ended).
+        const auto write = [&] {
+            for (int column = 0; column < columns; ++column) {
+                const QVariant crit(source.criteria[column]);
+                for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
+                    Lists& grams = lists[column][len - 1];
+                    for (std::size_t g = 0; g < grams.size(); ++g) {
+                        List& list = grams.list(g);
+                        if (list.chunks.empty())
+                            continue;
+                        const QString gram = gramText(grams.key(g), len);
+                        for (const Chunk& chunk : list.chunks) {
+                            db.run(insert, {crit, len, gram, list.written++, chunk.first, chunk.n,
+                                            QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
+                            summary.postings += chunk.n;
+                            summary.bytes += qint64(chunk.deltas.size()) + 8;
+                            ++summary.rows;
+                        }
+                        std::vector<Chunk>().swap(list.chunks);
+                    }
+                }
+            }
+            held = 0;
+        };
         Batch batch;
         db.forEachRow(QString::fromLatin1(source.sql), [&](const QVariantList& row) {
             batch.codes.push_back(row.value(0).toInt());
@@ -337,33 +388,23 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db)
                 // A null value stays a null string; an empty one has no grams anyway.
                 batch.values.push_back(value.isNull() ? QString() : value.toString());
             }
-            if (batch.codes.size() == Batch::rows) {
+            if (batch.codes.size() == how.batchRows) {
                 feed.push(std::move(batch));
                 batch = Batch();
+                if (held >= how.heldPostings) {
+                    feed.drain();
+                    write();
+                }
             }
         });
         feed.push(std::move(batch));
         feed.finish();
+        write();
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);
-            for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
-                const Lists& grams = lists[column][len - 1];
-                for (std::size_t g = 0; g < grams.size(); ++g) {
-                    const GramKey k = grams.key(g);
-                    const List& list = grams.list(g);
-                    const QString gram = gramText(k, len);
-                    for (int c = 0; c < int(list.chunks.size()); ++c) {
-                        const Chunk& chunk = list.chunks[c];
-                        db.run(insert, {crit, len, gram, c, chunk.first, chunk.n,
-                                        QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
-                        summary.postings += chunk.n;
-                        summary.bytes += qint64(chunk.deltas.size()) + 8;
-                        ++summary.rows;
-                    }
-                }
+            for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                 lists[column][len - 1] = Lists();
-            }
             db.run(QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
                    {crit, codes[column]});
             summary.codes += codes[column];
@@ -384,10 +425,10 @@ void recomputeIndexStatistics(FindIndexStatements& db)
     }
 }
 
-FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
+FindIndexSummary rebuildFindIndex(const QSqlDatabase& db, const FindIndexRebuild& how)
 {
     QtStatements statements(db);
-    return rebuildFindIndex(statements);
+    return rebuildFindIndex(statements, how);
 }
 
 void recomputeIndexStatistics(const QSqlDatabase& db)

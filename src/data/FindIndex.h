@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <cstddef>
 #include <functional>
 
 namespace data {
@@ -30,11 +31,20 @@ public:
     virtual void forEachRow(const QString& sql, const std::function<void(const QVariantList& row)>& row) = 0;
 };
 
+// How a rebuild holds its lists: the rows it hands from the server to the
+// thread that cuts grams at a time, and how many postings it holds before it
+// writes the lists so far (each list then goes on in further chunks). The
+// memory of a rebuild is bounded by heldPostings, not by the catalogue.
+struct FindIndexRebuild {
+    std::size_t batchRows = 2000;
+    qint64 heldPostings = 24'000'000;
+};
+
 // Reads every searched value with the server's own upper-casing, writes the
 // packed posting lists anew and clears what the triggers recorded since the
 // last rebuild. Throws dbkit::Error.
-FindIndexSummary rebuildFindIndex(const QSqlDatabase& db);
-FindIndexSummary rebuildFindIndex(FindIndexStatements& statements);
+FindIndexSummary rebuildFindIndex(const QSqlDatabase& db, const FindIndexRebuild& how = {});
+FindIndexSummary rebuildFindIndex(FindIndexStatements& statements, const FindIndexRebuild& how = {});
 
 // SET STATISTICS for every index of the catalogue: without it the optimizer
 // takes every index as equally selective. Throws dbkit::Error.

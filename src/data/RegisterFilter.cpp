@@ -12,7 +12,7 @@ QString registerStatement(Register which, bool filtered)
 {
     if (!filtered)
         return registerBase(which);
-    return QStringLiteral("SELECT I.* from INVENT_BOOK I join (select distinct Q_CODE_BOOK from FIND_BOOKS(:crit, :fin)) F "
+    return QStringLiteral("SELECT I.* from INVENT_BOOK I join (select distinct Q_CODE_BOOK from FIND_CODES(:crit, :fin)) F "
                           "on F.Q_CODE_BOOK = I.CODE_BOOK where I.inv_number is ") +
            (which == Register::Inventory ? QStringLiteral("not NULL") : QStringLiteral("NULL"));
 }

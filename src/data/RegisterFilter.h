@@ -16,7 +16,8 @@ QString registerBase(Register which);
 // The statement a register page runs. Filtered, it joins a derived table of
 // the distinct matching book codes rather than asking "CODE_BOOK IN (select
 // from FIND_BOOKS)", which runs the procedure once per register row; the rows
-// are the same: every column of INVENT_BOOK, each row once.
+// are the same: every column of INVENT_BOOK, each row once. The derived table
+// reads FIND_CODES, FIND_BOOKS' codes without the titles.
 QString registerStatement(Register which, bool filtered);
 
 } // namespace data

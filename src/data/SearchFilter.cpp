@@ -176,10 +176,12 @@ private:
     {
         return QStringLiteral("CAST(%1 AS VARCHAR(%2))").arg(bind(upperPattern(value))).arg(kPatternCapacity);
     }
-    QString findBooks(int criterion, const QString& value)
+    // The joined form only needs the codes: FIND_CODES gives them without
+    // fetching each book for a title the join throws away.
+    QString findBooks(int criterion, const QString& value, const char* procedure = "FIND_BOOKS")
     {
         const QString crit = bind(criterion);
-        return QStringLiteral("FIND_BOOKS(%1, %2)").arg(crit, bind(upperPattern(value)));
+        return QStringLiteral("%1(%2, %3)").arg(QLatin1String(procedure), crit, bind(upperPattern(value)));
     }
 
     void found(int criterion, const QStringList& values)
@@ -196,7 +198,7 @@ private:
         const QString alias = QStringLiteral("F%1").arg(m_joins.size() + 1);
         for (const QString& v : values)
             parts << QStringLiteral("SELECT %1Q_CODE_BOOK FROM %2")
-                         .arg(values.size() == 1 ? QStringLiteral("DISTINCT ") : QString(), findBooks(criterion, v));
+                         .arg(values.size() == 1 ? QStringLiteral("DISTINCT ") : QString(), findBooks(criterion, v, "FIND_CODES"));
         m_joins << QStringLiteral("JOIN (%1) %2 ON %2.Q_CODE_BOOK = B.CODE_BOOK")
                        .arg(parts.join(QStringLiteral(" UNION ")), alias);
     }

@@ -103,8 +103,9 @@ private:
 };
 
 // How a "code in F(v)" term is written. Joined: one derived table per term
-// (its alternatives a UNION inside it), joined on the code, so each
-// procedure runs once per statement. SubSelect: "CODE_BOOK IN (SELECT
+// (its alternatives a UNION inside it) of FIND_CODES, the codes of
+// FIND_BOOKS without the titles, joined on the code, so each procedure runs
+// once per statement. SubSelect: "CODE_BOOK IN (SELECT
 // Q_CODE_BOOK FROM FIND_BOOKS(...))", which the server runs once per book;
 // it is kept to check the joined form against and to measure it.
 enum class FoundForm { Joined, SubSelect };

@@ -36,6 +36,17 @@ QStringList rows(const QSqlDatabase& db, const QString& procedure, int crit, con
     return result;
 }
 
+// The codes alone, as the filters join them.
+QStringList codes(const QSqlDatabase& db, const QString& procedure, int crit, const QString& fin)
+{
+    QSqlQuery q = run(db, QStringLiteral("select Q_CODE_BOOK from %1(?, ?)").arg(procedure), {crit, fin});
+    QStringList result;
+    while (q.next())
+        result << q.value(0).toString();
+    result.sort();
+    return result;
+}
+
 QList<int> column(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q = run(db, sql);
@@ -120,7 +131,7 @@ public:
         if (source.isEmpty())
             return text(3).toUpper();
         const int from = bounded(source.size());
-        return source.mid(from, 1 + bounded(5)).toUpper();
+        return source.mid(from, 1 + bounded(7)).toUpper();
     }
 
     QString anyValue()
@@ -138,11 +149,17 @@ public:
         return values.isEmpty() ? QString() : values[bounded(values.size())];
     }
 
-    // Every criterion, many patterns: the index and the scan agree.
+    // Every criterion, many patterns: the index and the scan agree, and the
+    // codes alone are the codes of those rows, each as often.
     void compare(int patterns)
     {
-        for (int i = 0; i < patterns; ++i) {
-            const QString fin = pattern();
+        for (int i = 0; i < patterns; ++i)
+            compare(pattern());
+    }
+
+    void compare(const QString& fin)
+    {
+        {
             for (int crit = 0; crit <= 13; ++crit) {
                 const QStringList expected = rows(m_db, QStringLiteral("FIND_BOOKS_SCAN"), crit, fin);
                 const QStringList found = rows(m_db, QStringLiteral("FIND_BOOKS"), crit, fin);
@@ -150,6 +167,21 @@ public:
                     QFAIL(qPrintable(QStringLiteral("criterion %1, pattern '%2': %3 rows found, the scan gives %4:\n%5\n---\n%6")
                                          .arg(crit).arg(fin).arg(found.size()).arg(expected.size())
                                          .arg(found.join(QLatin1Char('\n')), expected.join(QLatin1Char('\n')))));
+                QStringList expectedCodes;
+                for (const QString& row : expected)
+                    expectedCodes << row.section(QLatin1Char('|'), 0, 0);
+                expectedCodes.sort();
+                // How often the rarest run was merged with a second one.
+                QSqlQuery second = run(m_db, QStringLiteral(
+                    "select S.GRAM from FIND_PLAN(?, ?) P cross join FIND_SECOND(?, ?, iif(P.GRAM4 is null, P.GLEN, 4), "
+                    "coalesce(P.GRAM4, P.GRAM), coalesce(P.HITS4, P.HITS)) S where P.GLEN > 0 and P.EXACT = 0"), {crit, fin, crit, fin});
+                if (second.next() && !second.value(0).isNull())
+                    ++m_merged;
+                const QStringList foundCodes = codes(m_db, QStringLiteral("FIND_CODES"), crit, fin);
+                if (foundCodes != expectedCodes)
+                    QFAIL(qPrintable(QStringLiteral("criterion %1, pattern '%2': FIND_CODES gives %3 codes, the scan %4:\n%5\n---\n%6")
+                                         .arg(crit).arg(fin).arg(foundCodes.size()).arg(expectedCodes.size())
+                                         .arg(foundCodes.join(QLatin1Char(' ')), expectedCodes.join(QLatin1Char(' ')))));
             }
         }
     }
@@ -223,9 +255,12 @@ public:
         run(m_db, QStringLiteral("delete from T_BOOKS%1 where CODE_BOOK = ?").arg(from), {code});
     }
 
+    int merged() const { return m_merged; }
+
 private:
     QSqlDatabase m_db;
     QRandomGenerator m_random;
+    int m_merged = 0;
 };
 
 } // namespace
@@ -265,6 +300,12 @@ void FindIndexTest::findsWhatTheScanFinds()
     data::rebuildFindIndex(db);
     catalogue.edit(30);
     catalogue.compare(12);
+    // The ends of inventory numbers: runs of digits each held by several
+    // books, which a second run narrows.
+    QSqlQuery q = run(db, QStringLiteral("select first 10 INV_NUMBER from T_BETW_INV_NUMBER order by CODE_BOOK desc"));
+    while (q.next())
+        catalogue.compare(q.value(0).toString().right(5).toUpper());
+    QVERIFY2(catalogue.merged() > 0, "no pattern was answered through two runs");
 }
 
 void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
@@ -280,6 +321,16 @@ void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
     QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_DIRTY")).value(0), 0);
     // A second rebuild writes the same lists.
     QCOMPARE(data::rebuildFindIndex(db).postings, summary.postings);
+    // Written in many small parts (a book's inventory numbers split between
+    // two batches), the lists hold the same postings in more chunks, and
+    // quick find still gives the rows of the scan.
+    data::FindIndexRebuild parts;
+    parts.batchRows = 7;
+    parts.heldPostings = 50;
+    const data::FindIndexSummary small = data::rebuildFindIndex(db, parts);
+    QCOMPARE(small.postings, summary.postings);
+    QVERIFY(small.rows >= summary.rows);
+    catalogue.compare(12);
     data::recomputeIndexStatistics(db);
     QSqlDatabase d = db;
     QVERIFY(d.commit());

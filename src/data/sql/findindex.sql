@@ -5,8 +5,9 @@
 -- two and three characters of the upper-cased value (and of four for titles,
 -- the criterion typed into most), upper-cased exactly as the plain search does
 -- it. A pattern no longer than the longest gram is then answered by its own
--- gram alone; a longer one by the codes of its rarest gram, each re-checked
--- with the plain LIKE, so the rows are always those of a full scan. The code
+-- gram alone; a longer one by the codes of its rarest gram (and, when that
+-- gram is still common, of a second one too: FIND_CANDIDATES), each
+-- re-checked with the plain LIKE, so the rows are always those of a full scan. The code
 -- is a book's CODE_BOOK for the book's own columns and inventory numbers, and
 -- the entry's code for the reference lists.
 
@@ -229,6 +230,160 @@ BEGIN
   SUSPEND;
 END^
 
+-- The packed part of FIND_POSTINGS alone: the codes the rebuild listed for a
+-- gram that have not changed since, ascending, each once.
+CREATE PROCEDURE FIND_PACKED (CRIT SMALLINT, GLEN SMALLINT, GRAM VARCHAR(4))
+RETURNS (CODE INTEGER)
+AS
+DECLARE V VARCHAR(4100) CHARACTER SET OCTETS;
+DECLARE N INTEGER;
+DECLARE K INTEGER;
+DECLARE P INTEGER;
+DECLARE B INTEGER;
+DECLARE SH INTEGER;
+DECLARE DELTA INTEGER;
+DECLARE C INTEGER;
+DECLARE DIRTY INTEGER;
+DECLARE DC CURSOR FOR (SELECT D.CODE FROM T_FIND_DIRTY D WHERE D.CRIT = :CRIT ORDER BY D.CODE);
+BEGIN
+  OPEN DC;
+  FETCH DC INTO :DIRTY;
+  IF (ROW_COUNT = 0) THEN DIRTY = NULL;
+  FOR SELECT L.FIRST_CODE, L.N, L.CODES FROM T_FIND_LIST L
+      WHERE L.CRIT = :CRIT AND L.GLEN = :GLEN AND L.GRAM = :GRAM ORDER BY L.CHUNK
+      INTO :C, :N, :V DO
+  BEGIN
+    K = 0;
+    P = 1;
+    WHILE (K < N) DO
+    BEGIN
+      IF (K > 0) THEN
+      BEGIN
+        B = ASCII_VAL(SUBSTRING(V FROM P FOR 1));
+        P = P + 1;
+        DELTA = 0;
+        SH = 1;
+        WHILE (B >= 64) DO
+        BEGIN
+          DELTA = DELTA + (B - 64) * SH;
+          SH = SH * 64;
+          B = ASCII_VAL(SUBSTRING(V FROM P FOR 1));
+          P = P + 1;
+        END
+        C = C + DELTA + B * SH;
+      END
+      WHILE (DIRTY IS NOT NULL AND DIRTY < C) DO
+      BEGIN
+        FETCH DC INTO :DIRTY;
+        IF (ROW_COUNT = 0) THEN DIRTY = NULL;
+      END
+      IF (DIRTY IS NULL OR DIRTY <> C) THEN
+      BEGIN
+        CODE = C;
+        SUSPEND;
+      END
+      K = K + 1;
+    END
+  END
+  CLOSE DC;
+END^
+
+-- The codes that may hold FIN, read through its rarest run G1 and, when
+-- G2 is not NULL, another run G2 as well: the packed lists of the two are
+-- merged (both ascending, both without the changed codes), then the changes
+-- recorded since the rebuild come through G1, as a changed code has every
+-- run of its value there. Without G2, the codes of FIND_POSTINGS for G1.
+CREATE PROCEDURE FIND_CANDIDATES (CRIT SMALLINT, GLEN SMALLINT, G1 VARCHAR(4), G2 VARCHAR(4))
+RETURNS (CODE INTEGER)
+AS
+DECLARE A INTEGER;
+DECLARE B INTEGER;
+DECLARE PREV INTEGER;
+DECLARE CA CURSOR FOR (SELECT CODE FROM FIND_PACKED(:CRIT, :GLEN, :G1));
+DECLARE CB CURSOR FOR (SELECT CODE FROM FIND_PACKED(:CRIT, :GLEN, :G2));
+BEGIN
+  IF (G2 IS NULL) THEN
+  BEGIN
+    FOR SELECT CODE FROM FIND_POSTINGS(:CRIT, :GLEN, :G1) INTO :CODE DO SUSPEND;
+    EXIT;
+  END
+  OPEN CA;
+  OPEN CB;
+  FETCH CA INTO :A;
+  IF (ROW_COUNT = 0) THEN A = NULL;
+  FETCH CB INTO :B;
+  IF (ROW_COUNT = 0) THEN B = NULL;
+  WHILE (A IS NOT NULL AND B IS NOT NULL) DO
+  BEGIN
+    IF (A < B) THEN
+    BEGIN
+      FETCH CA INTO :A;
+      IF (ROW_COUNT = 0) THEN A = NULL;
+    END
+    ELSE
+    BEGIN
+      IF (A = B) THEN
+      BEGIN
+        CODE = A;
+        SUSPEND;
+        FETCH CA INTO :A;
+        IF (ROW_COUNT = 0) THEN A = NULL;
+      END
+      FETCH CB INTO :B;
+      IF (ROW_COUNT = 0) THEN B = NULL;
+    END
+  END
+  CLOSE CA;
+  CLOSE CB;
+  PREV = NULL;
+  FOR SELECT X.CODE FROM T_FIND_NEW X WHERE X.CRIT = :CRIT AND X.GLEN = :GLEN AND X.GRAM = :G1
+      ORDER BY X.CODE INTO :A DO
+    IF (PREV IS NULL OR A <> PREV) THEN
+    BEGIN
+      PREV = A;
+      CODE = A;
+      SUSPEND;
+    END
+END^
+
+-- The run of FIN, other than its rarest run FIRST (held by HITS codes), to
+-- merge with FIRST in FIND_CANDIDATES; NULL when merging would not pay.
+-- Reading a code out of a packed list costs a fraction of fetching its
+-- value and re-checking the LIKE, so the second list may be some times
+-- longer than the first and the merge still cheaper than the re-checks it
+-- saves.
+CREATE PROCEDURE FIND_SECOND (CRIT SMALLINT, FIN VARCHAR(250), GLEN SMALLINT, FIRST VARCHAR(4), HITS INTEGER)
+RETURNS (GRAM VARCHAR(4))
+AS
+DECLARE I INTEGER;
+DECLARE G VARCHAR(4);
+DECLARE H INTEGER;
+DECLARE BEST INTEGER;
+BEGIN
+  GRAM = NULL;
+  IF (FIRST IS NOT NULL AND HITS > 0) THEN
+  BEGIN
+    I = 1;
+    WHILE (I <= CHAR_LENGTH(FIN) - GLEN + 1) DO
+    BEGIN
+      G = SUBSTRING(FIN FROM I FOR GLEN);
+      IF (G <> FIRST) THEN
+      BEGIN
+        SELECT HITS FROM FIND_GRAM_HITS(:CRIT, :GLEN, :G) INTO :H;
+        IF (BEST IS NULL OR H < BEST) THEN
+        BEGIN
+          BEST = H;
+          GRAM = G;
+        END
+      END
+      I = I + 1;
+    END
+    IF (BEST IS NULL OR BEST > HITS * 3) THEN
+      GRAM = NULL;
+  END
+  SUSPEND;
+END^
+
 -- The way to answer a pattern: the gram whose codes are read (GLEN 0: none,
 -- read every value instead), how many codes that gram has, and whether those
 -- codes are the answer (EXACT 1) or still need the LIKE. For a title pattern of
@@ -278,15 +433,22 @@ BEGIN
     HITS = HITS4;
     EXACT = EXACT4;
   END
-  -- Fetching a book by its code costs about twice what the plain search
-  -- spends on a book it reads in order, and re-checking the LIKE adds the
-  -- same again: past those shares of the values, reading them all is faster.
-  -- An entry of a reference list brings all its books through their index,
-  -- some ten times the plain search's cost per book, whose join with a short
-  -- list is cheap: past a tenth of the entries the plain search wins.
+  -- Past a share of the values, reading them all is faster than fetching
+  -- the codes of a list one by one; the shares are measured per criterion
+  -- on catalogues of 10^5 and 10^6 books. A title is fetched for about
+  -- twice what the plain search spends on a book it reads in order, and
+  -- re-checking the LIKE adds the same again. The other columns of a book
+  -- are read in order for less than a title, so their lists stop paying
+  -- sooner; an inventory number costs the book and its number. An entry of
+  -- a reference list brings all its books through their index, some ten
+  -- times the plain search's cost per book: past a tenth of the entries the
+  -- plain search wins.
   IF (TOTAL IS NOT NULL AND
       ((CRIT IN (1, 2, 3, 4, 7, 8, 9) AND HITS * 10 > TOTAL) OR
-       (HITS > 1000 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))))) THEN
+       (HITS > 1000 AND
+        ((CRIT = 0 AND ((EXACT = 1 AND HITS * 2 > TOTAL) OR (EXACT = 0 AND HITS * 3 > TOTAL))) OR
+         (CRIT IN (5, 10, 11, 12, 13) AND ((EXACT = 1 AND HITS * 4 > TOTAL) OR (EXACT = 0 AND HITS * 8 > TOTAL))) OR
+         (CRIT = 6 AND HITS * 5 > TOTAL))))) THEN
   BEGIN
     GLEN = 0;
     GRAM = NULL;

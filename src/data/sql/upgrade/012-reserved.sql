@@ -1,0 +1,1 @@
+-- Kept free for a step of another line of work; replaced when that step lands.
