@@ -1,1 +1,0 @@
--- Kept free for a step of another line of work; replaced when that step lands.
