@@ -167,7 +167,7 @@ public:
     int fetchMoreOfEnd(int n);
     bool endGrows() const { return m_cache.tailGrows(); }
     // Whether the statement's last row is among the fetched rows.
-    bool endFetched() const { return m_cache.allFetched() || m_cache.hasGap(); }
+    bool endFetched() const { return m_cache.allFetched() || (m_cache.hasGap() && !m_cache.onwardGrows()); }
     // Reads up to n more rows from the cursor; returns the number of visible
     // rows added (rowsFetched() tells which: at gapRow() while there is a
     // gap, so rows from there on move down).
@@ -336,6 +336,9 @@ private:
     int fetchVisible(int wanted, int maxRows);
     void announceFetched(int first, int added);
     void announceWalkFetched();
+    int locateFar(const Field* field, const QVariant& value);
+    int fetchOnward(int maxRows);
+    void dropEnd();
     struct KeyIndex;
     int indexedRow(const Field* field, const QVariant& value, int rows,
                    const std::function<bool(const QVariant&)>& matches) const;
