@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   poppler-utils
   qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libqt6sql6-sqlite help2man lintian dpkg-dev
+  qt6-charts-dev libqt6opengl6-dev
   libzint-dev zbar-tools
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2

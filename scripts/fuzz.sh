@@ -9,12 +9,12 @@ cd "$(dirname "$0")/.."
 runs=${1:-1000000}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_CXX_COMPILER=clang++ -DSHELFWISE_FUZZ=ON -DSHELFWISE_SKIP= >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target fuzz_config fuzz_filter fuzz_statements
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_config fuzz_filter fuzz_statements fuzz_marc
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p build-fuzz/crashes
 status=0
-for name in config filter statements; do
+for name in config filter statements marc; do
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
   cp -n fuzz/corpus/$name/* "$corpus"/ 2>/dev/null || true

@@ -1,12 +1,18 @@
 // Imports N generated MARC 21 records (default 100,000) into a fresh embedded
 // catalogue through the importer shelfwise-admin uses, and prints the time,
 // records per second and the process's memory at a tenth of the way and at
-// the end (flat memory: records stream through, nothing is kept per record).
+// the end (flat memory: records stream through, nothing is kept per record);
+// then the same file into another fresh catalogue through the window's path
+// (the program's dbkit connection), its records per second beside the first.
 //   bench_marc_import [N] [--keep FILE]   (--keep: the generated records stay in FILE)
 
+#include "copycat/DbkitSession.h"
 #include "copycat/Importer.h"
 #include "copycat/QtSqlSession.h"
 #include "data/Schema.h"
+#include "dbkit/Database.h"
+#include "dbkit/Query.h"
+#include "dbkit/Transaction.h"
 #include "marc/RecordFile.h"
 
 #include <QCoreApplication>
@@ -163,5 +169,48 @@ int main(int argc, char** argv)
                 residentKb("VmRSS:"), residentKb("VmHWM:"));
     for (const QString& p : report.problems.mid(0, 5))
         std::printf("  %s\n", p.toLocal8Bit().constData());
-    return report.refused == 0 ? 0 : 1;
+
+    // The same file through the window's path: the program's own connection
+    // and its one transaction (dbkit), as "Импорт MARC" runs it.
+    const QString windowDb = dir.filePath(QStringLiteral("window.fdb"));
+    data::createCatalogue(windowDb);
+    copycat::ImportReport windowReport;
+    double windowSeconds = 0;
+    double windowLanded = 0;
+    {
+        dbkit::Database database;
+        database.setDatabaseName(windowDb);
+        database.setParams({QStringLiteral("user_name=sysdba"), QStringLiteral("lc_ctype=WIN1251")});
+        database.setLoginPrompt(false);
+        database.connect();
+        dbkit::Transaction transaction(&database);
+        transaction.start();
+        copycat::DbkitSession session(database, copycat::DbkitSession::Mode::Bulk);
+        copycat::Importer importer(session, {});
+        int seen = 0;
+        importer.onProgress = [&](qint64, qint64) {
+            if (++seen == count)
+                windowLanded = t.elapsed() / 1000.0;
+            return true;
+        };
+        QFile in(file);
+        in.open(QIODevice::ReadOnly);
+        t.restart();
+        windowReport = importer.run(in);
+        windowSeconds = t.elapsed() / 1000.0;
+        dbkit::Query grams;
+        grams.setDatabase(&database);
+        grams.setSql(QStringLiteral("select count(*) from T_FIND_NEW"));
+        grams.open();
+        std::printf("window path: %lld grams recorded by the triggers\n", grams.value(0, grams.fields().value(0)).toLongLong());
+        grams.close();
+        transaction.commit();
+        database.close();
+    }
+    std::printf("window path: imported %d of %d records in %.1f s: %.0f records/s (admin tool above: %.0f records/s)\n",
+                windowReport.imported, windowReport.records, windowSeconds, windowReport.imported / windowSeconds,
+                report.imported / seconds);
+    std::printf("window path, of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
+                windowLanded, windowReport.imported / std::max(windowLanded, 0.001), windowSeconds - windowLanded);
+    return report.refused == 0 && windowReport.refused == 0 ? 0 : 1;
 }

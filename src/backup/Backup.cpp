@@ -1,5 +1,6 @@
 #include "backup/Backup.h"
 
+#include "backup/Refusal.h"
 #include "backup/ServiceConnection.h"
 #include "dbkit/Error.h"
 
@@ -72,11 +73,21 @@ void backupDatabase(const QString& database, const QString& file, const Credenti
                 progress(done, total);
         });
     } catch (const dbkit::Error& e) {
+        // A sink that failed (a full disk) leaves the service running: let it
+        // run out, so no engine thread writes on while this process ends.
+        if (e.codes().isEmpty())
+            try {
+                service.receive([](const char*, int) {});
+            } catch (const dbkit::Error&) {
+                // Its own end is no news beside the failure reported.
+            }
         // An embedded catalogue open in a running program belongs to that
         // program's engine: only it can copy the catalogue.
         if (e.message().contains(QLatin1String("engine instance, incompatible")))
-            throw dbkit::Error(e.message() + QStringLiteral(" (база открыта программой: сделайте копию из неё, "
-                                                             "«Сервис → Резервная копия…»)"));
+            throw refusal(QStringLiteral("База «%1» открыта программой на этом компьютере: сделайте копию из неё, "
+                                         "«Сервис → Резервная копия…».")
+                              .arg(database),
+                          e);
         throw;
     }
     if (done == 0)

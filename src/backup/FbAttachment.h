@@ -32,22 +32,36 @@ public:
         const QByteArray name = database.toUtf8();
         ISC_STATUS_ARRAY status{};
         if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
         if (isc_start_transaction(status, &tr, 1, &db, short(sizeof tpb), tpb)) {
-            const QString message = statusText(status);
+            const dbkit::Error error = engineError(status);
             isc_detach_database(status, &db);
-            throw dbkit::Error(message);
+            throw error;
         }
     }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
     ~Attachment()
     {
         ISC_STATUS_ARRAY status{};
         if (tr)
             isc_rollback_transaction(status, &tr);
-        isc_detach_database(status, &db);
+        if (db)
+            isc_detach_database(status, &db);
     }
 
+    // Drops the database; the engine refuses while anyone else is attached.
+    void drop()
+    {
+        ISC_STATUS_ARRAY status{};
+        if (tr && isc_rollback_transaction(status, &tr))
+            throw engineError(status);
+        tr = 0;
+        if (isc_drop_database(status, &db))
+            throw engineError(status);
+        db = 0;
+    }
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
 };
@@ -59,17 +73,17 @@ public:
     {
         ISC_STATUS_ARRAY status{};
         if (isc_dsql_allocate_statement(status, &a.db, &m_stmt))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         m_sqlda = allocate(1);
         const QByteArray text = sql.toUtf8();
         if (isc_dsql_prepare(status, &a.tr, &m_stmt, 0, text.constData(), 3, m_sqlda))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         if (m_sqlda->sqld > m_sqlda->sqln) {
             const int n = m_sqlda->sqld;
             std::free(m_sqlda);
             m_sqlda = allocate(n);
             if (isc_dsql_describe(status, &m_stmt, 1, m_sqlda))
-                throw dbkit::Error(statusText(status));
+                throw engineError(status);
         }
         m_buffers.resize(size_t(m_sqlda->sqld));
         m_nulls.resize(size_t(m_sqlda->sqld));
@@ -82,7 +96,7 @@ public:
             v.sqltype = short(v.sqltype | 1);
         }
         if (isc_dsql_execute(status, &a.tr, &m_stmt, 3, nullptr))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
     }
     ~Cursor()
     {
@@ -98,7 +112,7 @@ public:
         if (rc == 100)
             return false;
         if (rc)
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         return true;
     }
     int columns() const { return m_sqlda->sqld; }
@@ -141,7 +155,7 @@ private:
         ISC_STATUS_ARRAY status{};
         isc_blob_handle handle = 0;
         if (isc_open_blob2(status, &m_a.db, &m_a.tr, &handle, &id, 0, nullptr))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         QByteArray content;
         char segment[16384];
         for (;;) {

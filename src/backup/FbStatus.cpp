@@ -1,7 +1,5 @@
 #include "backup/FbStatus.h"
 
-#include "dbkit/Error.h"
-
 #include <QStringList>
 
 namespace backup {
@@ -16,10 +14,26 @@ QString statusText(const ISC_STATUS* status)
     return parts.join(QLatin1Char(' '));
 }
 
+dbkit::Error engineError(const ISC_STATUS* status)
+{
+    QList<long> codes;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds)
+            codes.append(long(value));
+        else if (kind == isc_arg_unix)
+            codes.append(kSystemErrorBase + long(value));
+        else if (kind == isc_arg_cstring)
+            ++p;  // length, then the pointer
+    }
+    return dbkit::Error(statusText(status), codes);
+}
+
 void check(const ISC_STATUS* status)
 {
     if (status[0] == 1 && status[1] != 0)
-        throw dbkit::Error(statusText(status));
+        throw engineError(status);
 }
 
 } // namespace backup

@@ -5,6 +5,7 @@
 #include "dbkit/Error.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 
@@ -66,6 +67,10 @@ qint64 Manifest::rowCount() const
 QByteArray Manifest::toText() const
 {
     QByteArray text = "shelfwise-manifest 1\n";
+    if (!source.isEmpty())
+        text += "source\t" + source.toUtf8() + '\n';
+    if (made.isValid())
+        text += "made\t" + made.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
     for (const TableSum& t : tables)
         text += "table\t" + t.table.toUtf8() + '\t' + QByteArray::number(t.rows) + '\t' + t.checksum + '\n';
     for (const GeneratorValue& g : generators)
@@ -77,7 +82,7 @@ Manifest Manifest::fromText(const QByteArray& text)
 {
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first() != "shelfwise-manifest 1")
-        throw dbkit::Error(QStringLiteral("Файл контрольных сумм повреждён"));
+        throw dbkit::Error(QStringLiteral("Файл контрольных сумм повреждён или это не файл контрольных сумм копии."));
     Manifest m;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
@@ -88,9 +93,15 @@ Manifest Manifest::fromText(const QByteArray& text)
             m.tables.append({QString::fromUtf8(f[1]), f[2].toLongLong(&ok), f[3]});
         } else if (f.size() == 3 && f[0] == "generator") {
             m.generators.append({QString::fromUtf8(f[1]), f[2].toLongLong(&ok)});
+        } else if (f.size() == 2 && f[0] == "source") {
+            m.source = QString::fromUtf8(f[1]);
+            ok = true;
+        } else if (f.size() == 2 && f[0] == "made") {
+            m.made = QDateTime::fromString(QString::fromUtf8(f[1]), Qt::ISODate);
+            ok = m.made.isValid();
         }
         if (!ok)
-            throw dbkit::Error(QStringLiteral("Файл контрольных сумм повреждён"));
+            throw dbkit::Error(QStringLiteral("Файл контрольных сумм повреждён или это не файл контрольных сумм копии."));
     }
     return m;
 }
@@ -169,6 +180,17 @@ QStringList differences(const Manifest& source, const Manifest& copy)
 QString manifestPath(const QString& backupFile)
 {
     return backupFile + QStringLiteral(".sums");
+}
+
+std::optional<Manifest> readManifestFile(const QString& backupFile)
+{
+    QFile sums(manifestPath(backupFile));
+    if (!sums.exists())
+        return std::nullopt;
+    if (!sums.open(QIODevice::ReadOnly))
+        throw dbkit::Error(QStringLiteral("Не удаётся прочитать файл контрольных сумм «%1»: %2.")
+                               .arg(sums.fileName(), sums.errorString()));
+    return Manifest::fromText(sums.readAll());
 }
 
 } // namespace backup

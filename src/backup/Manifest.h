@@ -7,8 +7,11 @@
 #include "backup/DatabaseName.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace backup {
 
@@ -28,8 +31,15 @@ struct GeneratorValue {
 struct Manifest {
     QList<TableSum> tables;          // by name
     QList<GeneratorValue> generators;
+    // Where and when the backup was made; not part of what is compared.
+    QString source;
+    QDateTime made;
 
-    bool operator==(const Manifest&) const = default;
+    // The same rows and generator values.
+    bool operator==(const Manifest& other) const
+    {
+        return tables == other.tables && generators == other.generators;
+    }
     qint64 rowCount() const;
     QByteArray toText() const;
     // Throws dbkit::Error on a text that is not a manifest.
@@ -46,5 +56,8 @@ QStringList differences(const Manifest& source, const Manifest& copy);
 
 // The manifest that travels with a backup file.
 QString manifestPath(const QString& backupFile);
+// The manifest beside `backupFile`; nullopt when there is none. Throws
+// dbkit::Error when it is there but unreadable or damaged.
+std::optional<Manifest> readManifestFile(const QString& backupFile);
 
 } // namespace backup

@@ -71,7 +71,7 @@ ServiceConnection::ServiceConnection(const DatabaseName& database, const Credent
     const QByteArray name = database.serviceName().toUtf8();
     isc_svc_handle handle = 0;
     if (isc_service_attach(status, 0, name.constData(), &handle, quint16(spb.size()), spb.constData()))
-        throw dbkit::Error(statusText(status));
+        throw engineError(status);
     m_handle = handle;
 }
 
@@ -88,7 +88,7 @@ void ServiceConnection::start(const ServiceParameters& request)
     isc_svc_handle handle = m_handle;
     if (isc_service_start(status, &handle, nullptr, quint16(request.bytes().size()),
                           request.bytes().constData()))
-        throw dbkit::Error(statusText(status));
+        throw engineError(status);
 }
 
 void ServiceConnection::receive(const std::function<void(const char*, int)>& sink)
@@ -101,7 +101,7 @@ void ServiceConnection::receive(const std::function<void(const char*, int)>& sin
         ISC_STATUS_ARRAY status{};
         if (isc_service_query(status, &handle, nullptr, quint16(send.size()), send.constData(),
                               sizeof items, items, quint16(result.size()), result.data()))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         bool more = false;
         const char* p = result.data();
         const char* end = p + result.size();
@@ -156,7 +156,7 @@ void ServiceConnection::feed(const std::function<int(char*, int)>& source)
         ISC_STATUS_ARRAY status{};
         if (isc_service_query(status, &handle, nullptr, quint16(send.size()), send.data(),
                               sizeof items, items, quint16(result.size()), result.data()))
-            throw dbkit::Error(statusText(status));
+            throw engineError(status);
         bool more = false;
         wanted = 0;
         const char* p = result.data();

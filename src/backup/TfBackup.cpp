@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 TfBackup::TfBackup(QMdiArea* frame)
@@ -139,10 +138,8 @@ void TfBackup::bBackupClick()
         ~Enable() { button->setEnabled(true); }
     } enable{bBackup};
     pbProgress->setValue(0);
-    const backup::BackupReport made = backup::makeBackup(database, file, login, progress(0, 60));
-    // A copy counts once it has come back whole: restore it aside and compare.
-    QTemporaryDir trial;
-    backup::restoreVerified(file, trial.filePath(QStringLiteral("trial.fdb")), {}, false, {}, progress(60, 40));
+    // makeBackup proves the copy by restoring it aside; its sums come from there.
+    const backup::BackupReport made = backup::makeBackup(database, file, login, progress(0, 100));
     pbProgress->setValue(100);
     lResult->setText(QStringLiteral("Копия сохранена: %1, %2 КБ, таблиц %3, строк %4; проверена восстановлением "
                                     "(%5 с).")

@@ -109,6 +109,7 @@ void TfArxiv::createStrip()
     BoxFind->setToolTip(QStringLiteral("Критерий"));
     BoxFind->addItems(data::archiveCriterionItems());
     BoxFind->setMaxVisibleItems(BoxFind->count());
+    uikit::Look::applyComboBox(BoxFind);
     BoxFind->resize(170, 21);
     PageControl1->setCurrentWidget(TabSheet3);
     placeBoxFind();
@@ -126,15 +127,16 @@ void TfArxiv::placeBoxFind()
 void TfArxiv::createList()
 {
     PageControl = new QTabWidget(this);
-    PageControl->setGeometry(0, 118, 711, 170);
+    PageControl->setGeometry(0, 118, 711, 200);
     AllCart = new QWidget;
     AllCart->setObjectName(QStringLiteral("AllCart"));
     PageControl->addTab(AllCart, QStringLiteral("Все карточки"));
     // Archived rows come from the catalogue card's copy: the grid corrects
-    // them, it never makes new ones.
+    // them, it never makes new ones. The list takes the room the detail
+    // lists (a few rows each) can spare; the date shows whole.
     GridAllCarts = Controls::grid(AllCart, DM_frm->tBooksArxiv_,
                                   DbGrid::defaultOptions() | DbGrid::AlwaysShowEditor | DbGrid::EditRowsOnly,
-                                  {{QStringLiteral("DATA"), 49},
+                                  {{QStringLiteral("DATA"), uikit::Controls::dateTimeWidth(this)},
                                    {QStringLiteral("NAME_BOOK"), 223},
                                    {QStringLiteral("Publishing"), 129},
                                    {QStringLiteral("Issue"), 111},
@@ -142,9 +144,9 @@ void TfArxiv::createList()
                                    {QStringLiteral("AMOUNT_PAGES"), 130},
                                    {QStringLiteral("SUMMARY"), 287},
                                    {QStringLiteral("NOTE"), 223}},
-                                  {}, QRect(0, 0, 705, 110));
+                                  {}, QRect(0, 0, 705, 140));
     GridAllCarts->setObjectName(QStringLiteral("GridAllCarts"));
-    Print = Controls::button(AllCart, QStringLiteral("Печать"), QStringLiteral("Печать карточки"), QRect(620, 114, 80, 25));
+    Print = Controls::button(AllCart, QStringLiteral("Печать"), QStringLiteral("Печать карточки"), QRect(620, 144, 80, 25));
     Print->setObjectName(QStringLiteral("Print"));
 
     DBNavigator1 = Controls::navigator(this, DM_frm->tBooksArxiv_,
@@ -155,7 +157,7 @@ void TfArxiv::createList()
                                         {DbNavigator::Next, QStringLiteral("Следующая запись")},
                                         {DbNavigator::Last, QStringLiteral("Последняя запись")},
                                         {DbNavigator::Delete, QStringLiteral("Удалить запись")}},
-                                       QRect(4, 292, 150, 25));
+                                       QRect(4, 322, 150, 25));
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
 }
 
@@ -163,14 +165,14 @@ void TfArxiv::createDetails()
 {
     dbkit::DataSource* books = DM_frm->tBooksArxiv_;
     PageControl3 = new QTabWidget(this);
-    PageControl3->setGeometry(0, 322, 711, 144);
+    PageControl3->setGeometry(0, 352, 711, 114);
     PageControl3->setUsesScrollButtons(false);
 
     TabSheet7 = new QWidget;
     PageControl3->addTab(TabSheet7, QStringLiteral("Автор"));
     grAutors = Controls::grid(TabSheet7, DM_frm->tAutorsBookArxiv_, kReadOnlyGrid,
                               {{QStringLiteral("Autors"), 393}, {QStringLiteral("Категория"), 255}},
-                              QStringLiteral("Список авторов книги"), QRect(2, 2, 700, 112));
+                              QStringLiteral("Список авторов книги"), QRect(2, 2, 700, 82));
     grAutors->setObjectName(QStringLiteral("grAutors"));
 
     TabSheet8 = new QWidget;
@@ -202,18 +204,18 @@ void TfArxiv::createDetails()
         e->setReadOnly(true);
     grInvNumber = Controls::grid(TabSheet8, DM_frm->tBETW_INV_NUMBERArxiv_, kReadOnlyGrid,
                                  {{QStringLiteral("INV_NUMBER"), 200, QStringLiteral("Инвентарный номер")}}, QStringLiteral("Список инвентарных номеров"),
-                                 QRect(484, 2, 220, 112));
+                                 QRect(484, 2, 220, 82));
     grInvNumber->setObjectName(QStringLiteral("grInvNumber"));
 
     TabSheet4 = new QWidget;
     // The "e" of the middle word is the Latin letter, as the page was always titled.
     PageControl3->addTab(TabSheet4, QStringLiteral("Рубрика,с") + QLatin1Char('e') + QStringLiteral("рия,предмет"));
     grHeading = Controls::grid(TabSheet4, DM_frm->tBETW_HEADINGArxiv_, kReadOnlyGrid, {{QStringLiteral("Heading"), 214}},
-                               QStringLiteral("Список рубрик"), QRect(2, 2, 232, 112));
+                               QStringLiteral("Список рубрик"), QRect(2, 2, 232, 82));
     grSeries = Controls::grid(TabSheet4, DM_frm->tBetw_SeriesArxiv_, kReadOnlyGrid, {{QStringLiteral("Серии"), 212}},
-                              QStringLiteral("Список серий"), QRect(238, 2, 230, 112));
+                              QStringLiteral("Список серий"), QRect(238, 2, 230, 82));
     grPredmet = Controls::grid(TabSheet4, DM_frm->tBetw_PredmetArxiv_, kReadOnlyGrid, {{QStringLiteral("Predmet"), 200}},
-                               QStringLiteral("Список предметов "), QRect(472, 2, 232, 112));
+                               QStringLiteral("Список предметов "), QRect(472, 2, 232, 82));
     grHeading->setObjectName(QStringLiteral("grHeading"));
     grSeries->setObjectName(QStringLiteral("grSeries"));
     grPredmet->setObjectName(QStringLiteral("grPredmet"));

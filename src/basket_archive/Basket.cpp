@@ -2,6 +2,8 @@
 
 #include "data/DM.h"
 #include "data/Statements.h"
+#include "dbkit/Error.h"
+#include "dbkit/Refusal.h"
 #include "reports/TfQvickRep.h"
 #include "uikit/Controls.h"
 #include "uikit/DbGrid.h"
@@ -16,6 +18,10 @@
 TfBasket* fBasket = nullptr;
 
 const QString TfBasket::kPrintTitle = QStringLiteral("Книги в корзине");
+const QString TfBasket::kNumberTaken =
+    QStringLiteral("Книга «%1» не восстановлена: инвентарный номер %2 уже есть у другой книги каталога. "
+                   "Ничего не восстановлено, книга осталась в корзине; измените номер у другой книги и "
+                   "восстановите снова.");
 
 using uikit::Controls;
 using uikit::DbGrid;
@@ -31,7 +37,7 @@ TfBasket::TfBasket(QMdiArea* frame)
 
     dbkit::DataSource* basket = DM_frm->tBooksBask_;
     grBasket = Controls::grid(this, basket, DbGrid::TitleRow | DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
-                              {{QStringLiteral("DATA"), 93},
+                              {{QStringLiteral("DATA"), uikit::Controls::dateTimeWidth(this)},
                                {QStringLiteral("NAME_BOOK"), 195},
                                {QStringLiteral("Publishing"), 166},
                                {QStringLiteral("Issue"), 177},
@@ -98,7 +104,21 @@ void TfBasket::RestoreClick()
     // One unit: a statement the server refuses (an inventory number another
     // book took meanwhile) leaves the book in the basket and nothing of it in
     // the catalogue.
-    DM_frm->runStatements(data::forBook(data::kFromBasket, code));
+    try {
+        DM_frm->runStatements(data::forBook(data::kFromBasket, code));
+    } catch (const dbkit::Error& e) {
+        const QStringList taken = dbkit::refusalKind(e) == dbkit::RefusalKind::DuplicateKey
+                                      ? DM_frm->inventoryNumbersTaken(code)
+                                      : QStringList();
+        if (taken.isEmpty())
+            throw;
+        // The refusal names no number; the librarian needs the number and to
+        // know that the basket still holds the whole book.
+        throw dbkit::Error(kNumberTaken.arg(basket->field(QStringLiteral("NAME_BOOK"))->asString(),
+                                            taken.join(QStringLiteral(", ")))
+                               + QStringLiteral("\n\n") + e.message(),
+                           e.codes());
+    }
     basket->close();
     basket->open();
     DM_frm->reopenBookList(DM_frm->tBooks);

@@ -33,6 +33,8 @@ public:
     void BitBtn1Click();
 
     static const QString kPrintTitle;
+    // %1 the title, %2 the inventory numbers taken.
+    static const QString kNumberTaken;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,9 +2,11 @@
 // navigator and grid, the reference lists, the basket and closing.
 
 #include "catalog/Catalog.h"
+#include "data/Criteria.h"
 #include "data/DM.h"
 #include "data/Statements.h"
 #include "forms/Add.h"
+#include "uikit/Controls.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
 #include "uikit/DbNavigator.h"
@@ -72,6 +74,10 @@ void TfCatalog::connectHandlers()
     on(EditFind, &QLineEdit::textChanged, this, &TfCatalog::EditFindChange);
     on(bFind, &QPushButton::clicked, this, &TfCatalog::bFindClick);
     on(GridFind, &uikit::DbGrid::cellClicked, this, &TfCatalog::GridFindCellClick);
+    // The keyboard picks a found title as a click does, and Enter in the
+    // pattern box searches (a scanner ends its code with Enter).
+    uikit::Controls::onRowChosen(GridFind, [this] { GridFindCellClick(); });
+    on(EditFind, &QLineEdit::returnPressed, this, &TfCatalog::EditFindReturn);
     TabSheet2->installEventFilter(this);  // TabSheet2Show
     on(EditFilt, &QLineEdit::textChanged, this, &TfCatalog::EditFiltChange);
     connect(qApp, &QApplication::focusChanged, this, &TfCatalog::focusMoved);  // TabSheet3Exit
@@ -156,6 +162,16 @@ void TfCatalog::EditFindChange()
 void TfCatalog::bFindClick()
 {
     Find();
+}
+
+void TfCatalog::EditFindReturn()
+{
+    if (rbFind2->isChecked())
+        Find();
+    // A code read by the scanner goes to its book, not to every code that
+    // contains its digits.
+    if (BoxFind->currentIndex() == data::kBarcodeCriterion)
+        DM_frm->locateFoundCode(EditFind->text());
 }
 
 void TfCatalog::GridFindCellClick()

@@ -140,6 +140,7 @@ public slots:
     void Find();
     void EditFindChange();
     void bFindClick();
+    void EditFindReturn();
     void GridFindCellClick();
     void TabSheet2Show();
     void EditFiltChange();

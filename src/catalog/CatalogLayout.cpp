@@ -219,7 +219,9 @@ void TfCatalog::createOnePage()
     dbkit::DataSource* books = DM_frm->tBooks_;
     TabSheet1 = new QWidget;
     PageControl->addTab(TabSheet1, tr8("Одна карточка"));
-    QGridLayout* grid1 = form(TabSheet1, QRect(4, 4, 588, 184));
+    // The whole page: the note and the annotation take the height the
+    // one-line boxes leave.
+    QGridLayout* grid1 = form(TabSheet1, QRect(4, 4, 588, 244));
     Label12 = Controls::label(TabSheet1, "Заголовок");
     eName = Controls::edit(TabSheet1, books, "NAME_BOOK", "Название книги");
     grid1->addWidget(Label12, 0, 0);
@@ -362,7 +364,7 @@ void TfCatalog::createFundPage()
     dbkit::DataSource* books = DM_frm->tBooks_;
     TabSheet8 = new QWidget;
     PageControl3->addTab(TabSheet8, tr8("Фонд"));
-    QGridLayout* holdings = form(TabSheet8, QRect(4, 3, 244, 72));
+    QGridLayout* holdings = form(TabSheet8, QRect(4, 3, 214, 72));
     Label29 = Controls::label(TabSheet8, "Авторский знак");
     lcbAutorSign = Controls::lookupBox(TabSheet8, books, "CODE_AUTOR_SIGN",
                                        {DM_frm->tAutorsSign_, "CODE_AUTORS_SIGN", "AUTORS_SIGN"}, "Авторский знак книги");
@@ -385,10 +387,11 @@ void TfCatalog::createFundPage()
     holdings->addWidget(row(TabSheet8, QRect(), {{DBEdit2, 0, 40}, {Label27}, {eAmountVolumes, 1}}), 2, 1, 1, 2);
     holdings->setColumnStretch(1, 1);
 
-    Label24 = Controls::label(TabSheet8, "Классификационный индекс:", {254, 2});
+    // The indexes get the width their values need ("83.3(2Рос=Рус)1").
+    Label24 = Controls::label(TabSheet8, "Классификационный индекс:", {224, 2});
     Panel1 = new QFrame(TabSheet8);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(254, 18, 200, 56);
+    Panel1->setGeometry(224, 18, 230, 56);
     auto* indexes = new QGridLayout(Panel1);
     indexes->setContentsMargins(4, 3, 4, 3);
     indexes->setHorizontalSpacing(4);

@@ -25,6 +25,7 @@ const ListTable kLists[] = {
     {"T_AUTORS_SIGN", "CODE_AUTORS_SIGN", "AUTORS_SIGN"},
     {"T_HEADING", "CODE_HEADING", "HEADING"},
     {"T_SERIES", "CODE_SERIES", "SERIES"},
+    {"T_PREDMET", "CODE_PREDMET", "PREDMET"},
 };
 
 // Entries match by name whatever the letter case and spacing.
@@ -35,7 +36,7 @@ QString keyOf(const QString& value)
 
 const QString kBookRow = QStringLiteral(
     "select b.NAME_BOOK, p.PUBLISHING_HOUSE, y.\"YEAR\", b.AMOUNT_PAGES, i.ISSUE, b.SUMMARY, b.NOTE, "
-    "b.INDE_, b.PADDING_INDEX, s.AUTORS_SIGN from T_BOOKS b "
+    "b.INDE_, b.PADDING_INDEX, s.AUTORS_SIGN, b.AMOUNT_VOLUMES, b.AMOUNT_COPIES from T_BOOKS b "
     "left join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = b.CODE_PUBLISHING "
     "left join T_YEAR y on y.CODE_YEAR = b.CODE_YEAR "
     "left join T_ISSUE i on i.CODE_ISSUE = b.CODE_ISSUE "
@@ -46,14 +47,15 @@ const QString kBookRow = QStringLiteral(
 const QString kAddBlock = QStringLiteral(
     "execute block (NAME varchar(199) = ?, PUBL integer = ?, YR integer = ?, PAGES integer = ?, ISS integer = ?, "
     "SUMMARY varchar(99) = ?, NOTE varchar(99) = ?, INDE varchar(99) = ?, PADD varchar(99) = ?, SIGN integer = ?, "
+    "VOLUMES varchar(50) = ?, COPIES integer = ?, "
     "CONTROL varchar(50) = ?, SCHEME varchar(10) = ?, ORIGINAL blob sub_type 0 = ?, ISBN varchar(13) = ?, "
     "ISBN13 varchar(13) = ?, AUTHOR integer = ?, CATEGORY integer = ?, HEADING integer = ?) "
     "returns (CODE integer) as "
     "begin "
     "  select MAXX from MAX_CODE_BOOK into :CODE; "
     "  insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, CODE_ISSUE, SUMMARY, "
-    "    NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
-    "    values (:CODE, :NAME, :PUBL, :YR, :PAGES, :ISS, :SUMMARY, :NOTE, :INDE, :PADD, :SIGN); "
+    "    NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN, AMOUNT_VOLUMES, AMOUNT_COPIES) "
+    "    values (:CODE, :NAME, :PUBL, :YR, :PAGES, :ISS, :SUMMARY, :NOTE, :INDE, :PADD, :SIGN, :VOLUMES, :COPIES); "
     "  insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (:CODE, :CONTROL, :SCHEME, :ORIGINAL); "
     "  if (ISBN is not null) then "
     "    insert into T_BOOK_ISBN (CODE_BOOK, ISBN, ISBN13) values (:CODE, :ISBN, :ISBN13); "
@@ -113,6 +115,10 @@ int CatalogueStore::year(int value)
 void CatalogueStore::keepRecord()
 {
     m_created.clear();
+    if (m_controlsLoaded)
+        for (const auto& [control, code] : m_addedControls)
+            m_controls.insert(control, code);
+    m_addedControls.clear();
 }
 
 void CatalogueStore::forgetRecord()
@@ -120,6 +126,72 @@ void CatalogueStore::forgetRecord()
     for (const auto& [list, key] : m_created)
         m_codes[list].remove(key);
     m_created.clear();
+    m_addedControls.clear();
+}
+
+CatalogueStore::Duplicate CatalogueStore::findDuplicate(const BookDescription& b, const marc::Record& record,
+                                                        marc::Scheme scheme)
+{
+    if (!b.controlNumber.isEmpty()) {
+        if (!m_controlsLoaded) {
+            for (const QVariantList& row :
+                 m_session.select(QStringLiteral("select m.CONTROL_NUMBER, m.CODE_BOOK from T_BOOK_MARC m "
+                                                 "join T_BOOKS b on b.CODE_BOOK = m.CODE_BOOK "
+                                                 "where m.CONTROL_NUMBER is not null")))
+                m_controls.insert(row.value(0).toString(), row.value(1).toInt());
+            m_controlsLoaded = true;
+        }
+        // The same number from another source (003) is another record.
+        const QString source = record.control(QStringLiteral("003")).trimmed();
+        for (auto it = m_controls.constFind(b.controlNumber); it != m_controls.constEnd() && it.key() == b.controlNumber;
+             ++it) {
+            const auto rows = m_session.select(
+                QStringLiteral("select m.ORIGINAL from T_BOOK_MARC m join T_BOOKS b on b.CODE_BOOK = m.CODE_BOOK "
+                               "where m.CODE_BOOK = ?"),
+                {it.value()});
+            if (rows.isEmpty())
+                continue;
+            QString error;
+            const std::optional<marc::Record> held =
+                marc::decodeRecord(rows.first().value(0).toByteArray(), scheme, marc::Charset::Utf8, &error);
+            const QString heldSource = held ? held->control(QStringLiteral("003")).trimmed() : QString();
+            if (heldSource.compare(source, Qt::CaseInsensitive) == 0)
+                return {it.value(), source.isEmpty() ? QStringLiteral("контрольный номер %1").arg(b.controlNumber)
+                                                     : QStringLiteral("контрольный номер %1 (%2)").arg(b.controlNumber, source)};
+        }
+    }
+    if (const int code = findByIsbn(b.isbns))
+        return {code, QStringLiteral("ISBN %1").arg(b.isbns.join(QStringLiteral(", ")))};
+    if (b.title.isEmpty())
+        return {};
+    // NAME_BOOK is indexed: the title narrows it to a handful of books.
+    const QString author = b.authors.isEmpty() ? QString() : b.authors.first().name;
+    const QString authorTest =
+        author.isEmpty() ? QStringLiteral("not exists (select 1 from T_AUTORS_BOOK ab where ab.CODE_BOOK = b.CODE_BOOK)")
+                         : QStringLiteral("exists (select 1 from T_AUTORS_BOOK ab join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
+                                          "where ab.CODE_BOOK = b.CODE_BOOK and upper(a.AUTOR) = upper(cast(? as varchar(50))))");
+    QVariantList params{b.title, b.year};
+    if (!author.isEmpty())
+        params << author;
+    // A book whose own identity (control number, ISBN) differs is another
+    // record of the same work: another printing, another library's number.
+    const auto rows = m_session.select(QStringLiteral("select first 10 b.CODE_BOOK, m.CONTROL_NUMBER from T_BOOKS b "
+                                                      "left join T_YEAR y on y.CODE_YEAR = b.CODE_YEAR "
+                                                      "left join T_BOOK_MARC m on m.CODE_BOOK = b.CODE_BOOK "
+                                                      "where b.NAME_BOOK = ? and coalesce(y.\"YEAR\", 0) = ? and %1")
+                                           .arg(authorTest),
+                                       params);
+    for (const QVariantList& row : rows) {
+        const QString control = row.value(1).toString();
+        if (!b.controlNumber.isEmpty() && !control.isEmpty() && control != b.controlNumber)
+            continue;
+        if (!b.isbns.isEmpty() &&
+            !m_session.select(QStringLiteral("select first 1 1 from T_BOOK_ISBN where CODE_BOOK = ?"), {row.value(0)})
+                 .isEmpty())
+            continue;  // it has ISBNs and none of them is this record's (findByIsbn said so)
+        return {row.value(0).toInt(), QStringLiteral("заглавие, первый автор и год")};
+    }
+    return {};
 }
 
 int CatalogueStore::findByIsbn(const QStringList& isbns)
@@ -137,7 +209,7 @@ int CatalogueStore::findByIsbn(const QStringList& isbns)
     return 0;
 }
 
-int CatalogueStore::add(const BookDescription& b, const QByteArray& original, marc::Scheme scheme)
+int CatalogueStore::add(const BookDescription& b, const QByteArray& original, marc::Scheme scheme, QStringList* notes)
 {
     const int publisher = reference(Publisher, b.publisher);
     const int yearCode = year(b.year);
@@ -146,7 +218,8 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     const QVariant originalValue = original.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(original);
     const QVariantList bookValues{textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
                                   intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
-                                  textOrNull(b.paddingIndex), intOrNull(sign)};
+                                  textOrNull(b.paddingIndex), intOrNull(sign), textOrNull(b.volumes),
+                                  intOrNull(b.copies)};
     int code = 0;
     // What most records hold (the book, its record, one ISBN, one author,
     // one heading) goes in one statement where the session can run blocks:
@@ -167,8 +240,8 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     } else {
         code = m_session.select(QStringLiteral("select MAXX from MAX_CODE_BOOK")).value(0).value(0).toInt();
         m_session.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
-                                      "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN, AMOUNT_VOLUMES, "
+                                      "AMOUNT_COPIES) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        QVariantList{code} + bookValues);
         m_session.exec(QStringLiteral("insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (?, ?, ?, ?)"),
                        {code, textOrNull(b.controlNumber), marc::schemeName(scheme), originalValue});
@@ -185,6 +258,24 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     for (const QString& isbn : b.isbns.mid(isbnsDone))
         m_session.exec(QStringLiteral("insert into T_BOOK_ISBN (CODE_BOOK, ISBN, ISBN13) values (?, ?, ?)"),
                        {code, isbn, marc::isbn::toIsbn13(isbn)});
+    for (const QString& s : b.subjects)
+        m_session.exec(QStringLiteral("insert into T_BETW_PREDMET (CODE_BOOK, CODE_PREDMET) values (?, ?)"),
+                       {code, reference(Subject, s)});
+    // An inventory number names one copy in the whole catalogue.
+    for (const QString& n : b.inventoryNumbers) {
+        const auto held = m_session.select(
+            QStringLiteral("select first 1 CODE_BOOK from T_BETW_INV_NUMBER where INV_NUMBER = ?"), {n});
+        if (!held.isEmpty()) {
+            if (notes)
+                *notes << QStringLiteral("инвентарный номер %1 уже есть в каталоге (штрих-код %2), не внесён")
+                              .arg(n)
+                              .arg(held.first().value(0).toInt());
+            continue;
+        }
+        m_session.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (?, ?)"), {code, n});
+    }
+    if (!b.controlNumber.isEmpty())
+        m_addedControls << std::pair{b.controlNumber, code};
     return code;
 }
 
@@ -206,6 +297,8 @@ std::optional<CatalogueStore::Stored> CatalogueStore::read(int code)
     b.index = r.value(7).toString();
     b.paddingIndex = r.value(8).toString();
     b.sign = r.value(9).toString();
+    b.volumes = r.value(10).toString();
+    b.copies = r.value(11).toInt();
     for (const QVariantList& a : m_session.select(QStringLiteral("select a.AUTOR, c.CATEGORY_AUT from T_AUTORS_BOOK ab "
                                                                  "join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
                                                                  "left join T_CATEGORY_AUT c on c.CODE_CATEGORY_AUT = ab.CODE_CATEGORY_AUT "
@@ -230,6 +323,16 @@ std::optional<CatalogueStore::Stored> CatalogueStore::read(int code)
             b.series << x.value(0).toString();
     for (const QVariantList& i : m_session.select(QStringLiteral("select ISBN from T_BOOK_ISBN where CODE_BOOK = ?"), {code}))
         b.isbns << i.value(0).toString();
+    for (const QVariantList& x : m_session.select(QStringLiteral("select p.PREDMET from T_BETW_PREDMET bp "
+                                                                 "join T_PREDMET p on p.CODE_PREDMET = bp.CODE_PREDMET "
+                                                                 "where bp.CODE_BOOK = ?"),
+                                                  {code}))
+        if (!x.value(0).toString().isEmpty() && !b.subjects.contains(x.value(0).toString()))
+            b.subjects << x.value(0).toString();
+    for (const QVariantList& x :
+         m_session.select(QStringLiteral("select INV_NUMBER from T_BETW_INV_NUMBER where CODE_BOOK = ? order by INV_NUMBER"), {code}))
+        if (!x.value(0).toString().trimmed().isEmpty())
+            b.inventoryNumbers << x.value(0).toString().trimmed();
     const auto marcRows = m_session.select(
         QStringLiteral("select CONTROL_NUMBER, SCHEME, ORIGINAL from T_BOOK_MARC where CODE_BOOK = ?"), {code});
     if (!marcRows.isEmpty()) {

@@ -23,11 +23,23 @@ public:
     // (ISBN-10 and ISBN-13 count as one), or 0.
     int findByIsbn(const QStringList& isbns);
 
+    // The book of the current catalogue that `record` describes too, and
+    // why it is taken for the same: the control number with its source
+    // (001 and 003), else the ISBN, else title, first author and year.
+    struct Duplicate {
+        int code = 0;
+        QString reason;  // "контрольный номер 73090924 (DLC)", "ISBN 0879832355", ...
+    };
+    Duplicate findDuplicate(const marc::BookDescription& book, const marc::Record& record, marc::Scheme scheme);
+
     // Writes the book and everything it names; returns its new code. Runs
     // inside the caller's record scope: when that is rolled back, call
     // forgetRecord() so entries created in it are not used again; when it
     // lands, keepRecord().
-    int add(const marc::BookDescription& book, const QByteArray& originalIso2709, marc::Scheme scheme);
+    // Inventory numbers the catalogue already holds are left out, each
+    // named in `notes`.
+    int add(const marc::BookDescription& book, const QByteArray& originalIso2709, marc::Scheme scheme,
+            QStringList* notes = nullptr);
     void keepRecord();
     void forgetRecord();
 
@@ -43,7 +55,7 @@ public:
     QList<int> allCodes();
 
 private:
-    enum List { Publisher, Issue, Year, Author, Category, Sign, Heading, Series, ListCount };
+    enum List { Publisher, Issue, Year, Author, Category, Sign, Heading, Series, Subject, ListCount };
     int reference(List list, const QString& value);
     int year(int value);
     void load(List list);
@@ -52,6 +64,10 @@ private:
     QHash<QString, int> m_codes[ListCount];
     bool m_loaded[ListCount] = {};
     QList<std::pair<List, QString>> m_created;  // by the record being written
+    // Control numbers of the catalogue's books, read once per import.
+    QMultiHash<QString, int> m_controls;
+    bool m_controlsLoaded = false;
+    QList<std::pair<QString, int>> m_addedControls;  // by the records being written
 };
 
 } // namespace copycat

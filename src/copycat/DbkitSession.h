@@ -1,10 +1,18 @@
 #pragma once
 // Statements on the program's own connection and its one transaction, through
-// dbkit: each record is a dbkit::Operation (a savepoint), which makes it
-// durable when it lands, so other workstations see imported books at once.
+// dbkit: each record (or group of records) is a dbkit::Operation (a
+// savepoint), which makes it durable when it lands, so other workstations see
+// imported books at once (in bulk mode, every five seconds).
+//
+// In bulk mode, the window's import, the quick-find index's triggers are off
+// for the records' writes and the index is rebuilt once at finish(), the
+// admin tool's way: quick find shows the new books once the rebuild landed.
 
 #include "copycat/SqlSession.h"
 
+#include <QElapsedTimer>
+
+#include <functional>
 #include <memory>
 
 namespace dbkit {
@@ -16,7 +24,8 @@ namespace copycat {
 
 class DbkitSession : public SqlSession {
 public:
-    explicit DbkitSession(dbkit::Database& database);
+    enum class Mode { Records, Bulk };
+    explicit DbkitSession(dbkit::Database& database, Mode mode = Mode::Records);
     ~DbkitSession() override;
 
     QList<QVariantList> select(const QString& sql, const QVariantList& params = {}) override;
@@ -24,11 +33,24 @@ public:
     void beginRecord() override;
     void commitRecord(int records = 1) override;
     void rollbackRecord() override;
-    void finish() override {}
+    // Bulk: packs the quick-find index the records went in without.
+    void finish() override;
+    // Statements run through the kit prepared once per text, '?' marks
+    // bound as they are, so EXECUTE BLOCK statements run too.
+    bool runsBlocks() const override { return true; }
+
+    // Every row of `sql`, one at a time, without keeping them.
+    void forEachRow(const QString& sql, const QVariantList& params,
+                    const std::function<void(const QVariantList&)>& row);
 
 private:
     dbkit::Database& m_database;
+    Mode m_mode;
+    bool m_suspended = false;
     std::unique_ptr<dbkit::Operation> m_record;
+    int m_pending = 0;  // records landed since the index was packed
+    bool m_wasDurable = true;
+    QElapsedTimer m_sinceDurable;
 };
 
 } // namespace copycat

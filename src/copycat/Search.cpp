@@ -3,8 +3,13 @@
 #include "marc/Isbn.h"
 #include "marc/RecordFile.h"
 
+#include <QDeadlineTimer>
+
 #include <yaz/zoom.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace copycat {
@@ -39,6 +44,39 @@ QString prefix(const char* op, const QStringList& parts)
     return q + parts.join(QLatin1Char(' '));
 }
 
+// What a Bib-1 diagnostic of the server means for the librarian, in one
+// sentence with what to do; the server's own words follow it.
+QString diagnosticSentence(const Server& server, int code)
+{
+    switch (code) {
+    case 1:
+    case 2:
+        return QStringLiteral("Сервер %1 не смог выполнить поиск из-за своей ошибки: повторите поиск позже.")
+            .arg(server.name);
+    case 3:
+    case 108:
+    case 123:
+        return QStringLiteral("Сервер %1 не понял запрос: измените условие поиска.").arg(server.name);
+    case 109:
+    case 235:
+        return QStringLiteral("На сервере %1 нет базы, указанной в адресе: проверьте адрес в списке серверов "
+                              "(«Серверы...»).")
+            .arg(server.name);
+    case 236:
+    case 1011:
+        return QStringLiteral("Сервер %1 не допускает к этой базе: уточните условия доступа у библиотеки.")
+            .arg(server.name);
+    case 238:
+    case 239:
+        return QStringLiteral("Сервер %1 не выдаёт записи в формате %2: выберите другой синтаксис этого сервера "
+                              "в списке серверов («Серверы...»).")
+            .arg(server.name, server.syntax);
+    default:
+        return QStringLiteral("Сервер %1 отказал в поиске: проверьте условие поиска и настройки сервера.")
+            .arg(server.name);
+    }
+}
+
 QString zoomError(ZOOM_connection c, const Server& server)
 {
     const char* message = nullptr;
@@ -61,16 +99,22 @@ QString zoomError(ZOOM_connection c, const Server& server)
         break;
     }
     if (code < ZOOM_ERROR_CONNECT)  // a diagnostic of the server itself
-        return QStringLiteral("Сервер %1 сообщил: %2%3 [%4 %5]")
-            .arg(server.name, QString::fromUtf8(message ? message : ""), info,
-                 QString::fromUtf8(diagset ? diagset : ""))
-            .arg(code);
+        return diagnosticSentence(server, code) + QLatin1Char('\n')
+            + QStringLiteral("%1%2 [%3 %4]")
+                  .arg(QString::fromUtf8(message ? message : ""), info, QString::fromUtf8(diagset ? diagset : ""))
+                  .arg(code);
     return QStringLiteral("Ошибка связи с сервером %1: %2%3").arg(server.name, QString::fromUtf8(message ? message : ""), info);
 }
 
+// An asynchronous ZOOM connection driven by our own poll(): the server's
+// timeout bounds the whole search and retrieval, not each wait for a byte,
+// so a peer that trickles a byte a second, or an HTTP answer chunked for
+// ever, ends when the time is up.
 struct Connection {
     ZOOM_connection c = nullptr;
     ZOOM_resultset r = nullptr;
+    QDeadlineTimer deadline;
+    bool timedOut = false;
     ~Connection()
     {
         if (r)
@@ -78,14 +122,58 @@ struct Connection {
         if (c)
             ZOOM_connection_destroy(c);
     }
+    // Runs the queued work to its end; false when the time ran out first.
+    bool drive()
+    {
+        for (;;) {
+            while (ZOOM_connection_process(c) > 0) {
+            }
+            if (ZOOM_connection_is_idle(c))
+                return true;
+            if (deadline.hasExpired()) {
+                timedOut = true;
+                return false;
+            }
+            const int fd = ZOOM_connection_get_socket(c);
+            const int mask = ZOOM_connection_get_mask(c);
+            if (fd < 0 || mask == 0) {
+                if (!ZOOM_connection_exec_task(c) && ZOOM_connection_peek_event(c) == ZOOM_EVENT_NONE)
+                    return true;  // nothing left to wait for
+                continue;
+            }
+            pollfd p{fd, 0, 0};
+            if (mask & ZOOM_SELECT_READ)
+                p.events |= POLLIN;
+            if (mask & ZOOM_SELECT_WRITE)
+                p.events |= POLLOUT;
+            const qint64 left = std::max<qint64>(0, deadline.remainingTime());
+            const int n = ::poll(&p, 1, int(std::min<qint64>(left, 250)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                continue;  // the deadline is checked above
+            int fired = 0;
+            if (p.revents & POLLIN)
+                fired |= ZOOM_SELECT_READ;
+            if (p.revents & POLLOUT)
+                fired |= ZOOM_SELECT_WRITE;
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+                fired |= ZOOM_SELECT_EXCEPT | ZOOM_SELECT_READ;
+            ZOOM_connection_fire_event_socket(c, fired);
+        }
+    }
 };
 
 QString hostOf(const Server& server)
 {
-    const QString a = server.address.trimmed();
-    if (server.protocol == Protocol::Sru && !a.startsWith(QLatin1String("http://")) &&
-        !a.startsWith(QLatin1String("https://")))
-        return QStringLiteral("http://") + a;
+    QString a = server.address.trimmed();
+    if (server.protocol == Protocol::Sru) {
+        // The documented "tcp:host:port/db" names the host for SRU too.
+        if (a.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+            a = a.mid(4);
+        if (!a.startsWith(QLatin1String("http://")) && !a.startsWith(QLatin1String("https://")))
+            return QStringLiteral("http://") + a;
+    }
     return a;
 }
 
@@ -145,12 +233,13 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
         ZOOM_options_set(options, "elementSetName", "F");
     }
     ZOOM_options_set(options, "count", QByteArray::number(limit).constData());
+    ZOOM_options_set(options, "async", "1");
     Connection z;
+    z.deadline = QDeadlineTimer(qint64(server.timeoutSeconds) * 1000);
     z.c = ZOOM_connection_create(options);
     ZOOM_options_destroy(options);
+    const QString timedOut = QStringLiteral("Сервер %1 не ответил за %2 с").arg(server.name).arg(server.timeoutSeconds);
     ZOOM_connection_connect(z.c, hostOf(server).toUtf8().constData(), 0);
-    if ((result.error = zoomError(z.c, server)), !result.error.isEmpty())
-        return result;
 
     auto run = [&](bool truncated, int isbnUse) {
         if (z.r) {
@@ -164,6 +253,8 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
             ZOOM_query_prefix(q, pqfQuery(request, truncated, isbnUse).toUtf8().constData());
         z.r = ZOOM_connection_search(z.c, q);
         ZOOM_query_destroy(q);
+        if (!z.drive())
+            return timedOut;
         return zoomError(z.c, server);
     };
     int isbnUse = 7;
@@ -182,8 +273,11 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
         // Some catalogues index 020 $a whole ("0879832355 (pbk.) :"): a
         // truncated term finds those. A server that refuses truncation
         // simply has nothing more to offer.
-        if (result.error.isEmpty() && ZOOM_resultset_size(z.r) == 0 && !run(true, isbnUse).isEmpty())
+        if (result.error.isEmpty() && ZOOM_resultset_size(z.r) == 0 && !run(true, isbnUse).isEmpty()) {
+            if (z.timedOut)
+                result.error = timedOut;
             return result;
+        }
         if (noIsbnIndex && result.error.isEmpty() && ZOOM_resultset_size(z.r) == 0) {
             result.error = QStringLiteral("Сервер %1 не ищет по ISBN (диагностика Bib-1 114); ищите по заглавию или автору")
                                .arg(server.name);
@@ -196,8 +290,15 @@ SearchResult search(const Server& server, const SearchRequest& request, int limi
     result.total = int(ZOOM_resultset_size(z.r));
     const int n = std::min(result.total, limit);
     std::vector<ZOOM_record> records(size_t(n), nullptr);
-    if (n > 0)
-        ZOOM_resultset_records(z.r, records.data(), 0, size_t(n));
+    if (n > 0) {
+        ZOOM_resultset_records(z.r, nullptr, 0, size_t(n));
+        if (!z.drive()) {
+            result.error = timedOut;
+            return result;
+        }
+        for (int i = 0; i < n; ++i)
+            records[size_t(i)] = ZOOM_resultset_record_immediate(z.r, size_t(i));
+    }
     if (const QString e = zoomError(z.c, server); !e.isEmpty()) {
         result.error = e;
         return result;

@@ -12,6 +12,8 @@ class Database;
 namespace data {
 
 constexpr int kCriterionCount = 14;
+// "штрих-код": the book code, which a scanner reads off the label.
+constexpr int kBarcodeCriterion = 5;
 // The archive offers the first twelve: no note, no annotation.
 constexpr int kArchiveCriterionCount = 12;
 

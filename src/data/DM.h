@@ -89,12 +89,23 @@ public:
     // row whose `keyField` it was on where that row still exists (an empty
     // key field: the list starts at its first row).
     void reopenList(dbkit::Dataset* list, const QString& keyField);
+    // Whether the name being posted in the reference list `list` (its
+    // `valueField`) is held by another entry, letter case and outer blanks
+    // aside; false when nothing is being edited.
+    bool nameTaken(dbkit::Query* list, const QString& valueField, const QString& keyField);
     // Quick find through FIND_BOOKS into qBooks_Find (FIND_BOOKS_ARXIV into
     // qBooks_Find_Arxiv with `archive`); an empty text only closes the list.
     void quickFind(int criterion, const QString& text, bool archive = false);
     // Moves tBooks (tBooksArxiv) to the found book that is current; false,
     // and nothing moves, when the list does not hold it.
     bool locateFound(bool archive = false);
+    // The found book whose code is exactly `text` (a bar code read by a
+    // scanner) becomes current in the found list and in tBooks (tBooksArxiv);
+    // false, and nothing moves, when there is none.
+    bool locateFoundCode(const QString& text, bool archive = false);
+    // The inventory numbers of the basket's book `basketCode` that a book of
+    // the catalogue holds now (so the book cannot be restored), in order.
+    QStringList inventoryNumbersTaken(int basketCode);
 
     // --- counts asked of GET_COUNT for one book
     enum class Count { InventoryNumbers = 1, RegisterRows = 2, ArchiveRows = 3 };
@@ -169,6 +180,11 @@ public:
     // counts), sets SumInsert and appends; the after-insert rule fills the
     // row from the source and posts it.
     void SumAppend(TSumSource* source);
+    // Whether tSumBook, as filtered, holds a record labelled exactly one of
+    // `labels`; SumRemove deletes every such record (a recount replaces
+    // the quarter's records).
+    bool SumCounted(const QStringList& labels);
+    void SumRemove(const QStringList& labels);
     // A window that goes away unregisters itself; another window's
     // registration stays.
     void releaseSumSource(const TSumSource* source);
@@ -252,6 +268,7 @@ private:
     T* make(const QString& name);
 
     TSumSource* m_sumSource = nullptr;
+    QList<int> sumRowsLabelled(const QStringList& labels);
     // Spans a book's basket copy and its deletion: both happen or neither.
     std::unique_ptr<dbkit::Operation> m_deleteOperation;
 };

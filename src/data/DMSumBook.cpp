@@ -55,6 +55,34 @@ std::optional<std::array<int, 34>> TDM_frm::SumState(const QString& label)
     return values;
 }
 
+QList<int> TDM_frm::sumRowsLabelled(const QStringList& labels)
+{
+    dbkit::Dataset& book = *tSumBook;
+    const dbkit::Field* statistika = book.field(QStringLiteral("STATISTIKA"));
+    book.fetchAll();
+    QList<int> rows;
+    for (int row = 0; row < book.fetchedRowCount(); ++row)
+        if (labels.contains(book.value(row, statistika).toString()))
+            rows << row;
+    return rows;
+}
+
+bool TDM_frm::SumCounted(const QStringList& labels)
+{
+    return !sumRowsLabelled(labels).isEmpty();
+}
+
+void TDM_frm::SumRemove(const QStringList& labels)
+{
+    tSumBook->checkBrowseMode();
+    // From the last one, so the rows still to go keep their places.
+    const QList<int> rows = sumRowsLabelled(labels);
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        tSumBook->setCurrentRow(*it);
+        tSumBook->remove();
+    }
+}
+
 void TDM_frm::SumAppend(TSumSource* source)
 {
     setSumSource(source);

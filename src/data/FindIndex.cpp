@@ -5,12 +5,14 @@
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
 #include <array>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <deque>
@@ -242,24 +244,64 @@ QStringList firstColumn(const QSqlDatabase& db, const char* sql)
     return values;
 }
 
+// The tools' Qt connection; each statement is prepared once.
+class QtStatements : public FindIndexStatements {
+public:
+    explicit QtStatements(const QSqlDatabase& db)
+        : m_db(db)
+    {
+    }
+    void run(const QString& sql, const QVariantList& values) override
+    {
+        auto it = m_prepared.find(sql);
+        if (it == m_prepared.end())
+            it = m_prepared.emplace(sql, prepared(m_db, sql)).first;
+        exec(it->second, values);
+    }
+    void forEachRow(const QString& sql, const std::function<void(const QVariantList&)>& row) override
+    {
+        QSqlQuery q = prepared(m_db, sql);
+        exec(q);
+        QVariantList values;
+        const int columns = q.record().count();
+        while (q.next()) {
+            values.clear();
+            for (int c = 0; c < columns; ++c)
+                values << q.value(c);
+            row(values);
+        }
+    }
+
+private:
+    QSqlDatabase m_db;
+    std::map<QString, QSqlQuery> m_prepared;
+};
+
+QStringList firstColumnOf(FindIndexStatements& db, const char* sql)
+{
+    QStringList values;
+    db.forEachRow(QString::fromLatin1(sql), [&](const QVariantList& row) { values << row.value(0).toString(); });
+    return values;
+}
+
 } // namespace
 
-FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
+FindIndexSummary rebuildFindIndex(FindIndexStatements& db)
 {
     FindIndexSummary summary;
     // A catalogue made before titles had four-letter runs keeps grams of
     // three characters (and its procedures, which expect no more).
-    const int titleGrams = firstColumn(db,
+    const int titleGrams = firstColumnOf(db,
         "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
         "where R.RDB$RELATION_NAME = 'T_FIND_LIST' and R.RDB$FIELD_NAME = 'GRAM'").value(0).toInt() >= maxGram ? maxGram : 3;
     const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
-    QSqlQuery insert = prepared(db, QStringLiteral(
-        "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)"));
+    const QString insert = QStringLiteral(
+        "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)");
     for (const Source& source : sources) {
         const int columns = int(source.criteria.size());
         for (int crit : source.criteria)
             for (const char* table : {"T_FIND_LIST", "T_FIND_NEW", "T_FIND_DIRTY"})
-                run(db, QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
+                db.run(QStringLiteral("delete from %1 where CRIT = ?").arg(QLatin1String(table)), {crit});
 
         // Per column: the lists of grams of one, two, three (and four) characters.
         std::vector<std::array<Lists, maxGram>> lists(columns);
@@ -287,13 +329,11 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
                 }
             }
         });
-        QSqlQuery read = prepared(db, QString::fromLatin1(source.sql));
-        exec(read);
         Batch batch;
-        while (read.next()) {
-            batch.codes.push_back(read.value(0).toInt());
+        db.forEachRow(QString::fromLatin1(source.sql), [&](const QVariantList& row) {
+            batch.codes.push_back(row.value(0).toInt());
             for (int column = 0; column < columns; ++column) {
-                const QVariant value = read.value(column + 1);
+                const QVariant value = row.value(column + 1);
                 // A null value stays a null string; an empty one has no grams anyway.
                 batch.values.push_back(value.isNull() ? QString() : value.toString());
             }
@@ -301,10 +341,9 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
                 feed.push(std::move(batch));
                 batch = Batch();
             }
-        }
+        });
         feed.push(std::move(batch));
         feed.finish();
-        read.finish();
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);
@@ -316,8 +355,8 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
                     const QString gram = gramText(k, len);
                     for (int c = 0; c < int(list.chunks.size()); ++c) {
                         const Chunk& chunk = list.chunks[c];
-                        exec(insert, {crit, len, gram, c, chunk.first, chunk.n,
-                                      QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
+                        db.run(insert, {crit, len, gram, c, chunk.first, chunk.n,
+                                        QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
                         summary.postings += chunk.n;
                         summary.bytes += qint64(chunk.deltas.size()) + 8;
                         ++summary.rows;
@@ -325,25 +364,39 @@ FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
                 }
                 lists[column][len - 1] = Lists();
             }
-            run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
-                {crit, codes[column]});
+            db.run(QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (?, ?) matching (CRIT)"),
+                   {crit, codes[column]});
             summary.codes += codes[column];
         }
     }
     // Tells FIND_PLAN that titles now have their four-letter lists.
     if (titleGrams == maxGram)
-        run(db, QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (-1, ?) matching (CRIT)"), {titleGrams});
+        db.run(QStringLiteral("update or insert into T_FIND_STATE (CRIT, CODES) values (-1, ?) matching (CRIT)"), {titleGrams});
     return summary;
+}
+
+void recomputeIndexStatistics(FindIndexStatements& db)
+{
+    const QStringList names = firstColumnOf(db, "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
+    for (QString name : names) {
+        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        db.run(QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
+    }
+}
+
+FindIndexSummary rebuildFindIndex(const QSqlDatabase& db)
+{
+    QtStatements statements(db);
+    return rebuildFindIndex(statements);
 }
 
 void recomputeIndexStatistics(const QSqlDatabase& db)
 {
-    const QStringList names = firstColumn(db, "select trim(RDB$INDEX_NAME) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
-    for (QString name : names) {
-        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        run(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
-    }
+    QtStatements statements(db);
+    recomputeIndexStatistics(statements);
 }
+
+
 
 QStringList addMissingIndexes(const QSqlDatabase& db)
 {

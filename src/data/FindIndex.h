@@ -5,6 +5,9 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantList>
+
+#include <functional>
 
 namespace data {
 
@@ -15,14 +18,28 @@ struct FindIndexSummary {
     int rows = 0;         // rows written to T_FIND_LIST
 };
 
+// The statements a rebuild runs, on the connection whose transaction holds
+// the load: the tools' Qt connection, or the program's own (dbkit), so the
+// window's import packs the index as the admin tool's does.
+class FindIndexStatements {
+public:
+    virtual ~FindIndexStatements() = default;
+    // Runs `sql` with its '?' marks bound to `values` in order.
+    virtual void run(const QString& sql, const QVariantList& values = {}) = 0;
+    // Hands every row of the select `sql` to `row`, in order, one at a time.
+    virtual void forEachRow(const QString& sql, const std::function<void(const QVariantList& row)>& row) = 0;
+};
+
 // Reads every searched value with the server's own upper-casing, writes the
 // packed posting lists anew and clears what the triggers recorded since the
 // last rebuild. Throws dbkit::Error.
 FindIndexSummary rebuildFindIndex(const QSqlDatabase& db);
+FindIndexSummary rebuildFindIndex(FindIndexStatements& statements);
 
 // SET STATISTICS for every index of the catalogue: without it the optimizer
 // takes every index as equally selective. Throws dbkit::Error.
 void recomputeIndexStatistics(const QSqlDatabase& db);
+void recomputeIndexStatistics(FindIndexStatements& statements);
 
 // Creates the plain (not unique) indexes of the catalogue's schema that the
 // database lacks, e.g. the name and descending indexes a catalogue made by

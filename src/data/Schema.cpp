@@ -153,7 +153,7 @@ QStringList schemaScripts()
 {
     QStringList scripts;
     for (const char* name : {":/sql/schema.sql", ":/sql/rules.sql", ":/sql/findindex.sql", ":/sql/procedures.sql",
-                             ":/sql/exchange.sql", ":/sql/version.sql"})
+                             ":/sql/exchange.sql", ":/sql/provision.sql", ":/sql/version.sql"})
         scripts << readResource(QString::fromLatin1(name));
     // The number lives in the steps' file names alone; every catalogue
     // built from these scripts carries it.
@@ -545,18 +545,32 @@ void applyStep(const QSqlDatabase& db, const UpgradeStep& step)
         if (refused)
             throw stopped(reasons.join(QStringLiteral("; ")) + QStringLiteral(": ") + entries.join(QStringLiteral("; ")));
         // An index made by hand (README once told how) or by reindex before
-        // its step is the step's own; the final comparison checks it.
-        static const QRegularExpression createIndex(
-            QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+(\\w+)"),
-            QRegularExpression::CaseInsensitiveOption);
+        // its step is the step's own, and so is a table, sequence or role a
+        // step finds already there (a catalogue whose number was set back, a
+        // step run again after a kill); the final comparison checks them.
+        static const QList<std::pair<QRegularExpression, QString>> created = {
+            {QRegularExpression(
+                 QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX\\s+(\\w+)"),
+                 QRegularExpression::CaseInsensitiveOption),
+             QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?")},
+            {QRegularExpression(QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption),
+             QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?")},
+            {QRegularExpression(QStringLiteral("^CREATE\\s+(?:SEQUENCE|GENERATOR)\\s+(\\w+)"),
+                                QRegularExpression::CaseInsensitiveOption),
+             QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?")},
+            {QRegularExpression(QStringLiteral("^CREATE\\s+ROLE\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption),
+             QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME = ?")},
+        };
         for (const QString& statement : statements) {
             if (statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 continue;
-            const QRegularExpressionMatch index = createIndex.match(statement);
-            if (index.hasMatch()
-                && count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
-                         {index.captured(1).toUpper()})
-                       > 0)
+            bool there = false;
+            for (const auto& [form, question] : created) {
+                const QRegularExpressionMatch m = form.match(statement);
+                if (m.hasMatch() && count(db, question, {m.captured(1).toUpper()}) > 0)
+                    there = true;
+            }
+            if (there)
                 continue;
             exec(db, statement);
         }

@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <QRegularExpression>
+
 namespace dbkit {
 
 const QString kChangedElsewhere =
@@ -10,9 +12,26 @@ const QString kDeletedElsewhere = QStringLiteral("Запись удалена д
 
 namespace {
 
-QString sentence(RefusalKind kind)
+// The column a validation error names: "INVENT_BOOK"."DATA" -> DATA.
+QString columnNamed(const Error& error)
+{
+    static const QRegularExpression column(QStringLiteral("column \"[^\"]*\"\\.\"([^\"]+)\""));
+    const QRegularExpressionMatch m = column.match(error.message());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString sentence(RefusalKind kind, const Error& error)
 {
     switch (kind) {
+    case RefusalKind::NotValid: {
+        const QString column = columnNamed(error);
+        return (column.isEmpty() ? QStringLiteral("Обязательное поле не заполнено или его значение недопустимо")
+                                 : QStringLiteral("Поле %1 не заполнено или его значение недопустимо").arg(column))
+            + QStringLiteral(": запись не сохранена. Заполните поле и сохраните запись снова.");
+    }
+    case RefusalKind::DateOutOfRange:
+        return QStringLiteral("Дата вне допустимых пределов (годы с 1 по 9999): запись не сохранена. "
+                              "Исправьте дату и сохраните запись снова.");
     case RefusalKind::Conflict:
         return QStringLiteral("Эту запись сейчас изменяет другой пользователь. Повторите действие немного позже.");
     case RefusalKind::DuplicateKey:
@@ -28,6 +47,7 @@ QString sentence(RefusalKind kind)
     }
     return QString();
 }
+
 
 Error withSentence(const QString& text, const Error& server)
 {
@@ -49,15 +69,20 @@ RefusalKind refusalKind(const Error& e)
         return RefusalKind::MissingTarget;
     if (e.hasCode(isc_foreign_key))
         return RefusalKind::StillInUse;
+    if (e.hasCode(isc_not_valid) || e.hasCode(isc_not_valid_for) || e.hasCode(isc_not_valid_for_var))
+        return RefusalKind::NotValid;
+    if (e.hasCode(isc_datetime_range_exceeded) || e.hasCode(isc_date_range_exceeded))
+        return RefusalKind::DateOutOfRange;
     return RefusalKind::None;
 }
 
 Error explained(const Error& error)
 {
     const RefusalKind kind = refusalKind(error);
-    if (kind == RefusalKind::None || error.message().startsWith(sentence(kind)))
+    const QString said = sentence(kind, error);
+    if (kind == RefusalKind::None || error.message().startsWith(said))
         return error;
-    return withSentence(sentence(kind), error);
+    return withSentence(said, error);
 }
 
 Error changedElsewhere(const Error* server)

@@ -14,6 +14,8 @@ enum class RefusalKind {
     DuplicateKey,   // a unique or primary key value is taken already
     StillInUse,     // a foreign key: other records still name this one
     MissingTarget,  // a foreign key: the record named was deleted meanwhile
+    NotValid,       // a required column left empty, or a value its column refuses
+    DateOutOfRange, // a date outside the years 1 to 9999
 };
 
 RefusalKind refusalKind(const Error& error);

@@ -59,6 +59,12 @@ TfCopyCatalog::TfCopyCatalog(QMdiArea* frame)
     eFind->setPlaceholderText(QStringLiteral("например, 978-5-02-013850-6"));
     bFind = new QPushButton(QStringLiteral("Найти"), this);
     bFind->setDefault(true);
+    // A server that does not answer is given up on without waiting for its
+    // timeout: the search's result is then ignored.
+    bCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel->setShortcut(Qt::Key_Escape);
+    bCancel->setEnabled(false);
     lStatus = new QLabel(this);
     lStatus->setWordWrap(true);
     grResults = new QTableWidget(0, 4, this);
@@ -88,6 +94,7 @@ TfCopyCatalog::TfCopyCatalog(QMdiArea* frame)
     top->addWidget(cbKind, 1, 1);
     top->addWidget(eFind, 1, 2);
     top->addWidget(bFind, 1, 3);
+    top->addWidget(bCancel, 1, 4);
     top->setColumnStretch(2, 1);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(grResults);
@@ -109,7 +116,10 @@ TfCopyCatalog::TfCopyCatalog(QMdiArea* frame)
     connect(eFind, &QLineEdit::returnPressed, this, [this] { uikit::guarded([this] { bFindClick(); }); });
     connect(grResults, &QTableWidget::currentCellChanged, this, [this] { uikit::guarded([this] { grResultsChange(); }); });
     connect(bTake, &QPushButton::clicked, this, [this] { uikit::guarded([this] { bTakeClick(); }); });
+    connect(bCancel, &QPushButton::clicked, this, [this] { uikit::guarded([this] { bCancelClick(); }); });
     connect(&m_watcher, &QFutureWatcher<copycat::SearchResult>::finished, this, [this] {
+        if (!m_searching)
+            return;  // given up on
         m_result = m_watcher.result();
         showResult();
     });
@@ -166,16 +176,28 @@ void TfCopyCatalog::bFindClick()
     mPreview->clear();
     bTake->setEnabled(false);
     bFind->setEnabled(false);
+    bCancel->setEnabled(true);
     lStatus->setText(QStringLiteral("Идёт поиск на сервере %1...").arg(m_searched.name));
     m_searching = true;
     const copycat::Server server = m_searched;
     m_watcher.setFuture(QtConcurrent::run([server, request] { return copycat::search(server, request); }));
 }
 
+void TfCopyCatalog::bCancelClick()
+{
+    if (!searching())
+        return;
+    m_searching = false;
+    bFind->setEnabled(true);
+    bCancel->setEnabled(false);
+    lStatus->setText(QStringLiteral("Поиск на сервере %1 отменён").arg(m_searched.name));
+}
+
 void TfCopyCatalog::showResult()
 {
     m_searching = false;
     bFind->setEnabled(true);
+    bCancel->setEnabled(false);
     if (!m_result.error.isEmpty()) {
         lStatus->setText(m_result.error);
         return;
@@ -222,12 +244,13 @@ void TfCopyCatalog::bTakeClick()
     DM_frm->Post();
     copycat::DbkitSession session(*DM_frm->C_DB);
     copycat::CatalogueStore store(session);
-    if (const int existing = store.findByIsbn(book.isbns)) {
-        const bool again = uikit::Dialogs::instance().confirm(
+    if (const copycat::CatalogueStore::Duplicate d = store.findDuplicate(book, record, scheme); d.code) {
+        const int existing = d.code;
+        const bool again = uikit::Dialogs::instance().confirmNo(
             this, QStringLiteral("Взять в каталог"),
-            QStringLiteral("Книга с ISBN %1 уже есть в каталоге (штрих-код %2). Внести ещё одну запись?")
-                .arg(book.isbns.join(QStringLiteral(", ")))
-                .arg(existing));
+            QStringLiteral("Эта книга уже есть в каталоге (штрих-код %1, совпадает %2). Внести ещё одну запись?")
+                .arg(existing)
+                .arg(d.reason));
         if (!again) {
             m_taken = existing;
             exchange::openCard(existing, uikit::MdiChild::frameOf(this));

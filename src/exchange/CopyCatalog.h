@@ -33,6 +33,7 @@ public:
     QComboBox* cbKind;
     QLineEdit* eFind;
     QPushButton* bFind;
+    QPushButton* bCancel;
     QLabel* lStatus;
     QTableWidget* grResults;
     QPlainTextEdit* mPreview;
@@ -40,6 +41,7 @@ public:
 
     void bServersClick();
     void bFindClick();
+    void bCancelClick();
     void grResultsChange();
     void bTakeClick();
 

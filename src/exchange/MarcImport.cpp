@@ -34,7 +34,6 @@ TfMarcImport::TfMarcImport(QWidget* parent)
     fillFormats(cbFormat);
     fillSchemes(cbScheme);
     fillCharsets(cbCharset);
-    chDuplicates = new QCheckBox(QStringLiteral("Вносить и книги, чей ISBN уже есть в каталоге"), this);
     bImport = new QPushButton(QStringLiteral("Импортировать"), this);
     bClose = new QPushButton(QStringLiteral("Закрыть"), this);
     mReport = new QPlainTextEdit(this);
@@ -49,7 +48,6 @@ TfMarcImport::TfMarcImport(QWidget* parent)
     form->addRow(QStringLiteral("Формат:"), cbFormat);
     form->addRow(QStringLiteral("Схема:"), cbScheme);
     form->addRow(QStringLiteral("Кодировка:"), cbCharset);
-    form->addRow(chDuplicates);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(bImport);
@@ -92,14 +90,19 @@ void TfMarcImport::bImportClick()
     options.format = chosen<marc::Format>(cbFormat);
     options.scheme = chosen<marc::Scheme>(cbScheme);
     options.charset = chosen<marc::Charset>(cbCharset);
-    options.allowDuplicates = chDuplicates->isChecked();
 
     QProgressDialog progress(QStringLiteral("Импорт записей..."), QStringLiteral("Отмена"), 0, 1000, this);
     progress.setWindowTitle(QStringLiteral("Импорт MARC"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
-    copycat::DbkitSession session(*DM_frm->C_DB);
+    // The admin tool's way: the index triggers off, one rebuild at the end.
+    copycat::DbkitSession session(*DM_frm->C_DB, copycat::DbkitSession::Mode::Bulk);
     copycat::Importer importer(session, options);
+    importer.askDuplicates = [this] {
+        return uikit::Dialogs::instance().confirm(
+            this, QStringLiteral("Импорт MARC"),
+            QStringLiteral("Некоторые записи файла уже есть в каталоге. Вносить их ещё раз?"));
+    };
     int count = 0;
     importer.onProgress = [&](qint64 done, qint64 total) {
         if (++count % 20 == 0 || done == total) {

@@ -1,8 +1,11 @@
 #pragma once
 // "Импорт MARC": a file of MARC 21 or RUSMARC records into the catalogue
-// through the program's connection. The import shows its progress and can be
-// stopped; records already entered stay. The report lists every record that
-// was skipped and why.
+// through the program's connection, the admin tool's way (index triggers off,
+// one rebuild at the end). The import shows its progress and can be stopped;
+// records already entered stay, whole, and the report says how many. At the
+// first record the catalogue already holds the window asks, once for the
+// whole file, whether to enter such records again. The report lists every
+// record that was skipped and why, and every value cut or mended.
 
 #include <QDialog>
 
@@ -22,7 +25,6 @@ public:
     QComboBox* cbFormat;
     QComboBox* cbScheme;
     QComboBox* cbCharset;
-    QCheckBox* chDuplicates;
     QPushButton* bImport;
     QPushButton* bClose;
     QPlainTextEdit* mReport;

@@ -30,6 +30,9 @@ TfServers::TfServers(const QList<Server>& servers, QWidget* parent)
     grServers->setColumnWidth(ProtocolColumn, 100);
     grServers->setColumnWidth(Syntax, 110);
     grServers->setColumnWidth(Timeout, 110);
+    // Typing into a chosen cell edits it, as in the program's own grids.
+    grServers->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                               | QAbstractItemView::AnyKeyPressed);
     bAdd = new QPushButton(QStringLiteral("Добавить"), this);
     bDelete = new QPushButton(QStringLiteral("Удалить"), this);
     bOk = new QPushButton(QStringLiteral("OK"), this);
@@ -46,6 +49,10 @@ TfServers::TfServers(const QList<Server>& servers, QWidget* parent)
     resize(820, 300);
     for (const Server& s : servers)
         addRow(s);
+    // Enter is "OK", never another "Новый сервер".
+    for (QPushButton* b : {bAdd, bDelete, bCancel})
+        b->setAutoDefault(false);
+    bOk->setDefault(true);
     connect(bAdd, &QPushButton::clicked, this, &TfServers::bAddClick);
     connect(bDelete, &QPushButton::clicked, this, &TfServers::bDeleteClick);
     connect(bOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -76,6 +83,8 @@ void TfServers::bAddClick()
 {
     addRow(Server{QStringLiteral("Новый сервер"), QString(), Protocol::Z3950, QStringLiteral("usmarc"), 15});
     grServers->setCurrentCell(grServers->rowCount() - 1, Address);
+    grServers->setFocus();
+    grServers->editItem(grServers->currentItem());
 }
 
 void TfServers::bDeleteClick()

@@ -194,6 +194,7 @@ void TfFaculti::createBooks()
     BoxFind->setToolTip(QStringLiteral("Критерий"));
     BoxFind->addItems(data::criterionItems());
     BoxFind->setMaxVisibleItems(14);
+    uikit::Look::applyComboBox(BoxFind);
     BoxFind->setGeometry(480, 322, 220, 21);
 }
 
@@ -235,6 +236,15 @@ void TfFaculti::connectHandlers()
     on(grSubFaculti, &DbGrid::mouseReleased, this, &TfFaculti::grSubFacultiMouseUp);
     on(DBGrid3, &DbGrid::mouseReleased, this, &TfFaculti::grSpethiaMouseUp);
     on(DBGrid4, &DbGrid::mouseReleased, this, &TfFaculti::DBGrid4MouseUp);
+    // The keyboard (arrows, PageDown, Home) moves a list as a click does.
+    const std::pair<dbkit::DataSource*, void (TfFaculti::*)()> moves[] = {
+        {DM_frm->tFaculti_, &TfFaculti::facultyMoved},
+        {DM_frm->qSubFaculty_, &TfFaculti::subFacultyMoved},
+        {DM_frm->qSpethial_, &TfFaculti::spethialMoved},
+        {DM_frm->qPredmet_, &TfFaculti::predmetMoved},
+    };
+    for (const auto& [source, handler] : moves)
+        connect(source, &dbkit::DataSource::dataChanged, this, [this, handler] { uikit::guarded([&] { (this->*handler)(); }); });
     for (DbGrid* grid : {DBGrid5, DBGrid6, DBGrid8})
         on(grid, &DbGrid::cellClicked, this, &TfFaculti::DBGrid6CellClick);
     // Enter presses the focused button, as Space does.
@@ -279,26 +289,72 @@ void TfFaculti::TabSheet3Show()
 
 void TfFaculti::DBGrid1MouseUp()
 {
-    requery(DM_frm->qSubFaculty, currentCode(DM_frm->tFaculti, QStringLiteral("CODE_FACULTY")));
+    m_subFor = currentCode(DM_frm->tFaculti, QStringLiteral("CODE_FACULTY"));
+    m_spethialFor = m_predmetFor = kClosed;
+    requery(DM_frm->qSubFaculty, m_subFor);
     DM_frm->qSpethial->close();
     DM_frm->qPredmet->close();
 }
 
 void TfFaculti::grSubFacultiMouseUp()
 {
-    requery(DM_frm->qSpethial, currentCode(DM_frm->qSubFaculty, QStringLiteral("CODE_SUBFACULTY")));
+    m_spethialFor = currentCode(DM_frm->qSubFaculty, QStringLiteral("CODE_SUBFACULTY"));
+    m_predmetFor = kClosed;
+    requery(DM_frm->qSpethial, m_spethialFor);
     DM_frm->qPredmet->close();
 }
 
 void TfFaculti::grSpethiaMouseUp()
 {
-    requery(DM_frm->qPredmet, currentCode(DM_frm->qSpethial, QStringLiteral("CODE_SPETHIA")));
+    m_predmetFor = currentCode(DM_frm->qSpethial, QStringLiteral("CODE_SPETHIA"));
+    requery(DM_frm->qPredmet, m_predmetFor);
 }
 
 void TfFaculti::DBGrid4MouseUp()
 {
-    DM_frm->replaceBookList(DM_frm->tBooks,
-                            data::booksOfSubject(currentCode(DM_frm->qPredmet, QStringLiteral("CODE_PREDMET"))));
+    m_booksFor = currentCode(DM_frm->qPredmet, QStringLiteral("CODE_PREDMET"));
+    DM_frm->replaceBookList(DM_frm->tBooks, data::booksOfSubject(m_booksFor));
+}
+
+// A list below follows the row above it however that row moved: while the
+// librarian walks the list above (it has the focus), and whenever the list
+// below shows the rows of another entry than the current one. Otherwise the
+// lists and the report's heading would name two different faculties.
+bool TfFaculti::follows(DbGrid* upper, dbkit::Dataset* list, const QString& field, int shownFor) const
+{
+    if (list->walking())
+        return false;
+    const int code = currentCode(list, field);
+    if (upper->hasFocus() && isActiveWindow())
+        return code != shownFor || shownFor == kClosed;
+    return shownFor != kClosed && code != shownFor;
+}
+
+void TfFaculti::facultyMoved()
+{
+    if (follows(DBGrid1, DM_frm->tFaculti, QStringLiteral("CODE_FACULTY"), m_subFor))
+        DBGrid1MouseUp();
+}
+
+void TfFaculti::subFacultyMoved()
+{
+    if (follows(grSubFaculti, DM_frm->qSubFaculty, QStringLiteral("CODE_SUBFACULTY"), m_spethialFor))
+        grSubFacultiMouseUp();
+}
+
+void TfFaculti::spethialMoved()
+{
+    if (follows(DBGrid3, DM_frm->qSpethial, QStringLiteral("CODE_SPETHIA"), m_predmetFor))
+        grSpethiaMouseUp();
+}
+
+void TfFaculti::predmetMoved()
+{
+    // The book list keeps the last subject's books when the subject list is
+    // reopened or closed; it follows the librarian's moves in it.
+    if (DBGrid4->hasFocus() && isActiveWindow() && DM_frm->qPredmet->active() && !DM_frm->qPredmet->isEmpty()
+        && currentCode(DM_frm->qPredmet, QStringLiteral("CODE_PREDMET")) != m_booksFor)
+        DBGrid4MouseUp();
 }
 
 void TfFaculti::DBGrid6CellClick()

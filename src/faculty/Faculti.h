@@ -13,6 +13,9 @@ class QMdiArea;
 class QPushButton;
 class QTabWidget;
 
+namespace dbkit {
+class Dataset;
+}
 namespace uikit {
 class DbGrid;
 class DbLookupComboBox;
@@ -73,6 +76,19 @@ private:
     void createBottomStrip();
     void nameLabels();
     void connectHandlers();
+    bool follows(uikit::DbGrid* upper, dbkit::Dataset* list, const QString& field, int shownFor) const;
+    void facultyMoved();
+    void subFacultyMoved();
+    void spethialMoved();
+    void predmetMoved();
+
+    // The code each list below was opened for (kClosed: not opened by this
+    // window), and the subject whose books are listed.
+    static constexpr int kClosed = -1;
+    int m_subFor = kClosed;
+    int m_spethialFor = kClosed;
+    int m_predmetFor = kClosed;
+    int m_booksFor = kClosed;
 
     // A department or speciality was posted since the last cell click.
     bool m_subPosted = false;

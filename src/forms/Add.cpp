@@ -5,9 +5,11 @@
 #include "uikit/Application.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbNavigator.h"
+#include "uikit/Dialogs.h"
 #include "uikit/Look.h"
 #include "uikit/MdiChild.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,40 @@ const Configuration kConfigurations[] = {
     {"Факультет", &TDM_frm::tFaculti_, "FACULTY", &TDM_frm::tFaculti},
 };
 
+// The key column of each list, in RefList order.
+const char* const kKeys[] = {"CODE_PUBLISHING", "CODE_ISSUE", "CODE_YEAR", "CODE_AUTOR", "CODE_CATEGORY_AUT",
+                             "CODE_AUTORS_SIGN", "CODE_HEADING", "CODE_SERIES", "CODE_PREDMET", "CODE_FACULTY"};
+
+// A second entry of the same name is usually a slip (the list then offers
+// two of them in every look-up box): the librarian decides. Declined, the
+// entry stays open for correcting or cancelling.
+void askAboutSameName(dbkit::Query* list, const QString& field, const QString& key)
+{
+    list->beforePost = [list, field, key](dbkit::Dataset&) {
+        if (!DM_frm || !DM_frm->nameTaken(list, field, key))
+            return;
+        const QString name = list->field(field)->asString().trimmed();
+        if (!uikit::Dialogs::instance().confirm(
+                QApplication::activeWindow(), QStringLiteral("Подтверждение"),
+                QStringLiteral("«%1» уже есть в списке. Добавить ещё одну такую запись?").arg(name)))
+            throw uikit::Abort{};
+    };
+}
+
+// What is pending in the list is posted before the list is closed, which
+// would drop it; an insertion nothing was typed into just goes.
+void postPending(dbkit::Query* list)
+{
+    if (!list->editing())
+        return;
+    // Text still in a cell editor counts as typed.
+    emit list->aboutToPost();
+    if (list->state() == dbkit::DatasetState::Insert && !list->modified())
+        list->cancel();
+    else
+        list->post();
+}
+
 } // namespace
 
 TfAdd* TfAdd::open(RefList list, QMdiArea* frame)
@@ -55,6 +91,7 @@ TfAdd* TfAdd::open(RefList list, QMdiArea* frame)
     editor->tGrid->setColumns({column});
     editor->DBNavigator1->setDataSource(DM_frm->*c.dataSource);
     DM_frm->CurrentRefQuery = DM_frm->*c.query;
+    askAboutSameName(DM_frm->*c.query, column.fieldName, QString::fromLatin1(kKeys[list]));
     uikit::MdiChild::show(editor);
     return editor;
 }
@@ -114,6 +151,7 @@ TfAdd::~TfAdd()
 void TfAdd::EditFindChange()
 {
     dbkit::Query* query = DM_frm->CurrentRefQuery;
+    postPending(query);
     query->close();
     query->setParam(QStringLiteral("fin"), upperPattern(EditFind->text()));
     query->open();
@@ -122,6 +160,7 @@ void TfAdd::EditFindChange()
 void TfAdd::FormPaint()
 {
     dbkit::Query* query = DM_frm->CurrentRefQuery;
+    postPending(query);
     query->close();
     query->setParam(QStringLiteral("fin"), upperPattern(QString()));
     query->open();

@@ -32,6 +32,8 @@ const QList<Topic>& topics()
         {QStringLiteral("fRestore"), QStringLiteral("backup.html#restore")},
         {QStringLiteral("fUsers"), QStringLiteral("users.html")},
         {QStringLiteral("fHistory"), QStringLiteral("users.html#history")},
+        {QStringLiteral("fProvision"), QStringLiteral("provision.html")},
+        {QStringLiteral("fFundCharts"), QStringLiteral("provision.html#charts")},
         {QStringLiteral("fHelp"), QStringLiteral("index.html")},
     };
     return list;

@@ -187,8 +187,16 @@ void HelpWindow::buildSearch()
     tabs->addTab(page, QStringLiteral("П&оиск"));
     connect(query, &QHelpSearchQueryWidget::search, search, [search, query] { search->search(query->searchInput()); });
     connect(results, &QHelpSearchResultWidget::requestShowLink, browser, [this](const QUrl& url) { browser->setSource(url); });
-    // The index is built once per guide in the cache, in the background.
-    search->scheduleIndexDocumentation();
+    // The index is built once per guide in the cache, in the background, the
+    // first time the page is opened: a window closed at once leaves no
+    // indexing thread behind.
+    const int index = tabs->count() - 1;
+    connect(tabs, &QTabWidget::currentChanged, search, [search, index, started = false](int current) mutable {
+        if (current == index && !started) {
+            started = true;
+            search->scheduleIndexDocumentation();
+        }
+    });
 }
 
 bool HelpWindow::hasGuide() const

@@ -78,46 +78,50 @@ void LabelDrawing::paint(QPainter& painter, const QRectF& rect) const
         paintSpineLabel(painter, inner);
 }
 
-void LabelDrawing::paintBarcodeLabel(QPainter& painter, const QRectF& inner) const
+LabelDrawing::BarcodeRows LabelDrawing::barcodeRows(const QRectF& inner)
 {
     const double h = inner.height();
+    BarcodeRows rows;
     const double titleH = std::clamp(h * 0.13, mmToUnits(2.2), mmToUnits(3.6));
     const double digitsH = std::clamp(h * 0.11, mmToUnits(2), mmToUnits(3.2));
-    // A 2-D code gets the taller row: its modules must stay scannable on the
-    // smallest stock. It keeps to a row of its own, away from the bars,
-    // whose edges readers take for finder patterns.
-    const double inventoryH = !m_inventory ? 0 : m_inventory->isMatrix() ? h * 0.40 : h * 0.30;
+    // The inventory row is kept on every label, with or without a number
+    // and whatever code carries it, so the book code's bars stand the same
+    // height on all labels of a sheet. A 2-D code needs the height to stay
+    // scannable on the smallest stock.
+    const double inventoryH = h * 0.40;
     const double gap = h * 0.03;
+    rows.title = QRectF(inner.left(), inner.top(), inner.width(), titleH);
+    const double barsTop = rows.title.bottom() + gap;
+    const double barsH = inner.bottom() - barsTop - digitsH - inventoryH - gap;
+    rows.bars = QRectF(inner.left(), barsTop, inner.width(), barsH);
+    rows.digits = QRectF(inner.left(), rows.bars.bottom(), inner.width(), digitsH);
+    rows.inventory = QRectF(inner.left(), rows.digits.bottom() + gap, inner.width(),
+                            inner.bottom() - rows.digits.bottom() - gap);
+    rows.gap = gap;
+    return rows;
+}
 
-    double y = inner.top();
-    line(painter, QRectF(inner.left(), y, inner.width(), titleH), m_item.title, fontOfHeight(titleH * 0.8),
-         Qt::AlignLeft);
-    y += titleH + gap;
-
-    const double barsH = inner.bottom() - y - digitsH - (m_inventory ? inventoryH + gap : 0);
-    m_code->paint(painter, QRectF(inner.left(), y, inner.width(), barsH), kMaxModule);
-    y += barsH;
-    line(painter, QRectF(inner.left(), y, inner.width(), digitsH), m_code->text(), fontOfHeight(digitsH * 0.85),
-         Qt::AlignHCenter);
-    y += digitsH + gap;
+void LabelDrawing::paintBarcodeLabel(QPainter& painter, const QRectF& inner) const
+{
+    const BarcodeRows rows = barcodeRows(inner);
+    const double titleH = rows.title.height();
+    line(painter, rows.title, m_item.title, fontOfHeight(titleH * 0.8), Qt::AlignLeft);
+    m_code->paint(painter, rows.bars, kMaxModule);
+    line(painter, rows.digits, m_code->text(), fontOfHeight(rows.digits.height() * 0.85), Qt::AlignHCenter);
 
     if (!m_inventory)
         return;
-    const QRectF row(inner.left(), y, inner.width(), inner.bottom() - y);
+    // One caption for every number, Latin or Cyrillic; only the code that
+    // carries it differs (bars read by every scanner, or a 2-D code for
+    // letters Code 128 cannot hold).
+    const QRectF& row = rows.inventory;
     const QString caption = QStringLiteral("Инв. № ") + m_item.inventoryNumber;
-    if (m_inventory->isMatrix()) {
-        const double side = row.height();
-        m_inventory->paint(painter, QRectF(row.left(), row.top(), side, side));
-        const QRectF text = row.adjusted(side + gap, 0, 0, 0);
-        line(painter, text, caption, fitting(caption, text.width(), std::min(side * 0.4, titleH), true),
-             Qt::AlignLeft);
-    } else {
-        const double barsW = row.width() * 0.62;
-        m_inventory->paint(painter, QRectF(row.left(), row.top(), barsW, row.height()), kMaxModule);
-        const QRectF text = row.adjusted(barsW + gap, 0, 0, 0);
-        const QFont f = fitting(m_item.inventoryNumber, text.width(), std::min(row.height() * 0.45, titleH), true);
-        line(painter, text, m_item.inventoryNumber, f, Qt::AlignHCenter);
-    }
+    const double codeW = m_inventory->isMatrix() ? row.height() : row.width() * 0.5;
+    m_inventory->paint(painter, QRectF(row.left(), row.top(), codeW, row.height()),
+                       m_inventory->isMatrix() ? 0 : kMaxModule);
+    const QRectF text = row.adjusted(codeW + rows.gap, 0, 0, 0);
+    line(painter, text, caption, fitting(caption, text.width(), std::min(row.height() * 0.4, titleH), true),
+         Qt::AlignLeft);
 }
 
 void LabelDrawing::paintSpineLabel(QPainter& painter, const QRectF& inner) const

@@ -22,6 +22,14 @@ public:
     // The symbols the label carries, for the exports and the tests.
     QList<Barcode> symbols() const;
 
+    // Where a bar-code label's parts go inside its padded area: the same
+    // for every label of one size.
+    struct BarcodeRows {
+        QRectF title, bars, digits, inventory;
+        double gap = 0;
+    };
+    static BarcodeRows barcodeRows(const QRectF& inner);
+
 private:
     void paintBarcodeLabel(QPainter& painter, const QRectF& inner) const;
     void paintSpineLabel(QPainter& painter, const QRectF& inner) const;

@@ -150,6 +150,14 @@ void TfLabels::bPreviewClick()
         uikit::Dialogs::instance().message(this, QStringLiteral("Этикетки"), QStringLiteral("Нет книг для этикеток"));
         return;
     }
+    // A range typed a digit too long would print sheets by the hundred.
+    if (r.items.size() > askAbove
+        && !uikit::Dialogs::instance().confirmNo(
+            this, QStringLiteral("Этикетки"),
+            QStringLiteral("Будет подготовлено этикеток: %1 (листов: %2). Продолжить?")
+                .arg(r.items.size())
+                .arg((r.items.size() + r.start - 1 + r.layout.perPage() - 1) / r.layout.perPage())))
+        return;
     m_preview = new reportkit::PreviewWindow(labels::prepareLabels(r), this);
     m_preview->setAttribute(Qt::WA_DeleteOnClose);
     m_preview->show();

@@ -21,6 +21,9 @@ class QMdiArea;
 class TfLabels : public QWidget {
     Q_OBJECT
 public:
+    // More labels than this are printed only when the librarian says so
+    // (500; a test may lower it).
+    static inline int askAbove = 500;
     explicit TfLabels(QMdiArea* frame = nullptr);
 
     QRadioButton* rbCurrent;

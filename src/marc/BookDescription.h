@@ -13,6 +13,9 @@ namespace marc {
 inline constexpr int kTitleWidth = 199;      // NAME_BOOK
 inline constexpr int kReferenceWidth = 50;   // every reference list's value
 inline constexpr int kTextWidth = 99;        // SUMMARY, NOTE, INDE_, PADDING_INDEX
+inline constexpr int kVolumesWidth = 50;     // AMOUNT_VOLUMES
+inline constexpr int kInventoryWidth = 19;   // INV_NUMBER
+inline constexpr int kSubjectWidth = 68;     // PREDMET
 
 // The category given to authors of main and added entries.
 inline const QString kAuthorCategory = QStringLiteral("автор");
@@ -42,6 +45,12 @@ struct BookDescription {
     // ISBNs as given, hyphens and qualifiers dropped ("0879832355").
     QStringList isbns;
     QString controlNumber;
+    // What the library itself holds, carried in the local holdings field
+    // (MARC 21 852 and 876, RUSMARC 899).
+    QString volumes;             // AMOUNT_VOLUMES
+    int copies = 0;              // AMOUNT_COPIES
+    QStringList inventoryNumbers;
+    QStringList subjects;        // T_PREDMET
     bool operator==(const BookDescription&) const = default;
 };
 

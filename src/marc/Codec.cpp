@@ -6,6 +6,11 @@
 
 #include "marc/Iso2709.h"
 
+#include <QDate>
+#include <QStringDecoder>
+
+#include <cstring>
+
 namespace marc {
 
 namespace {
@@ -58,12 +63,39 @@ bool plain(const char* p, qsizetype n)
     return true;
 }
 
-// Control characters (a stray subfield mark in a control field) mean nothing
-// in catalogue text, and MARCXML could not carry them.
-QString printable(QString t)
+const QByteArray kReplacement("\xef\xbf\xbd");
+
+// The least number of characters MARC-8 bytes stand for: one per byte of a
+// single-byte set (a combining mark is a character too), one per three bytes
+// of EACC. YAZ drops what it cannot read without a word (a broken escape
+// sequence, an EACC triple it does not know); fewer characters out than
+// this means bytes were lost.
+qsizetype marc8Characters(const char* p, qsizetype n)
 {
-    t.removeIf([](QChar c) { return c.unicode() < 0x20; });
-    return t;
+    qsizetype count = 0, pending = 0;
+    bool multibyte = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar c = uchar(p[i]);
+        if (c == 0x1b) {
+            bool wide = false;
+            qsizetype j = i + 1;
+            while (j < n && uchar(p[j]) >= 0x20 && uchar(p[j]) <= 0x2f)
+                wide = wide || p[j++] == '$';
+            multibyte = j < n && wide && p[j] == '1';
+            i = j;
+            pending = 0;
+            continue;
+        }
+        if (!multibyte || c == 0x20) {
+            ++count;
+            continue;
+        }
+        if (++pending == 3) {
+            ++count;
+            pending = 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -72,25 +104,60 @@ QString Codec::text(const char* p, qsizetype n, void* cd)
 {
     if (plain(p, n))
         return QString::fromLatin1(p, n);
-    QString t;
     if (!cd) {
-        t = QString::fromUtf8(p, n);
-    } else {
-        m_converted.resize(n * 4 + 16);
-        char* in = const_cast<char*>(p);
-        size_t inLeft = size_t(n);
-        char* out = m_converted.data();
-        size_t outLeft = size_t(m_converted.size());
-        yaz_iconv(static_cast<yaz_iconv_t>(cd), &in, &inLeft, &out, &outLeft);
-        yaz_iconv(static_cast<yaz_iconv_t>(cd), nullptr, nullptr, &out, &outLeft);
-        t = QString::fromUtf8(m_converted.constData(), out - m_converted.constData());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString t = decoder(QByteArrayView(p, n));
+        if (decoder.hasError())
+            m_bad = true;
+        return t;
     }
-    // MARC-8 and many UTF-8 records carry letters as base plus combining
-    // mark; the catalogue compares composed text.
-    return printable(t).normalized(QString::NormalizationForm_C);
+    // What converts is converted; a byte the set does not define (or a
+    // broken escape sequence) becomes U+FFFD and conversion goes on after it.
+    yaz_iconv_t c = static_cast<yaz_iconv_t>(cd);
+    m_converted.resize(n * 4 + 16);
+    char* in = const_cast<char*>(p);
+    size_t inLeft = size_t(n);
+    qsizetype used = 0;
+    while (inLeft > 0) {
+        char* out = m_converted.data() + used;
+        size_t outLeft = size_t(m_converted.size() - used);
+        const size_t r = yaz_iconv(c, &in, &inLeft, &out, &outLeft);
+        used = out - m_converted.data();
+        if (r != size_t(-1))
+            continue;
+        if (yaz_iconv_error(c) == YAZ_ICONV_E2BIG) {
+            m_converted.resize(m_converted.size() * 2);
+            continue;
+        }
+        m_bad = true;
+        ++in;
+        --inLeft;
+        if (m_converted.size() - used < 8)
+            m_converted.resize(m_converted.size() * 2);
+        memcpy(m_converted.data() + used, kReplacement.constData(), 3);
+        used += 3;
+    }
+    // Combining marks MARC-8 holds back until their letter come out here.
+    for (;;) {
+        char* out = m_converted.data() + used;
+        size_t outLeft = size_t(m_converted.size() - used);
+        const size_t r = yaz_iconv(c, nullptr, nullptr, &out, &outLeft);
+        used = out - m_converted.data();
+        if (r == size_t(-1) && yaz_iconv_error(c) == YAZ_ICONV_E2BIG) {
+            m_converted.resize(m_converted.size() * 2);
+            continue;
+        }
+        break;
+    }
+    QString t = QString::fromUtf8(m_converted.constData(), used);
+    if (cd == m_marc8 && t.toUcs4().size() < marc8Characters(p, n)) {
+        m_bad = true;
+        t += QChar(QChar::ReplacementCharacter);
+    }
+    return t;
 }
 
-std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QString* error)
+std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QString* error, QStringList* warnings)
 {
     void* cd = nullptr;
     if (charset == Charset::Marc8) {
@@ -109,7 +176,6 @@ std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QStr
     // The frame was checked (iso2709::check): the directory is read as it stands.
     Record r;
     r.leader = QString::fromLatin1(iso.left(24));
-    const int indicators = iso.at(10) >= '0' && iso.at(10) <= '9' ? iso.at(10) - '0' : 2;
     const int base = number(iso, 12, 5);
     for (qsizetype e = 24; e + 12 <= base - 1; e += 12) {
         const QString tag = QString::fromLatin1(iso.constData() + e, 3);
@@ -119,32 +185,36 @@ std::optional<Record> Codec::decode(const QByteArray& iso, Charset charset, QStr
         const qsizetype size = length - 1;  // without the field terminator
         if (cd)
             yaz_iconv(static_cast<yaz_iconv_t>(cd), nullptr, nullptr, nullptr, nullptr);  // a field starts afresh
+        m_bad = false;
         if (tag < QLatin1String("010") && tag.at(0) == QLatin1Char('0')) {
             r.addControl(tag, text(data, size, cd));
-            continue;
-        }
-        Field& f = r.addData(tag, size > 0 && indicators > 0 ? QLatin1Char(data[0]) : QLatin1Char(' '),
-                             size > 1 && indicators > 1 ? QLatin1Char(data[1]) : QLatin1Char(' '));
-        qsizetype i = std::min<qsizetype>(indicators, size);
-        while (i < size) {
-            if (data[i] != iso2709::kSubfield) {
-                ++i;  // stray bytes before the first subfield
-                continue;
+        } else {
+            // The indicators are what stands before the first subfield, however
+            // many leader/10 promises: damaged sources lie about it.
+            qsizetype first = 0;
+            while (first < size && data[first] != iso2709::kSubfield)
+                ++first;
+            Field& f = r.addData(tag, first > 0 ? QChar::fromLatin1(data[0]) : QLatin1Char(' '),
+                                 first > 1 ? QChar::fromLatin1(data[1]) : QLatin1Char(' '));
+            qsizetype i = first;
+            while (i < size) {
+                qsizetype j = i + 1;
+                while (j < size && data[j] != iso2709::kSubfield)
+                    ++j;
+                if (j > i + 1)
+                    f.subfields << Subfield{QChar::fromLatin1(data[i + 1]), text(data + i + 2, j - i - 2, cd)};
+                i = j;
             }
-            qsizetype j = i + 1;
-            while (j < size && data[j] != iso2709::kSubfield)
-                ++j;
-            if (j > i + 1)
-                f.subfields << Subfield{QLatin1Char(data[i + 1]), text(data + i + 2, j - i - 2, cd)};
-            i = j;
         }
+        if (m_bad && warnings)
+            *warnings << QStringLiteral("поле %1: непереводимые байты заменены знаком «\uFFFD»").arg(tag);
     }
     return r;
 }
 
 void Codec::load(const Record& record, Scheme scheme)
 {
-    Record r = record;
+    Record r = validRecord(record, scheme);
     markUtf8(r, scheme);
     yaz_marc_t m = mt(m_marc);
     yaz_marc_reset(m);
@@ -204,7 +274,7 @@ std::optional<Record> readMarcXmlRecord(QXmlStreamReader& xml, QString* error)
         } else if (name == QLatin1String("controlfield")) {
             const QString tag = a.value(QLatin1String("tag")).toString();
             field = nullptr;
-            r.addControl(tag, xml.readElementText().normalized(QString::NormalizationForm_C));
+            r.addControl(tag, xml.readElementText());
         } else if (name == QLatin1String("datafield")) {
             const QString i1 = a.value(QLatin1String("ind1")).toString();
             const QString i2 = a.value(QLatin1String("ind2")).toString();
@@ -212,9 +282,7 @@ std::optional<Record> readMarcXmlRecord(QXmlStreamReader& xml, QString* error)
                                i2.isEmpty() ? QLatin1Char(' ') : i2.at(0));
         } else if (name == QLatin1String("subfield")) {
             const QString code = a.value(QLatin1String("code")).toString();
-            // MARC-8 and many UTF-8 records carry letters as base plus
-            // combining mark; the catalogue compares composed text.
-            const QString value = xml.readElementText().normalized(QString::NormalizationForm_C);
+            const QString value = xml.readElementText();
             if (!field || code.isEmpty()) {
                 *error = QStringLiteral("подполе вне поля или без кода (строка %1)").arg(xml.lineNumber());
                 return std::nullopt;
@@ -245,6 +313,16 @@ void markUtf8(Record& record, Scheme scheme)
                 return;
             }
     }
+    // A record without its general processing data says nothing of its
+    // charset: it gets the field, with today's date and UTF-8.
+    qsizetype at = 0;
+    while (at < record.fields.size() && record.fields[at].tag < QLatin1String("100"))
+        ++at;
+    Field general;
+    general.tag = QStringLiteral("100");
+    general.subfields << Subfield{QLatin1Char('a'), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                        QStringLiteral("u        u  y0rusy50      ca")};
+    record.fields.insert(at, general);
 }
 
 } // namespace marc

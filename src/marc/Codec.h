@@ -22,11 +22,16 @@ public:
     Codec& operator=(const Codec&) = delete;
 
     // One whole ISO 2709 record that passed iso2709::check(), read in
-    // `charset` (not Auto). nullopt with `error` set when YAZ refuses it.
-    std::optional<Record> decode(const QByteArray& iso, Charset charset, QString* error);
+    // `charset` (not Auto), its text as it came (not composed, not
+    // validated: see validRecord()). Bytes the charset does not define
+    // become U+FFFD and each field holding one is named in `warnings`.
+    // nullopt with `error` set when YAZ lacks the charset.
+    std::optional<Record> decode(const QByteArray& iso, Charset charset, QString* error,
+                                 QStringList* warnings = nullptr);
 
     // The record in UTF-8, its charset marked as such (leader/09 "a" in
-    // MARC 21, 100 $a/26-29 "50" in UNIMARC).
+    // MARC 21, 100 $a/26-29 "50" in UNIMARC), always a valid record of the
+    // scheme (validRecord()).
     QByteArray toIso2709(const Record& record, Scheme scheme);
     // One MARCXML <record> element.
     QByteArray toMarcXml(const Record& record, Scheme scheme);
@@ -36,6 +41,7 @@ private:
     // Text of a subfield: UTF-8 as it is, other charsets through YAZ's iconv.
     QString text(const char* p, qsizetype n, void* cd);
     QByteArray m_converted;
+    bool m_bad = false;  // the last text() met bytes it could not convert
     void* m_marc;
     void* m_marc8 = nullptr;
     void* m_cp1251 = nullptr;

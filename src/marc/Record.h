@@ -46,6 +46,23 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
+enum class Scheme;
+
+// The record as a valid record of `scheme`, whatever came in: leader/10-11
+// "22" and 20-23 "4500" (UNIMARC "450 "), other leader bytes ASCII; tags of
+// three letters or digits; indicators a digit, a small letter or blank;
+// subfield codes ASCII graphic characters the MARCXML schema allows (a
+// subfield with any other code joins the one before it); no control
+// characters in text; no data field without subfields, no empty control
+// field. `fixes` gets one line per change ("поле 082: индикатор 1 «²»
+// заменён пробелом").
+Record validRecord(const Record& record, Scheme scheme, QStringList* fixes = nullptr);
+
+// The record with its text in Unicode composed form, as the catalogue
+// compares it (MARC-8 and many UTF-8 records write letters as base plus
+// combining mark).
+Record composed(const Record& record);
+
 // A record in the line form librarians know ("245 10 $a Title $b ..."), for
 // previews and test failures.
 QString toText(const Record& record);

@@ -1,7 +1,9 @@
 #pragma once
 // Reading and writing files of MARC records, one record at a time, so a file
 // of any size passes through in constant memory. A damaged record is reported
-// with its number and where it starts, and reading goes on with the next one.
+// with its number and where it starts, and reading goes on with the next one:
+// ISO 2709 resynchronises on the record terminator or the next leader,
+// MARCXML on the next <record>.
 
 #include "marc/BookDescription.h"
 #include "marc/Charset.h"
@@ -26,6 +28,9 @@ struct ReadItem {
     QString problem;      // why there is no record
     Charset charset = Charset::Utf8;  // what it was read in
     QByteArray raw;       // the ISO 2709 bytes as they came (empty for MARCXML)
+    // What was mended in a record read all the same: bytes marked U+FFFD,
+    // indicators or codes replaced, a frame read past a lying leader.
+    QStringList warnings;
 };
 
 class RecordReader {
@@ -37,7 +42,7 @@ public:
     bool next(ReadItem& item);
     // Bytes consumed so far, for progress.
     qint64 position() const;
-    // A fault that ends reading (broken XML, a read error); empty otherwise.
+    // A fault that ends reading (a read error); empty otherwise.
     QString fatal() const { return m_fatal; }
 
 private:
@@ -56,7 +61,10 @@ private:
     qint64 m_consumed = 0;  // bytes of the file before m_buffer[0]
     int m_number = 0;
     QString m_fatal;
-    std::unique_ptr<QXmlStreamReader> m_xml;
+    // MARCXML: the namespace declarations of the file's prolog, lines read.
+    QByteArray m_namespaces;
+    bool m_prologRead = false;
+    qint64 m_lines = 0;
 };
 
 class RecordWriter {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace officekit {
 
@@ -24,6 +25,10 @@ void requireFile(const QString& path)
 
 } // namespace
 
+const QString WordProcessor::kNoPrinter =
+    QStringLiteral("Принтер не найден: карточка не напечатана. Подключите принтер и назначьте его принтером "
+                   "по умолчанию.");
+
 WordProcessor& WordProcessor::shared()
 {
     static WordProcessor instance;
@@ -33,6 +38,7 @@ WordProcessor& WordProcessor::shared()
 WordProcessor::WordProcessor()
     : m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
     , m_printerProbe(&WordProcessor::systemHasDefaultPrinter)
+    , m_programProbe(&WordProcessor::programInstalled)
     , m_runner(&WordProcessor::runProcess)
     , m_printCommand(defaultPrintCommand())
 {
@@ -50,10 +56,14 @@ void WordProcessor::show(const QString& path) const
 void WordProcessor::print(const QString& path) const
 {
     requireFile(path);
-    if (!m_printerProbe())
-        throw Error(QStringLiteral("Принтер не найден"));
     if (m_printCommand.isEmpty())
         throw Error(QStringLiteral("Не задана команда печати"));
+    if (!m_programProbe(m_printCommand.first()))
+        throw Error(QStringLiteral("Не найден текстовый редактор %1: карточка не напечатана. Установите LibreOffice "
+                                   "Writer или задайте команду печати в переменной SHELFWISE_PRINT_COMMAND.")
+                        .arg(m_printCommand.first()));
+    if (!m_printerProbe())
+        throw Error(kNoPrinter);
 
     QStringList arguments = m_printCommand.mid(1);
     arguments.append(QFileInfo(path).absoluteFilePath());
@@ -79,6 +89,11 @@ QStringList WordProcessor::defaultPrintCommand()
     if (!configured.isEmpty())
         return QProcess::splitCommand(configured);
     return {QStringLiteral("libreoffice"), QStringLiteral("--headless"), QStringLiteral("-p")};
+}
+
+bool WordProcessor::programInstalled(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty() || QFileInfo(program).isExecutable();
 }
 
 bool WordProcessor::systemHasDefaultPrinter()

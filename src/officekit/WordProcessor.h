@@ -18,6 +18,8 @@ public:
     using Opener = std::function<bool(const QUrl& url)>;
     // Whether a default printer is there to print on.
     using PrinterProbe = std::function<bool()>;
+    // Whether the print command's program is there to run.
+    using ProgramProbe = std::function<bool(const QString& program)>;
 
     struct RunResult {
         bool started = false;
@@ -27,6 +29,8 @@ public:
     };
     // Runs a program to its end, without a shell.
     using Runner = std::function<RunResult(const QString& program, const QStringList& arguments)>;
+
+    static const QString kNoPrinter;
 
     // The process-wide instance the windows use.
     static WordProcessor& shared();
@@ -39,13 +43,16 @@ public:
     void show(const QString& path) const;
 
     // Runs the print command with the file as its last argument. Throws Error,
-    // and never reports success, when there is no printer (LibreOffice's
+    // and never reports success, when the word processor is not installed
+    // (named first: without it there is nothing to print with), when there
+    // is no printer (LibreOffice's
     // "-p" prints nothing and still exits with 0 then), when the command
     // cannot start, or when it ends with a non-zero status.
     void print(const QString& path) const;
 
     void setOpener(Opener opener) { m_opener = std::move(opener); }
     void setPrinterProbe(PrinterProbe probe) { m_printerProbe = std::move(probe); }
+    void setProgramProbe(ProgramProbe probe) { m_programProbe = std::move(probe); }
     void setRunner(Runner runner) { m_runner = std::move(runner); }
 
     // Program and leading arguments; the file is appended.
@@ -57,11 +64,13 @@ public:
     static QStringList defaultPrintCommand();
 
     static bool systemHasDefaultPrinter();
+    static bool programInstalled(const QString& program);
     static RunResult runProcess(const QString& program, const QStringList& arguments);
 
 private:
     Opener m_opener;
     PrinterProbe m_printerProbe;
+    ProgramProbe m_programProbe;
     Runner m_runner;
     QStringList m_printCommand;
 };

@@ -26,6 +26,9 @@ TfSumBook* fSumBook = nullptr;
 const QString TfSumBook::kNoPreviousState = QStringLiteral("Нет предыдущей записи ");
 const QString TfSumBook::kErrorCaption = QStringLiteral("Ошибка ");
 const QString TfSumBook::kNoYear = QStringLiteral("Не выбран год");
+const QString TfSumBook::kConfirmCaption = QStringLiteral("Подтверждение");
+const QString TfSumBook::kRecountQuestion =
+    QStringLiteral("Итоги за%1 уже подсчитаны. Подсчитать заново и заменить их записи?");
 
 std::function<void(reports::TfQuickRepSumBook&)> TfSumBook::showReport = [](reports::TfQuickRepSumBook& form) {
     form.preview();
@@ -281,6 +284,7 @@ void TfSumBook::Summa(int crit)
 void TfSumBook::AddSumm()
 {
     m_sumValues = m_periodSums;
+    registers::carryKopecks(m_sumValues);
 }
 
 void TfSumBook::Insert()
@@ -308,9 +312,18 @@ void TfSumBook::bPodsthetClick()
         uikit::Dialogs::instance().message(this, kErrorCaption, kNoPreviousState);
         return;
     }
-    // Receipts, withdrawals and the new state are written together or not at all.
+    // A quarter is counted once: a recount replaces its three records.
+    const QStringList labels = {m_count.receiptsLabel, m_count.withdrawalsLabel, m_count.stateLabel};
+    const bool recount = DM_frm->SumCounted(labels);
+    const QString period = m_count.stateLabel.mid(registers::kStateWord.size());  // " 1 кв. 2003"
+    if (recount && !uikit::Dialogs::instance().confirm(this, kConfirmCaption, kRecountQuestion.arg(period)))
+        return;
+    // Receipts, withdrawals and the new state are written together or not at
+    // all, and so is the removal of the quarter's earlier records.
     DM_frm->runAsOne(
         [&] {
+            if (recount)
+                DM_frm->SumRemove(labels);
             Summa(0);
             AddSumm();
             const registers::SumRow receipts = m_sumValues;

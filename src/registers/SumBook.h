@@ -87,6 +87,8 @@ public:
     static const QString kNoPreviousState;  // "Нет предыдущей записи "
     static const QString kErrorCaption;     // "Ошибка "
     static const QString kNoYear;
+    static const QString kConfirmCaption;   // "Подтверждение"
+    static const QString kRecountQuestion;  // %1: " 1 кв. 2003"
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -40,11 +40,19 @@ QuarterCount quarterCount(int quarterNumber, int year)
     };
 }
 
+void carryKopecks(SumRow& row)
+{
+    const qint64 total = qint64(row[kRoublesIndex]) * 100 + row[kKopecksIndex];
+    row[kRoublesIndex] = int(total / 100);
+    row[kKopecksIndex] = int(total % 100);
+}
+
 SumRow stateAfter(const SumRow& previous, const SumRow& receipts, const SumRow& withdrawals)
 {
     SumRow state{};
     for (std::size_t i = 0; i < state.size(); ++i)
         state[i] = previous[i] + receipts[i] - withdrawals[i];
+    carryKopecks(state);
     return state;
 }
 

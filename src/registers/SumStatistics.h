@@ -45,9 +45,18 @@ extern const QString kReceiptsWord;     // "Поступило за"
 extern const QString kWithdrawalsWord;  // "Выбыло за"
 extern const QString kStateWord;        // "Состоит на"
 
+// Positions in a SumRow of the money columns PRISE_RUB and PRISE_KOP.
+inline constexpr int kRoublesIndex = 1;
+inline constexpr int kKopecksIndex = 2;
+
+// The amount carried: every 100 kopecks make a rouble, so kopecks stay
+// within -99..99 and take the sign of the whole amount (-1 руб. -50 коп.
+// for minus one and a half roubles).
+void carryKopecks(SumRow& row);
+
 // The state at the end of a quarter: previous + receipts - withdrawals, each
-// counted column on its own. Roubles and kopecks are separate columns, so
-// kopecks are never carried; any column may go negative.
+// counted column on its own, the money then carried; any column may go
+// negative.
 SumRow stateAfter(const SumRow& previous, const SumRow& receipts, const SumRow& withdrawals);
 
 } // namespace registers

@@ -27,6 +27,9 @@ RegisterReport::RegisterReport(Kind kind) : m_kind(kind)
     auto add = [this](const QStringList& caption, double widthMm, Cell cell, Qt::Alignment alignment) {
         QuickRep.addColumn(caption, widthMm, cell.aligned(alignment));
     };
+    // A price is never broken in the middle of its number ("162" over
+    // "0.00"): its column takes the page's spare width and does not wrap.
+    const Cell price = Cell::field(QStringLiteral("PRISE")).wrapped(false);
     if (kind == Inventory) {
         QuickRep.detailBand().ruleBelow = true;
         add({QStringLiteral("Дата")}, 31, Cell::field(QStringLiteral("DATA")), left);
@@ -37,7 +40,7 @@ RegisterReport::RegisterReport(Kind kind) : m_kind(kind)
         add({QStringLiteral("Название")}, 88, Cell::field(QStringLiteral("Name")), left);
         add({QStringLiteral("Автор")}, 44, author, left);
         add({QStringLiteral("Год")}, 10, Cell::field(QStringLiteral("Year1")), centre);
-        add({QStringLiteral("Цена")}, 11, Cell::field(QStringLiteral("PRISE")), centre);
+        add({QStringLiteral("Цена")}, 17, price, centre);
         add({QStringLiteral("Номер акта "), QStringLiteral("выбытия")}, 29,
             Cell::field(QStringLiteral("NOMER_ACTA_VYB")), centre);
     } else {
@@ -50,7 +53,7 @@ RegisterReport::RegisterReport(Kind kind) : m_kind(kind)
         add({QStringLiteral("Количество")}, 21, Cell::field(QStringLiteral("Amount_copies")), centre);
         add({QStringLiteral("Номер записи"), QStringLiteral("в книги сум. учета")}, 34,
             Cell::field(QStringLiteral("NOMER_RECORD")), centre);
-        add({QStringLiteral("Цена")}, 9, Cell::field(QStringLiteral("PRISE")), centre);
+        add({QStringLiteral("Цена")}, 16, price, centre);
         add({QStringLiteral("Номер акта "), QStringLiteral("выбытия")}, 23,
             Cell::field(QStringLiteral("NOMER_ACTA_VYB")), centre);
     }

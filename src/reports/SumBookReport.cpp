@@ -3,7 +3,6 @@
 #include "reportkit/RecordSource.h"
 #include "reportkit/Units.h"
 
-#include <QFontMetricsF>
 
 namespace reports {
 
@@ -118,11 +117,9 @@ SumBookReport::SumBookReport(Part part) : m_part(part)
     // Only the receipts print an empty part.
     QuickRep.setPrintIfEmpty(part == Receipts);
 
-    // One line per record: a longer value shows what fits of it.
-    const double lineMm =
-        reportkit::unitsToMm(QFontMetricsF(reportkit::layoutFont(base)).lineSpacing()) +
-        2 * reportkit::kCellPaddingYMm;
-    QuickRep.detailBand().addRow(lineMm);
+    // A record is as tall as its longest text wraps to: a source or a
+    // document ("Счёт-фактура № 318 от 30.06.2027") is printed whole.
+    QuickRep.detailBand().addRow();
 
     addLeading();
     addCounted(part == Receipts ? 1 : 0);
@@ -137,7 +134,7 @@ int SumBookReport::add(const QString& field, double widthMm, const QStringList& 
                            return c.source ? c.source->text(QStringLiteral("DATA")).left(10) : QString();
                        })
                      : Cell::field(field);
-    // Text shows what fits of it on the one line; a number is never cut.
+    // Text wraps at its blanks; a number never breaks.
     value.aligned(Qt::AlignHCenter).wrapped(isText(field));
     return QuickRep.addColumn(caption, widthMm, value, level);
 }

@@ -4,9 +4,11 @@
 
 #include "search/Search.h"
 #include "catalog/Catalog.h"
+#include "data/Criteria.h"
 #include "data/DM.h"
 #include "reports/TfQvickRep.h"
 #include "uikit/Application.h"
+#include "uikit/Controls.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/Handler.h"
@@ -101,6 +103,16 @@ void TfSearch::cbFindChange()
     EditFind->clear();
 }
 
+void TfSearch::EditFindReturn()
+{
+    if (rbFind2->isChecked())
+        Find();
+    // A code read by the scanner goes to its book, not to every code that
+    // contains its digits.
+    if (cbFind->currentIndex() == data::kBarcodeCriterion)
+        DM_frm->locateFoundCode(EditFind->text());
+}
+
 void TfSearch::GridFindCellClick()
 {
     // A book the filters left out is not in the list: nothing moves, and
@@ -139,6 +151,10 @@ void TfSearch::connectHandlers()
     on(bFind, &QPushButton::clicked, this, &TfSearch::bFindClick);
     on(cbFind, &QComboBox::currentIndexChanged, this, &TfSearch::cbFindChange);
     on(GridFind, &uikit::DbGrid::cellClicked, this, &TfSearch::GridFindCellClick);
+    // The keyboard picks a found title as a click does, and Enter in the
+    // pattern box searches (a scanner ends its code with Enter).
+    uikit::Controls::onRowChosen(GridFind, [this] { GridFindCellClick(); });
+    on(EditFind, &QLineEdit::returnPressed, this, &TfSearch::EditFindReturn);
 
     using Handler = void (TfSearch::*)();
     struct ReferenceHandlers {

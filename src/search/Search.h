@@ -107,6 +107,7 @@ public slots:
     void EditFindChange();
     void bFindClick();
     void cbFindChange();
+    void EditFindReturn();
     void GridFindCellClick();
 
     // reference filters: patterns, conditions, grids

@@ -104,7 +104,7 @@ void TMainForm::createMenu()
     NbAddSeries = item(N8, "NbAddSeries", "Серия", "", &TMainForm::NbAddSeriesClick);
     NbPredmet = item(N8, "NbPredmet", "Предмет", "", &TMainForm::NbPredmetClick);
 
-    Service1 = submenu("Service1", "Сервис", "");
+    Service1 = submenu("Service1", "&Сервис", "");
     addServiceCommands(this, Service1);
     // Until a feature adds its commands the item would open an empty menu.
     Service1->menuAction()->setVisible(!Service1->isEmpty());

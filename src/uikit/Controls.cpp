@@ -5,8 +5,10 @@
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/DbMemo.h"
 #include "uikit/Look.h"
+#include "uikit/Application.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -141,6 +143,51 @@ DbNavigator* Controls::navigator(QWidget* parent, dbkit::DataSource* source, DbN
     Look::applyHandCursor(n);
     place(n, QString(), geometry);
     return n;
+}
+
+namespace {
+
+class RowChoiceKeys : public QObject {
+public:
+    RowChoiceKeys(DbGrid* grid, std::function<void()> chosen) : QObject(grid), m_chosen(std::move(chosen))
+    {
+        grid->installEventFilter(this);
+    }
+    void run() { guarded(m_chosen); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int k = key->key();
+            if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                run();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_chosen;
+};
+
+} // namespace
+
+int Controls::dateTimeWidth(const QWidget* widget)
+{
+    return widget->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 14;
+}
+
+void Controls::onRowChosen(DbGrid* grid, std::function<void()> chosen)
+{
+    auto* keys = new RowChoiceKeys(grid, std::move(chosen));
+    QObject::connect(grid->dataSource(), &dbkit::DataSource::scrolled, keys, [grid, keys] {
+        if (grid->hasFocus())
+            keys->run();
+    });
 }
 
 } // namespace uikit

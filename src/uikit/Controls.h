@@ -20,6 +20,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QFrame;
@@ -87,6 +88,14 @@ public:
     // A grid with its options and columns (an empty list: every visible field).
     static DbGrid* grid(QWidget* parent, dbkit::DataSource* source, DbGrid::Options options,
                         const QList<DbGridColumn>& columns, const QString& hint = {}, QRect geometry = {});
+    // The width of a grid column that shows a date and time whole
+    // ("15.01.2027 10:31:00") in the font of `widget`.
+    static int dateTimeWidth(const QWidget* widget);
+    // `chosen` runs, guarded, whenever the librarian picks the grid's current
+    // row by keyboard: Enter or Space on it, or moving to it by key (arrows,
+    // PageUp/PageDown, Home/End) while the grid has the focus. A click is the
+    // grid's cellClicked.
+    static void onRowChosen(DbGrid* grid, std::function<void()> chosen);
     // A navigator with the buttons shown; a button keeps its default hint
     // unless `hints` gives the design's own.
     static DbNavigator* navigator(QWidget* parent, dbkit::DataSource* source, DbNavigator::Buttons buttons,

@@ -216,6 +216,9 @@ void DbGrid::followCursor()
     if (!target.isValid())
         return;
     m_following = true;
+    // A cell the grid moved to by itself is not one the librarian chose.
+    if (!m_userActing)
+        m_cellChosen = false;
     // The rows a user selected stay selected while the cursor moves.
     const QItemSelectionModel::SelectionFlags flags = m_options.testFlag(MultiSelect)
         ? QItemSelectionModel::NoUpdate
@@ -264,6 +267,14 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         if (!ds || !ds->active() || !m_source || index.row() != ds->currentRow())
             return false;
         if (!ds->editing() && !m_source->autoEdit())
+            return false;
+        // Entering a page or a window, or the cursor moved by another
+        // control, opens no editor and lets no stray key start one: the
+        // librarian starts an edit (F2, a double-click, typing in a cell
+        // they chose, or in a row already being edited).
+        if (trigger == CurrentChanged && !m_userActing)
+            return false;
+        if (trigger == AnyKeyPressed && !m_cellChosen && !ds->editing())
             return false;
         // An editor shown by itself must not take the focus from another
         // control when the cursor moves.
@@ -345,6 +356,7 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
             closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
     }
+    UserActing acting(this);
     bool handled = true;
     if (key == Qt::Key_Insert && modifiers == Qt::NoModifier && canAddRows()) {
         guarded([ds] { ds->insert(); });
@@ -365,10 +377,34 @@ void DbGrid::keyPressEvent(QKeyEvent* event)
     } else {
         handled = false;
     }
-    if (handled)
+    if (handled) {
         event->accept();
-    else
-        QTableView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    if (currentIndex() != before)
+        m_cellChosen = true;
+}
+
+void DbGrid::mousePressEvent(QMouseEvent* event)
+{
+    UserActing acting(this);
+    if (indexAt(event->position().toPoint()).isValid())
+        m_cellChosen = true;
+    QTableView::mousePressEvent(event);
+}
+
+void DbGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    UserActing acting(this);
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void DbGrid::showEvent(QShowEvent* event)
+{
+    m_cellChosen = false;
+    QTableView::showEvent(event);
 }
 
 void DbGrid::mouseReleaseEvent(QMouseEvent* event)

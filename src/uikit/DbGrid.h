@@ -4,6 +4,11 @@
 // row left); the dataset moving, by any control, moves the selection. Rows
 // are fetched as the grid scrolls.
 //
+// An editor opens only when the librarian starts it: F2, a double-click, or
+// typing in a cell they chose (clicked or moved to by key) or in a row being
+// edited already. Entering a page
+// or the cursor moved by another control opens none.
+//
 // Keys: Insert inserts a row, Ctrl+Delete deletes the current row (asking
 // "Удалить запись?" with the ConfirmDelete option), Down on the last row
 // appends one (neither with EditRowsOnly), Esc cancels the row's edit. Typing
@@ -88,6 +93,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyboardSearch(const QString& search) override;
 
 private:
@@ -111,6 +119,17 @@ private:
     QList<bool> m_widthDone;  // per column: width applied
     bool m_following = false;
     bool m_keepShownAbove = false;
+    // While a key or a mouse button of the librarian is being handled.
+    bool m_userActing = false;
+    // The current cell was chosen by the librarian (a click, a move by key)
+    // since the grid was shown or the cursor moved by itself.
+    bool m_cellChosen = false;
+    struct UserActing {
+        explicit UserActing(DbGrid* g) : grid(g), was(g->m_userActing) { grid->m_userActing = true; }
+        ~UserActing() { grid->m_userActing = was; }
+        DbGrid* grid;
+        bool was;
+    };
 };
 
 } // namespace uikit

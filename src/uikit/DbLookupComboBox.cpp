@@ -298,6 +298,7 @@ void DbLookupComboBox::endSearch()
 
 void DbLookupComboBox::showPopup()
 {
+    Look::fitDropDown(this);
     // An entry whose row is not read: the list drops down at it, and goes on
     // from there as it scrolls.
     if (!m_searching && currentIndex() < 0 && !isNull(m_shownKey) && searchable()) {

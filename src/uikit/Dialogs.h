@@ -22,6 +22,11 @@ public:
     virtual void error(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A yes/no question; true for yes.
     virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The same where a slip of Enter must not say yes: "Нет" is the default.
+    virtual bool confirmNo(QWidget* parent, const QString& caption, const QString& text)
+    {
+        return confirm(parent, caption, text);
+    }
     // Asks for an existing file to open. `filter` is a Qt name filter
     // ("Bitmaps (*.bmp)") or the Windows form ("Bitmaps (*.bmp)|*.bmp"); empty
     // means any file. Returns the chosen path, or an empty text on cancel.

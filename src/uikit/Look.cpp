@@ -1,13 +1,49 @@
 #include "uikit/Look.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
-
+#include <QEvent>
 #include <QFont>
-
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 
 namespace uikit {
+
+namespace {
+
+// Widens the list before it drops down: its entries change (look-up lists
+// reopen), so the width is taken each time.
+class DropDownWidth : public QObject {
+public:
+    explicit DropDownWidth(QComboBox* box) : QObject(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+            Look::fitDropDown(static_cast<QComboBox*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void Look::fitDropDown(QComboBox* box)
+{
+    QAbstractItemView* view = box->view();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(box->itemText(i)));
+    int width = widest + 2 * view->frameWidth() + 16;
+    if (box->count() > box->maxVisibleItems())
+        width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    view->setMinimumWidth(qMax(width, box->width()));
+}
 
 QColor Look::fromTColor(quint32 value)
 {
@@ -49,6 +85,8 @@ void Look::applyComboBox(QWidget* box)
         if (combo->maxVisibleItems() == 10)  // Qt's default
             combo->setMaxVisibleItems(kLookupRows);
         combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        // The list drops down at least as wide as its longest entry.
+        new DropDownWidth(combo);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+class QComboBox;
 class QWidget;
 
 namespace uikit {
@@ -29,6 +30,9 @@ public:
     // Paints a combo or look-up box in the scroll-bar grey; a combo box's
     // list drops down at most kLookupRows rows.
     static void applyComboBox(QWidget* box);
+    // The drop-down list of `box` at least as wide as its longest entry
+    // (applyComboBox does it each time the list is about to drop down).
+    static void fitDropDown(QComboBox* box);
     static void applyHandCursor(QWidget* widget);
     // The font every window was designed in: MS Sans Serif, 8 points (the
     // desktop substitutes its nearest sans serif where it lacks it).

@@ -27,13 +27,13 @@ QWidget* ownerFor(QWidget* parent)
 // Buttons carry the program's own Russian texts, whatever translations of
 // Qt are installed.
 int runBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
-           bool question)
+           bool question, bool defaultNo = false)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, ownerFor(parent));
     if (question) {
         QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(defaultNo ? no : yes);
         box.exec();
         return box.clickedButton() == yes ? 1 : 0;
     }
@@ -57,6 +57,11 @@ void StandardDialogs::error(QWidget* parent, const QString& caption, const QStri
 bool StandardDialogs::confirm(QWidget* parent, const QString& caption, const QString& text)
 {
     return runBox(parent, QMessageBox::Question, caption, text, true) == 1;
+}
+
+bool StandardDialogs::confirmNo(QWidget* parent, const QString& caption, const QString& text)
+{
+    return runBox(parent, QMessageBox::Question, caption, text, true, true) == 1;
 }
 
 QString StandardDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,

@@ -10,6 +10,7 @@ public:
     void message(QWidget* parent, const QString& caption, const QString& text) override;
     void error(QWidget* parent, const QString& caption, const QString& text) override;
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    bool confirmNo(QWidget* parent, const QString& caption, const QString& text) override;
     QString saveFile(QWidget* parent, const QString& caption, const QString& filter,
                      const QString& directory) override;
     QString openFile(QWidget* parent, const QString& caption, const QString& filter,

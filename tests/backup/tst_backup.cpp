@@ -5,6 +5,7 @@
 #include "DataModuleFixture.h"
 
 #include "backup/DailyBackup.h"
+#include "backup/DatabaseFile.h"
 #include "backup/DatabaseName.h"
 #include "backup/VerifiedCopy.h"
 #include "dbkit/Error.h"
@@ -16,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -68,7 +73,86 @@ QStringList privateMount()
     return args;
 }
 
+// A catalogue seeded with kSeed, no longer attached by the fixture.
+void seed(CatalogueFixture& c)
+{
+    QSqlDatabase db = c.db();
+    for (const QString& statement : kSeed)
+        if (!QSqlQuery(db).exec(statement))
+            qFatal("seed failed: %s", qPrintable(statement));
+    db.commit();
+    c.detach();
+}
+
+// A new database name where the catalogue lives: beside it on the server,
+// in the test's directory when local.
+QString besides(const CatalogueFixture& c, const QString& file)
+{
+    return backup::DatabaseName::parse(c.name).isLocal() ? c.dir.filePath(file) : c.name + QLatin1Char('.') + file;
+}
+
+// What a restore into `database` may have left: its temporaries and marks.
+QStringList leftovers(const QString& database, const backup::Credentials& login)
+{
+    QStringList found;
+    const backup::DatabaseName name = backup::DatabaseName::parse(database);
+    if (name.isLocal()) {
+        const QFileInfo target(database);
+        found = target.absoluteDir().entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files);
+        found.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".fbk")) || f.endsWith(u".sums"); });
+    } else {
+        const backup::SideNames side = backup::SideNames::of(database);
+        for (const QString& n : {side.restoring, side.previous, side.rebuilding})
+            if (backup::inspect(n, login).presence != backup::Presence::Missing)
+                found << n;
+    }
+    return found;
+}
+
+bool exists(const QString& database, const backup::Credentials& login)
+{
+    return backup::inspect(database, login).presence != backup::Presence::Missing;
+}
+
+// The damaged copies of a sound backup a librarian may come with.
+enum class Damage { Cut, FlippedValue, FlippedHeader, WrongFile, NoSums };
+
+void damage(const QString& sound, const QString& file, Damage how)
+{
+    QFile in(sound);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    QFile::copy(backup::manifestPath(sound), backup::manifestPath(file));
+    switch (how) {
+    case Damage::Cut:
+        bytes.truncate(bytes.size() / 2);
+        break;
+    case Damage::FlippedValue: {
+        // A value the engine cannot tell from a sound one: only the sums can.
+        const qsizetype at = bytes.indexOf(QByteArray("22.37"));
+        QVERIFY(at > 0);
+        bytes[at + 4] = '8';
+        break;
+    }
+    case Damage::FlippedHeader:
+        for (int i = 8; i < 40; ++i)
+            bytes[i] = char(~bytes[i]);
+        break;
+    case Damage::WrongFile:
+        bytes = QByteArray("This is a list of books, not a backup.\n").repeated(400);
+        break;
+    case Damage::NoSums:
+        QFile::remove(backup::manifestPath(file));
+        break;
+    }
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
 
 class BackupTest : public QObject {
     Q_OBJECT
@@ -82,6 +166,13 @@ private slots:
     void failedBackupLeavesNoFileUnderItsName_data();
     void failedBackupLeavesNoFileUnderItsName();
     void dailyBackupOncePerDayKeepsSeven();
+    void aDamagedBackupChangesNothing_data();
+    void aDamagedBackupChangesNothing();
+    void aBackupTakenWhileADeskCommitsRestoresAndPasses();
+    void refusalsAreASentenceWithTheEngineTextBelow_data();
+    void refusalsAreASentenceWithTheEngineTextBelow();
+    void aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp_data();
+    void aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp();
 };
 
 void BackupTest::databaseNames_data()
@@ -235,7 +326,7 @@ void BackupTest::anOpenDatabaseIsNotReplaced()
         backup::restoreVerified(file, f.catalogue.name, {}, true);
         QFAIL("an open database was replaced");
     } catch (const dbkit::Error& e) {
-        QVERIFY2(e.message().contains(u"открыта"), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u"открыт на других рабочих местах"), qPrintable(e.message()));
     }
     // Held by another process: the tool's engine cannot even attach.
     QProcess tool;
@@ -243,7 +334,7 @@ void BackupTest::anOpenDatabaseIsNotReplaced()
                {QStringLiteral("restore"), file, f.catalogue.name, QStringLiteral("--replace")});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 1);
-    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(u"занята или недоступна"),
+    QVERIFY2(QString::fromUtf8(tool.readAllStandardError()).contains(u"занят или недоступен"),
              "the tool replaced a database another program holds open");
 
     QVERIFY(dm.tBooks->active());
@@ -324,6 +415,247 @@ void BackupTest::dailyBackupOncePerDayKeepsSeven()
     QCOMPARE(daily.existing().last(), QStringLiteral("shelfwise-2026-12-03.fbk"));
     // Each file keeps its manifest; the pruned ones lost theirs too.
     QCOMPARE(QDir(daily.folder()).entryList(QDir::Files).size(), 2 * backup::DailyBackup::kKeep);
+}
+
+void BackupTest::aDamagedBackupChangesNothing_data()
+{
+    QTest::addColumn<Damage>("how");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("sentence");
+    const QString unreadable = QStringLiteral("не восстанавливается: файл обрезан, повреждён или не является");
+    const QString unequal = QStringLiteral("Восстановленная база не совпадает с источником");
+    for (const bool replace : {true, false}) {
+        const char* where = replace ? "over the catalogue" : "to a new name";
+        QTest::addRow("cut, %s", where) << Damage::Cut << replace << unreadable;
+        QTest::addRow("flipped value, %s", where) << Damage::FlippedValue << replace << unequal;
+        QTest::addRow("flipped header, %s", where) << Damage::FlippedHeader << replace << unreadable;
+        QTest::addRow("wrong file, %s", where) << Damage::WrongFile << replace << unreadable;
+    }
+    QTest::addRow("no sums, over the catalogue")
+        << Damage::NoSums << true << QStringLiteral("нет контрольных сумм");
+}
+
+void BackupTest::aDamagedBackupChangesNothing()
+{
+    QFETCH(Damage, how);
+    QFETCH(bool, replace);
+    QFETCH(QString, sentence);
+    CatalogueFixture catalogue;
+    seed(catalogue);
+    const backup::Credentials login = credentials(catalogue);
+    const QString sound = catalogue.dir.filePath(QStringLiteral("sound.fbk"));
+    backup::makeBackup(catalogue.name, sound, login);
+    const QString file = catalogue.dir.filePath(QStringLiteral("damaged.fbk"));
+    damage(sound, file, how);
+    const backup::Manifest before = backup::readManifest(catalogue.name, login);
+
+    const QString target = replace ? catalogue.name : besides(catalogue, QStringLiteral("new.fdb"));
+    try {
+        backup::restoreVerified(file, target, login, replace);
+        QFAIL("a damaged backup was restored");
+    } catch (const dbkit::Error& e) {
+        const QString first = e.message().section(QLatin1Char('\n'), 0, 0);
+        QVERIFY2(first.contains(sentence) && first.endsWith(QLatin1Char('.')), qPrintable(e.message()));
+    }
+    QCOMPARE(backup::readManifest(catalogue.name, login), before);
+    QCOMPARE(leftovers(target, login), QStringList());
+    if (!replace)
+        QVERIFY(!exists(target, login));
+}
+
+void BackupTest::aBackupTakenWhileADeskCommitsRestoresAndPasses()
+{
+    CatalogueFixture catalogue;
+    seed(catalogue);
+    const backup::Credentials login = credentials(catalogue);
+    // A desk that keeps committing small edits, on a connection of its own.
+    std::atomic<bool> stop{false};
+    std::atomic<int> commits{0};
+    std::thread desk([&] {
+        const QString name = data::openConnection(catalogue.name, catalogue.options, QStringLiteral("desk"));
+        {
+            QSqlDatabase db = QSqlDatabase::database(name);
+            for (int i = 0; !stop; ++i) {
+                db.transaction();
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("update T_BOOKS set NOTE = '%1' where CODE_BOOK = 12").arg(i));
+                q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (13, 'D-%1')").arg(i));
+                if (db.commit())
+                    ++commits;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    while (commits < 3)
+        QThread::msleep(5);
+    const int first = commits;
+    const QString file = catalogue.dir.filePath(QStringLiteral("live.fbk"));
+    backup::BackupReport made;
+    try {
+        made = backup::makeBackup(catalogue.name, file, login);
+    } catch (...) {
+        stop = true;
+        desk.join();
+        throw;
+    }
+    const int during = commits - first;
+    stop = true;
+    desk.join();
+    QVERIFY2(during > 1, "the desk did not commit while the backup ran");
+
+    const QString copy = besides(catalogue, QStringLiteral("live.fdb"));
+    const backup::RestoreReport restored = backup::restoreVerified(file, copy, login, false);
+    QVERIFY(restored.verified);
+    QCOMPARE(restored.manifest, made.manifest);
+    backup::dropDatabase(copy, login);
+}
+
+void BackupTest::refusalsAreASentenceWithTheEngineTextBelow_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("engineText");
+    QTest::newRow("exists") << "exists"
+                            << "уже существует; восстановление поверх неё не запрошено: восстановите копию под "
+                               "другим именем или разрешите замену." << "";
+    QTest::newRow("open elsewhere") << "open"
+                                    << "открыт на других рабочих местах (подключений: 1), заменить его сейчас нельзя: "
+                                       "закройте программу на всех рабочих местах и повторите восстановление." << "";
+    QTest::newRow("no file") << "no file" << "нет: укажите существующий файл резервной копии." << "";
+    QTest::newRow("cut") << "cut" << "не восстанавливается: файл обрезан, повреждён или не является резервной "
+                                     "копией; каталог «%1» не изменён — возьмите другую копию."
+                         << "Unexpected I/O error while reading from backup file";
+}
+
+void BackupTest::refusalsAreASentenceWithTheEngineTextBelow()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, sentence);
+    QFETCH(QString, engineText);
+    CatalogueFixture catalogue;
+    seed(catalogue);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.fbk"));
+    backup::makeBackup(catalogue.name, file, credentials(catalogue));
+    QStringList args{QStringLiteral("restore"), file, catalogue.name, QStringLiteral("--replace")};
+    if (situation == QLatin1String("exists"))
+        args.removeLast();
+    if (situation == QLatin1String("open")) {
+        if (backup::DatabaseName::parse(catalogue.name).isLocal())
+            QSKIP("another process cannot even attach a local catalogue held open (anOpenDatabaseIsNotReplaced)");
+        catalogue.db();  // the fixture's connection: a desk
+    }
+    if (situation == QLatin1String("no file"))
+        args[1] = dir.filePath(QStringLiteral("none.fbk"));
+    if (situation == QLatin1String("cut"))
+        QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
+
+    // The tool prints the sentence, and the engine's text on lines below it.
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), catalogue.options.password);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), args);
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardError()).split(QLatin1Char('\n'));
+    QVERIFY2(lines.first().startsWith(u"shelfwise-admin: ") && lines.first().endsWith(sentence.contains(u"%1") ? sentence.arg(catalogue.name) : sentence),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    if (engineText.isEmpty()) {
+        QCOMPARE(lines.size(), 2);  // the sentence and the final line break
+    } else {
+        QCOMPARE(lines.value(1), QString());
+        QVERIFY2(lines.value(2).contains(engineText), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+}
+
+void BackupTest::aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp_data()
+{
+    QTest::addColumn<QString>("killWhen");
+    QTest::newRow("the copy is restored beside the catalogue") << "temporary";
+    QTest::newRow("the catalogue itself is rebuilt") << "rebuilding";
+}
+
+void BackupTest::aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp()
+{
+    QFETCH(QString, killWhen);
+    CatalogueFixture catalogue;
+    const bool local = backup::DatabaseName::parse(catalogue.name).isLocal();
+    if (killWhen == QLatin1String("rebuilding") && local)
+        QSKIP("a local catalogue is replaced by one rename");
+    seed(catalogue);
+    const backup::Credentials login = credentials(catalogue);
+    if (local) {
+        // An embedded engine killed halfway can leave the lock files every
+        // engine on this machine shares held for minutes, so the local case
+        // plants what a killed restore leaves: its temporary, named after a
+        // process that is gone.
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished() && pid > 0);
+        const QString stale = QStringLiteral("%1.restoring-%2").arg(catalogue.name).arg(pid);
+        QFile half(stale);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(QByteArray(65536, '\x5a'));
+        half.close();
+        const QString file = catalogue.dir.filePath(QStringLiteral("cut.fbk"));
+        backup::makeBackup(catalogue.name, file, login);
+        const backup::Manifest before = backup::readManifest(catalogue.name, login);
+        QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
+        QVERIFY_THROWS_EXCEPTION(dbkit::Error, backup::restoreVerified(file, catalogue.name, login, true));
+        QVERIFY(!QFile::exists(stale));
+        QCOMPARE(leftovers(catalogue.name, login), QStringList());
+        QCOMPARE(backup::readManifest(catalogue.name, login), before);
+        return;
+    }
+    // A bigger source, so the restore over the catalogue takes a while.
+    CatalogueFixture bigger;
+    bigger.detach();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_PASSWORD"), login.password);
+    QProcess generate;
+    generate.setProcessEnvironment(env);
+    generate.start(QStringLiteral(SHELFWISE_ADMIN_BINARY),
+                   {QStringLiteral("generate"), bigger.name, QStringLiteral("--books"), QStringLiteral("3000")});
+    QVERIFY(generate.waitForFinished(120000));
+    QCOMPARE(generate.exitCode(), 0);
+    const QString file = catalogue.dir.filePath(QStringLiteral("bigger.fbk"));
+    backup::makeBackup(bigger.name, file, login);
+    const backup::Manifest before = backup::readManifest(catalogue.name, login);
+
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(SHELFWISE_ADMIN_BINARY),
+               {QStringLiteral("restore"), file, catalogue.name, QStringLiteral("--replace")});
+    QVERIFY(tool.waitForStarted());
+    const backup::SideNames side = backup::SideNames::of(catalogue.name);
+    const QString watched = killWhen == QLatin1String("rebuilding") ? side.rebuilding : QString();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const bool seen = watched.isEmpty() ? !leftovers(catalogue.name, login).isEmpty() : exists(watched, login);
+        if (seen)
+            break;
+        QVERIFY2(tool.state() == QProcess::Running, "the restore ended before it could be killed");
+        QVERIFY(clock.elapsed() < 60000);
+        QThread::msleep(10);
+    }
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    QVERIFY(tool.waitForFinished(10000));
+    QVERIFY(!leftovers(catalogue.name, login).isEmpty());
+    // Beside the catalogue nothing was done to it. (Killed while the server
+    // rebuilds it, it is whole again after the next call.)
+    if (watched.isEmpty())
+        QCOMPARE(backup::readManifest(catalogue.name, login), before);
+
+    // The next call, even one that is refused, puts things right first.
+    QVERIFY(QFile::resize(file, QFileInfo(file).size() / 2));
+    QVERIFY_THROWS_EXCEPTION(dbkit::Error, backup::restoreVerified(file, catalogue.name, login, true));
+    QCOMPARE(leftovers(catalogue.name, login), QStringList());
+    QCOMPARE(backup::readManifest(catalogue.name, login), before);
 }
 
 QTEST_GUILESS_MAIN(BackupTest)

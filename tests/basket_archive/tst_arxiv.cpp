@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,13 @@ void ArxivTest::opensOnTheFilterPageWithEveryArchivedBook()
     QCOMPARE(w->DBNavigator1->hint(uikit::DbNavigator::Prior), QStringLiteral("Предыдущая запись "));
     QCOMPARE(w->GridAllCarts->columnWidth(1), 223);
     QCOMPARE(sorted(codes(f.dm->tBooksArxiv)), (QList<int>{10, 12, 20, 123}));
+    // The list shows five rows and more; the date of archiving shows whole.
+    QCoreApplication::processEvents();
+    const int rowHeight = w->GridAllCarts->verticalHeader()->defaultSectionSize();
+    QVERIFY(w->GridAllCarts->viewport()->height() >= 5 * rowHeight);
+    const QString date = w->GridAllCarts->model()->index(0, 0).data().toString();
+    QVERIFY2(w->GridAllCarts->fontMetrics().horizontalAdvance(date) + 6 <= w->GridAllCarts->columnWidth(0),
+             qPrintable(date));
     // Every designed control answers to its designed name.
     const std::pair<QObject*, const char*> named[] = {
         {w->PageControl1, "PageControl1"}, {w->TabSheet2, "TabSheet2"}, {w->Label1, "Label1"},

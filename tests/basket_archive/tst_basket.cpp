@@ -86,6 +86,11 @@ void BasketTest::aRefusedRestoreChangesNothing()
     TfBasket* w = f.open<TfBasket>();
     QTest::mouseClick(w->Restore, Qt::LeftButton);
     QCOMPARE(f.errors().size(), 1);
+    // Which book, which number, that nothing was restored; the server's text below.
+    QVERIFY2(f.errors()[0].startsWith(QStringLiteral("Книга «Алгебра» не восстановлена: инвентарный номер И-20 уже "
+                                                     "есть у другой книги каталога. Ничего не восстановлено")),
+             qPrintable(f.errors()[0]));
+    QVERIFY(f.errors()[0].contains(QStringLiteral("\n\n")));
     QCOMPARE(f.count("select count(*) from T_BOOKS where CODE_BOOK = 20"), 0);
     QCOMPARE(f.count("select count(*) from T_BOOKS_BASK where CODE_BOOK = 20"), 1);
     QCOMPARE(f.count("select count(*) from T_BETW_INV_NUMBER_BASK where CODE_BOOK = 20"), 1);

@@ -40,6 +40,7 @@ private slots:
             return true;
         });
         word.setPrinterProbe([this] { return printerThere; });
+        word.setProgramProbe([](const QString&) { return true; });
         word.setPrintCommand({QStringLiteral("print-card")});
         word.setRunner([this](const QString& program, const QStringList& arguments) {
             printed << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
@@ -104,7 +105,7 @@ void CardPrintTest::noPrinterIsAnError()
 {
     printerThere = false;
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
-    QCOMPARE(f->errors(), QStringList{QStringLiteral("Принтер не найден")});
+    QCOMPARE(f->errors(), QStringList{officekit::WordProcessor::kNoPrinter});
     QVERIFY(printed.isEmpty());
 }
 

@@ -71,6 +71,7 @@ private slots:
     void quickFindAsYouType();
     void quickFindOnTheButtonOnly();
     void locatingAFoundBook();
+    void locatingByKeyboardAndScanner();
     void filterAsYouType();
     void leavingTheFilterPage_data();
     void leavingTheFilterPage();
@@ -180,6 +181,35 @@ void CardWindowTest::quickFindOnTheButtonOnly()
     f->dm->qBooks_Find->close();
     QTest::mouseClick(w->bFind, Qt::LeftButton);
     QVERIFY(f->dm->qBooks_Find->active());
+}
+
+void CardWindowTest::locatingByKeyboardAndScanner()
+{
+    TfCatalog* w = f->open();
+    QTest::mouseClick(w->rbFind2, Qt::LeftButton);
+    w->BoxFind->setCurrentIndex(5);  // "штрих-код"
+    w->EditFind->setFocus();
+    typeText(w->EditFind, QStringLiteral("20"));
+    QTest::keyClick(w->EditFind, Qt::Key_Return);
+    QCOMPARE(f->currentCode(), 20);
+    // No book has the code 0 exactly: the list shows every code with a 0.
+    QVERIFY(f->dm->tBooks->locate("CODE_BOOK", 40));
+    clear(w->EditFind);
+    typeText(w->EditFind, QStringLiteral("0"));
+    QTest::keyClick(w->EditFind, Qt::Key_Return);
+    QCOMPARE(columnTexts(w->GridFind).size(), 4);
+    QCOMPARE(f->currentCode(), 40);
+    // The arrows and Enter in the found list locate the book.
+    w->GridFind->setFocus();
+    const auto found = [&] { return f->dm->qBooks_Find->field("Q_CODE_BOOK")->asInt(); };
+    QTest::keyClick(w->GridFind, Qt::Key_Down);
+    QCOMPARE(f->currentCode(), found());
+    QTest::keyClick(w->GridFind, Qt::Key_End);
+    QCOMPARE(f->currentCode(), found());
+    QVERIFY(f->dm->tBooks->locate("CODE_BOOK", found() == 40 ? 10 : 40));
+    QTest::keyClick(w->GridFind, Qt::Key_Return);
+    QCOMPARE(f->currentCode(), found());
+    QVERIFY(w->isVisible());
 }
 
 void CardWindowTest::locatingAFoundBook()

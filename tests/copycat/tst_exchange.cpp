@@ -16,6 +16,7 @@
 #include "dbkit/Transaction.h"
 #include "marc/Codec.h"
 #include "marc/Mapping.h"
+#include "marc/RecordFile.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -143,7 +144,7 @@ public:
     {
         QSqlQuery q(db());
         for (const char* table : {"T_BOOK_ISBN", "T_BOOK_MARC", "T_BOOKS", "T_PUBLISHING_HOUSE", "T_ISSUE", "T_YEAR",
-                                  "T_AUTORS", "T_CATEGORY_AUT", "T_AUTORS_SIGN", "T_HEADING", "T_SERIES"})
+                                  "T_AUTORS", "T_CATEGORY_AUT", "T_AUTORS_SIGN", "T_HEADING", "T_SERIES", "T_PREDMET"})
             QVERIFY2(q.exec(QStringLiteral("delete from %1").arg(QLatin1String(table))), qPrintable(q.lastError().text()));
     }
 
@@ -174,6 +175,15 @@ private slots:
     void exportKeepsTheOriginal();
     void programConnection();
     void commandLine();
+    void listEntriesMatchedIgnoringCase();
+    void holdingsTravel_data();
+    void holdingsTravel();
+    void duplicatesByIdentity();
+    void whatIsNoBookIsRefused();
+    void cutsAreReportedAndKept();
+    void cancelKeepsWhatLanded();
+    void examplesThroughTheCatalogue_data();
+    void examplesThroughTheCatalogue();
     void cleanupTestCase();
 
 private:
@@ -419,6 +429,273 @@ void ExchangeTest::commandLine()
     QFile xml(out);
     QVERIFY(xml.open(QIODevice::ReadOnly));
     QVERIFY(xml.readAll().contains("История России"));
+}
+
+namespace {
+
+QList<marc::Record> readRecords(const QByteArray& bytes, marc::Format format, Scheme scheme)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    marc::RecordReader reader(buffer, format, scheme);
+    QList<marc::Record> records;
+    marc::ReadItem item;
+    while (reader.next(item))
+        if (item.record)
+            records << *item.record;
+    return records;
+}
+
+QByteArray readFile(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".gz")))
+        return gunzip(path);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// yaz-marcdump's complaints about a file (none for a sound one), and
+// xmllint's for MARCXML.
+QString outsideComplaints(const QByteArray& bytes, marc::Format format)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    auto run = [&](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        p.waitForFinished(30000);
+        const QString out = QString::fromUtf8(p.readAll()).trimmed();
+        return p.exitCode() == 0 ? out : QStringLiteral("%1 exit %2: %3").arg(program).arg(p.exitCode()).arg(out);
+    };
+    if (format == marc::Format::MarcXml)
+        return run(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}) +
+               run(QStringLiteral("yaz-marcdump"), {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("marcxml"), path});
+    return run(QStringLiteral("yaz-marcdump"), {QStringLiteral("-n"), path});
+}
+
+} // namespace
+
+void ExchangeTest::listEntriesMatchedIgnoringCase()
+{
+    // The catalogue holds the publisher, author and heading in capitals; the
+    // record that matched them in small letters is no edited record.
+    Catalogue c;
+    QSqlQuery q(c.db());
+    QVERIFY(q.exec("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values ('АСТ')"));
+    QVERIFY(q.exec("insert into T_AUTORS (AUTOR) values ('Булгаков, М. А.')"));
+    QVERIFY(q.exec("insert into T_HEADING (HEADING) values ('РУССКАЯ ЛИТЕРАТУРА')"));
+    const QByteArray file = iso({{"001 B-1", "100 1 $aБУЛГАКОВ, М. А.,$d1891-1940", "245 10$aМастер и Маргарита",
+                                  "260   $6880-01$aСанкт-Петербург :$bаст,$c2001", "260   $aМосква",
+                                  "650  4$aрусская литература$xСатира", "880   $6260-01$aSankt-Peterburg"}},
+                                Scheme::Marc21);
+    QCOMPARE(c.import(file, options(Scheme::Marc21)).imported, 1);
+    QCOMPARE(c.scalar("select count(*) from T_PUBLISHING_HOUSE").toInt(), 1);
+    const QList<marc::Record> in = readRecords(file, marc::Format::Iso2709, Scheme::Marc21);
+    const QList<marc::Record> out = readRecords(c.exportAll(marc::Format::Iso2709, Scheme::Marc21), marc::Format::Iso2709,
+                                                Scheme::Marc21);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out[0].fields, in[0].fields);
+}
+
+void ExchangeTest::holdingsTravel_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<marc::Format>("format");
+    QTest::newRow("marc21 iso2709") << Scheme::Marc21 << marc::Format::Iso2709;
+    QTest::newRow("marc21 marcxml") << Scheme::Marc21 << marc::Format::MarcXml;
+    QTest::newRow("rusmarc iso2709") << Scheme::Rusmarc << marc::Format::Iso2709;
+}
+
+void ExchangeTest::holdingsTravel()
+{
+    // Volumes, copies, inventory numbers and subjects go out in the local
+    // holdings field and come back into a fresh catalogue.
+    QFETCH(Scheme, scheme);
+    QFETCH(marc::Format, format);
+    Catalogue first;
+    QCOMPARE(first.import(rusmarcBooks(), options(Scheme::Rusmarc)).imported, 2);
+    QSqlQuery q(first.db());
+    const int code = first.scalar("select CODE_BOOK from T_BOOKS where NAME_BOOK starting with 'История Р'").toInt();
+    QVERIFY(q.exec(QStringLiteral("update T_BOOKS set AMOUNT_VOLUMES = 'т. 1-2', AMOUNT_COPIES = 3 where CODE_BOOK = %1").arg(code)));
+    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10001')").arg(code)));
+    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10002')").arg(code)));
+    QVERIFY(q.exec("insert into T_PREDMET (PREDMET) values ('Отечественная история')"));
+    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_PREDMET (CODE_BOOK, CODE_PREDMET) select %1, CODE_PREDMET from T_PREDMET").arg(code)));
+    const QByteArray exported = first.exportAll(format, scheme);
+    QCOMPARE(outsideComplaints(exported, format), QString());
+
+    Catalogue second;
+    const ImportReport r = second.import(exported, options(scheme, format));
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(second.scalar("select AMOUNT_VOLUMES || '/' || AMOUNT_COPIES from T_BOOKS where AMOUNT_COPIES is not null").toString(),
+             QStringLiteral("т. 1-2/3"));
+    QCOMPARE(second.scalar("select list(INV_NUMBER, ',') from (select INV_NUMBER from T_BETW_INV_NUMBER order by 1)").toString(),
+             QStringLiteral("10001,10002"));
+    QCOMPARE(second.scalar("select p.PREDMET from T_BETW_PREDMET bp join T_PREDMET p on p.CODE_PREDMET = bp.CODE_PREDMET").toString(),
+             QStringLiteral("Отечественная история"));
+    // Numbers the catalogue already holds are left out, and said so.
+    second.clear();
+    QSqlQuery q2(second.db());
+    QVERIFY(q2.exec("delete from T_BETW_INV_NUMBER"));
+    const ImportReport again = second.import(exported, options(scheme, format));
+    QCOMPARE(again.imported, 2);
+    const ImportReport third = second.import(exported, [&] {
+        ImportOptions o = options(scheme, format);
+        o.allowDuplicates = true;
+        return o;
+    }());
+    QCOMPARE(third.imported, 2);
+    QVERIFY2(third.problems.join(QLatin1Char('\n')).contains(QStringLiteral("инвентарный номер 10001 уже есть в каталоге")),
+             qPrintable(third.problems.join(QLatin1Char('\n'))));
+}
+
+void ExchangeTest::duplicatesByIdentity()
+{
+    Catalogue c;
+    const ImportReport once = c.import(samples(), options(Scheme::Marc21));
+    QCOMPARE(once.imported, once.records);
+    // The same file again: every record is known by its control number.
+    const ImportReport twice = c.import(samples(), options(Scheme::Marc21));
+    QCOMPARE(twice.imported, 0);
+    QCOMPARE(twice.duplicates, once.records);
+    QVERIFY2(twice.problems.value(0).contains(QStringLiteral("контрольный номер 11224466 (DLC)")),
+             qPrintable(twice.problems.value(0)));
+
+    const QByteArray other = iso({// the same number from another source is another record
+                                  {"001 11224466", "003 XYZ", "245 10$aAnother book"},
+                                  // no identity of its own: title, first author and year
+                                  {"100 1 $aJack Collins", "245 10$aHow to program a computer",
+                                   "008 910710c19910701nju           00010 eng  "},
+                                  // the same title with another author
+                                  {"100 1 $aJane Collins", "245 10$aHow to program a computer",
+                                   "008 910710c19910701nju           00010 eng  "}},
+                                 Scheme::Marc21);
+    const ImportReport r = c.import(other, options(Scheme::Marc21));
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.duplicates, 1);
+    QVERIFY2(r.problems.value(0).startsWith(QStringLiteral("Запись 2 ")), qPrintable(r.problems.value(0)));
+    QVERIFY(r.problems.value(0).contains(QStringLiteral("заглавие, первый автор и год")));
+}
+
+void ExchangeTest::whatIsNoBookIsRefused()
+{
+    Catalogue c;
+    // Name authorities: each refused with its number and why.
+    const QByteArray names = gunzip(QStringLiteral(ZEBRA_EXAMPLES "/marcxml/collection-namemrc.xml.gz"));
+    ImportReport r = c.import(names, options(Scheme::Marc21, marc::Format::MarcXml));
+    QVERIFY(r.records > 0);
+    QCOMPARE(r.imported, 0);
+    QCOMPARE(r.refused, r.records);
+    QVERIFY2(r.problems.value(0).startsWith(QStringLiteral("Запись 1: не библиографическая запись (метка/06 «z»")),
+             qPrintable(r.problems.value(0)));
+    // MARC 21 read as RUSMARC: no title anywhere, so nothing is imported and
+    // the report says the scheme looks wrong.
+    r = c.import(samples(), options(Scheme::Rusmarc));
+    QCOMPARE(r.imported, 0);
+    QVERIFY2(r.fatal.contains(QStringLiteral("схема не та")), qPrintable(r.fatal));
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 0);
+    // One record without a title among books is refused alone.
+    r = c.import(iso({{"245 10$aA"}, {"100 1 $aNobody"}, {"245 10$aC"}}, Scheme::Marc21), options(Scheme::Marc21));
+    QCOMPARE(r.imported, 2);
+    QVERIFY2(r.problems.value(0).startsWith(QStringLiteral("Запись 2: нет заглавия")), qPrintable(r.problems.value(0)));
+}
+
+void ExchangeTest::cutsAreReportedAndKept()
+{
+    Catalogue c;
+    const QString title = QString(230, QLatin1Char('t'));
+    const QString summary = QStringLiteral("Аннотация ") + QString(120, QLatin1Char('a'));
+    const ImportReport r = c.import(iso({{"245 10$aShort"}, {"245 10$a" + title, "520   $a" + summary}}, Scheme::Marc21),
+                                    options(Scheme::Marc21));
+    QCOMPARE(r.imported, 2);
+    QCOMPARE(r.problems, (QStringList{QStringLiteral("Запись 2: заглавие сокращено до 199 знаков"),
+                                      QStringLiteral("Запись 2: аннотация сокращена до 99 знаков")}));
+    QCOMPARE(c.scalar("select char_length(NAME_BOOK) from T_BOOKS where NAME_BOOK starting with 'ttt'").toInt(), 199);
+    const QList<marc::Record> out = readRecords(c.exportAll(marc::Format::MarcXml, Scheme::Marc21), marc::Format::MarcXml,
+                                                Scheme::Marc21);
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out[1].first(QStringLiteral("245"))->value(QLatin1Char('a')), title);
+    QCOMPARE(out[1].first(QStringLiteral("520"))->value(QLatin1Char('a')), summary);
+}
+
+void ExchangeTest::cancelKeepsWhatLanded()
+{
+    // The window's path: the program's connection in bulk mode, stopped
+    // after 150 of 250 records. Those stay, whole, the report says how many,
+    // and the index packed at the end finds them.
+    Catalogue c;
+    QList<QStringList> records;
+    for (int i = 0; i < 250; ++i)
+        records << QStringList{QStringLiteral("001 C-%1").arg(i), QStringLiteral("245 10$aКнига %1").arg(i),
+                               QStringLiteral("100 1 $aАвтор %1").arg(i % 7)};
+    dbkit::Database database;
+    TestDatabase::connect(database, c.name);
+    dbkit::Transaction transaction(&database);
+    transaction.start();
+    ImportReport r;
+    {
+        DbkitSession session(database, DbkitSession::Mode::Bulk);
+        Importer importer(session, options(Scheme::Marc21));
+        int seen = 0;
+        importer.onProgress = [&](qint64, qint64) { return ++seen < 150; };
+        QBuffer buffer;
+        buffer.setData(iso(records, Scheme::Marc21));
+        buffer.open(QIODevice::ReadOnly);
+        r = importer.run(buffer);
+    }
+    QVERIFY(r.cancelled);
+    QCOMPARE(r.imported, 150);
+    QVERIFY2(r.summary().contains(QStringLiteral("импорт прерван, внесённые записи остались в каталоге (150)")),
+             qPrintable(r.summary()));
+    // Durable for another attachment while ours is open, each with its author.
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 150);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS_BOOK").toInt(), 150);
+    QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'КНИГА 149')").toInt(), 1);
+    transaction.commit();
+}
+
+void ExchangeTest::examplesThroughTheCatalogue_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<marc::Format>("format");
+    for (const char* f : {"marcxml/collection-2.xml.gz", "marcxml/collection-opera-43.xml.gz",
+                          "marcxml/collection-sandburg-1.xml"})
+        QTest::newRow(f) << QStringLiteral(ZEBRA_EXAMPLES "/") + QLatin1String(f) << marc::Format::MarcXml;
+    QTest::newRow("marc21/sample-marc.gz") << QStringLiteral(ZEBRA_EXAMPLES "/marc21/sample-marc.gz") << marc::Format::Iso2709;
+}
+
+void ExchangeTest::examplesThroughTheCatalogue()
+{
+    // Zebra's example records into a catalogue and out again, unedited: sound
+    // for yaz-marcdump and xmllint, and the same data fields as came in.
+    QFETCH(QString, file);
+    QFETCH(marc::Format, format);
+    if (!m_target)
+        m_target = std::make_unique<Catalogue>();
+    Catalogue& c = *m_target;
+    c.clear();
+    const QByteArray bytes = readFile(file);
+    const ImportReport r = c.import(bytes, options(Scheme::Marc21, format));
+    QCOMPARE(r.refused, 0);
+    const QList<marc::Record> in = readRecords(bytes, format, Scheme::Marc21);
+    QCOMPARE(r.imported + r.duplicates, int(in.size()));
+    for (marc::Format out : {marc::Format::Iso2709, marc::Format::MarcXml}) {
+        const QByteArray exported = c.exportAll(out, Scheme::Marc21);
+        QCOMPARE(outsideComplaints(exported, out), QString());
+        const QList<marc::Record> back = readRecords(exported, out, Scheme::Marc21);
+        QCOMPARE(back.size(), r.imported);
+        if (r.duplicates == 0)
+            for (int i = 0; i < back.size(); ++i)
+                QCOMPARE(back[i].fields, in[i].fields);
+    }
 }
 
 QTEST_GUILESS_MAIN(ExchangeTest)

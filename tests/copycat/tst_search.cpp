@@ -13,6 +13,15 @@
 #include "marc/RecordFile.h"
 
 #include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -35,6 +44,8 @@ private slots:
     void noHits();
     void serverDown();
     void timeout();
+    void timeoutBoundsTheWhole_data();
+    void timeoutBoundsTheWhole();
     void diagnostic();
     void fetchCommand();
 
@@ -166,12 +177,97 @@ void SearchTest::timeout()
     QVERIFY(t.elapsed() < 10000);
 }
 
+namespace {
+
+// A peer on loopback that answers every connection with `head`, then one
+// more `drip` every 100 ms until it is stopped; its own thread, since the
+// search blocks the test's.
+class TricklingPeer {
+public:
+    TricklingPeer(QByteArray head, QByteArray drip)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this, head, drip] {
+            const int c = ::accept(m_listener, nullptr, nullptr);
+            if (c < 0)
+                return;
+            ::send(c, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (::send(c, drip.constData(), size_t(drip.size()), MSG_NOSIGNAL) < 0)
+                    break;
+            }
+            ::close(c);
+        });
+    }
+    ~TricklingPeer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+void SearchTest::timeoutBoundsTheWhole_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("drip");
+    // A BER sequence promising 16 MB, sent a byte at a time.
+    QTest::newRow("z39.50, a byte at a time") << int(Protocol::Z3950) << QByteArray("\x30\x84\x01\x00\x00\x00", 6)
+                                              << QByteArray("\x00", 1);
+    QTest::newRow("sru, chunked for ever") << int(Protocol::Sru)
+                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                                                         "Transfer-Encoding: chunked\r\n\r\n")
+                                           << QByteArray("1\r\n \r\n");
+}
+
+void SearchTest::timeoutBoundsTheWhole()
+{
+    QFETCH(int, protocol);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, drip);
+    TricklingPeer peer(head, drip);
+    Server s = server();
+    s.protocol = Protocol(protocol);
+    s.address = QStringLiteral("tcp:127.0.0.1:%1/Default").arg(peer.port());
+    s.timeoutSeconds = 1;
+    QElapsedTimer t;
+    t.start();
+    const SearchResult r = search(s, {SearchRequest::Title, QStringLiteral("psalms")});
+    QVERIFY2(r.error.contains(QStringLiteral("не ответил за 1 с")), qPrintable(r.error));
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+}
+
 void SearchTest::diagnostic()
 {
     Server s = server();
     s.address = m_peer.address(QStringLiteral("Nowhere"));
     const SearchResult r = search(s, {SearchRequest::Title, QStringLiteral("psalms")});
-    QVERIFY2(r.error.contains(QStringLiteral("сообщил")) && r.error.contains(QStringLiteral("109")), qPrintable(r.error));
+    // One Russian sentence with what to do, the server's own words below.
+    const QStringList lines = r.error.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("На сервере %1 нет базы, указанной в адресе: проверьте адрес в списке серверов "
+                                      "(«Серверы...»).").arg(s.name));
+    QVERIFY2(lines[1].contains(QStringLiteral("109")), qPrintable(r.error));
 }
 
 void SearchTest::fetchCommand()
@@ -195,6 +291,9 @@ void SearchTest::fetchCommand()
     QCOMPARE(admin({"--server", tcp, "--isbn", "5389062566"}, &out), 2);
     QCOMPARE(admin({"--server", tcp, "--author", "collins", "--all"}, &out), 0);
     QCOMPARE(admin({"--server", tcp, "--isbn", "0-00-000000-0"}, &out), 3);
+    // SRU takes the same documented server form.
+    QCOMPARE(admin({"--server", tcp, "--sru", "--isbn", "5389062566"}, &out), 2);
+    QVERIFY2(out.contains(QStringLiteral("Уже в каталоге")), qPrintable(out));
     QCOMPARE(admin({"--server", m_peer.address(QStringLiteral("Nowhere")), "--title", "x"}, &out), 1);
     QVERIFY2(out.contains(QStringLiteral("109")), qPrintable(out));
 

@@ -104,6 +104,19 @@ void BookListTest::criterionLists()
     QCOMPARE(data::archiveCriterionItems(), items.mid(0, 12));
     QVERIFY(data::filterStatement(-1, false).isEmpty());
     QVERIFY(data::filterStatement(14, true).isEmpty());
+    // Every statement is composed without a complaint of Qt's in the log.
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        complaints << m;
+    });
+    for (int criterion = 0; criterion < data::kCriterionCount; ++criterion)
+        for (bool archive : {false, true})
+            QVERIFY(!data::filterStatement(criterion, archive).contains(QStringLiteral("%1")));
+    qInstallMessageHandler(previous);
+    QCOMPARE(complaints, QStringList{});
+    QVERIFY(data::filterStatement(7, true).contains(QStringLiteral("L.C0DE_HEADING")));
+    QVERIFY(data::filterStatement(4, true).contains(QStringLiteral("T_AUTORS_BOOK_ARXIV L")));
 }
 
 void BookListTest::filterOverBothBookTables_data()

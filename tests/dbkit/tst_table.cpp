@@ -8,6 +8,7 @@
 #include "dbkit/Refusal.h"
 #include "dbkit/Table.h"
 
+#include <QDateTime>
 #include <QTest>
 
 using dbkit::DatasetState;
@@ -58,6 +59,39 @@ private slots:
         QCOMPARE(t.state(), DatasetState::Browse);
         QCOMPARE(t.recordCount(), 1);
         QCOMPARE(t.field("CODE_BOOK")->asInt(), 3);
+    }
+
+    void a_refused_value_is_told_in_russian_data()
+    {
+        QTest::addColumn<QVariant>("date");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("required date left empty")
+            << QVariant() << QStringLiteral("Поле D не заполнено или его значение недопустимо: запись не сохранена.");
+        QTest::newRow("a year before the first")
+            << QVariant(QDateTime(QDate(-1, 1, 1), QTime(0, 0)))
+            << QStringLiteral("Дата вне допустимых пределов (годы с 1 по 9999): запись не сохранена.");
+    }
+    void a_refused_value_is_told_in_russian()
+    {
+        QFETCH(QVariant, date);
+        QFETCH(QString, sentence);
+        DbkitFixture f(QStringLiteral("CREATE TABLE T_DATED (N INTEGER NOT NULL PRIMARY KEY, D TIMESTAMP NOT NULL);"));
+        dbkit::Table t;
+        t.setDatabase(&f.db);
+        t.setTableName(QStringLiteral("T_DATED"));
+        t.open();
+        t.append();
+        t.field("N")->setValue(1);
+        t.field("D")->setValue(date);
+        try {
+            t.post();
+            QFAIL("post succeeded");
+        } catch (const Error& e) {
+            // The sentence first, the server's own text below it.
+            QVERIFY2(e.message().startsWith(sentence), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("\n\n")), qPrintable(e.message()));
+        }
+        QCOMPARE(t.state(), DatasetState::Insert);
     }
 
     void an_unknown_table_fails_to_open()

@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QPointer>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,12 +143,12 @@ void WindowsTest::cleanup()
 void WindowsTest::serviceMenu()
 {
     TMainForm main;
-    QCOMPARE(main.Service1->title(), QStringLiteral("Сервис"));
+    QCOMPARE(main.Service1->title(), QStringLiteral("&Сервис"));
     QVERIFY(main.Service1->menuAction()->isVisible());
     QStringList captions;
     for (QAction* a : main.Service1->actions())
         captions << a->text();
-    for (const char* caption : {"Импорт MARC…", "Экспорт MARC…", "Поиск в других библиотеках…"})
+    for (const char* caption : {"&Импорт MARC…", "&Экспорт MARC…", "&Поиск в других библиотеках…"})
         QVERIFY2(captions.contains(QString::fromUtf8(caption)), qPrintable(captions.join(", ")));
     // It comes after "Справочники".
     const QList<QAction*> top = main.MainMenu1->actions();
@@ -186,6 +188,24 @@ void WindowsTest::importWindow()
     QCOMPARE(m_db->count("select count(*) from T_PUBLISHING_HOUSE"), 2);
     QCOMPARE(m_db->count("select count(*) from T_AUTORS"), 1);
     QCOMPARE(m_db->count("select count(*) from T_BOOKS"), 5);
+    // The index triggers were off and the index was packed once at the end:
+    // quick find sees the new books.
+    QCOMPARE(m_db->count("select count(*) from T_FIND_NEW"), 0);
+    DM_frm->quickFind(0, QStringLiteral("ИСТОРИЯ РОССИИ"));
+    QCOMPARE(DM_frm->qBooks_Find->recordCount(), 1);
+
+    // The same file again: asked once for the whole file, and the answer holds.
+    m_dialogs->answerConfirm(false);
+    QTest::mouseClick(w.bImport, Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(uikit::ScriptedDialogs::Kind::Confirm), 1);
+    QVERIFY2(w.mReport->toPlainText().contains(QStringLiteral("внесено в каталог: 0, дубликатов: 2")),
+             qPrintable(w.mReport->toPlainText()));
+    m_dialogs->answerConfirm(true);
+    QTest::mouseClick(w.bImport, Qt::LeftButton);
+    QCOMPARE(m_dialogs->count(uikit::ScriptedDialogs::Kind::Confirm), 2);
+    QVERIFY2(w.mReport->toPlainText().contains(QStringLiteral("внесено в каталог: 2, дубликатов: 0")),
+             qPrintable(w.mReport->toPlainText()));
+    QCOMPARE(m_db->count("select count(*) from T_BOOKS"), 7);
 
     // A file that is not there is said so.
     w.eFile->setText(m_dir.filePath(QStringLiteral("none.mrc")));
@@ -297,6 +317,30 @@ void WindowsTest::searchFailures()
     QTRY_VERIFY_WITH_TIMEOUT(!w->searching(), 15000);
     QVERIFY2(w->lStatus->text().contains(QStringLiteral("недоступен")), qPrintable(w->lStatus->text()));
     QVERIFY(w->bFind->isEnabled());
+    // A search of a server that keeps silent is given up on by Esc (the
+    // window stays), and its late answer is not shown.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QSettings settings(TfCopyCatalog::settingsFile, QSettings::IniFormat);
+    const QList<copycat::Server> kept = copycat::loadServers(settings);
+    copycat::saveServers(settings, kept + QList<copycat::Server>{{QStringLiteral("Молчащий"),
+        QStringLiteral("127.0.0.1:%1/Default").arg(silent.serverPort()), copycat::Protocol::Z3950,
+        QStringLiteral("usmarc"), 30}});
+    settings.sync();
+    QPointer<TfCopyCatalog> waiting = new TfCopyCatalog(m_frame.get());
+    copycat::saveServers(settings, kept);
+    waiting->cbServer->setCurrentIndex(int(kept.size()));
+    m_frame->setActiveSubWindow(uikit::MdiChild::subWindowOf(waiting));
+    waiting->eFind->setFocus();
+    QTest::keyClicks(waiting->eFind, QStringLiteral("0-00-000000-0"));
+    QTest::keyClick(waiting->eFind, Qt::Key_Return);
+    QVERIFY(waiting->searching() && waiting->bCancel->isEnabled());
+    QTest::keyClick(waiting->eFind, Qt::Key_Escape);
+    QTRY_VERIFY(!waiting->searching());  // the button's shortcut clicks it a moment later
+    QVERIFY(waiting->bFind->isEnabled() && !waiting->bCancel->isEnabled());
+    QCOMPARE(waiting->lStatus->text(), QStringLiteral("Поиск на сервере Молчащий отменён"));
+    QTest::qWait(100);
+    QVERIFY(waiting);
 
     w->eFind->clear();
     QTest::mouseClick(w->bFind, Qt::LeftButton);
@@ -308,8 +352,21 @@ void WindowsTest::serverList()
     QSettings settings(TfCopyCatalog::settingsFile, QSettings::IniFormat);
     TfServers w(copycat::loadServers(settings));
     w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.grServers->rowCount(), 3);
+    // Enter is "OK", not one more "Новый сервер".
+    QVERIFY(w.bOk->isDefault());
+    QVERIFY(!w.bAdd->autoDefault());
     QTest::mouseClick(w.bAdd, Qt::LeftButton);
+    // The new row's address is open for typing; typing into a chosen cell edits it.
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    w.grServers->setCurrentCell(3, 0);
+    w.grServers->setFocus();
+    QTest::keyClick(w.grServers, Qt::Key_X);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(w.isVisible());
     w.grServers->item(3, 0)->setText(QStringLiteral("РГБ"));
     w.grServers->item(3, 1)->setText(QStringLiteral("sru.example.ru:80/rsl"));
     static_cast<QComboBox*>(w.grServers->cellWidget(3, 2))->setCurrentText(QStringLiteral("SRU"));

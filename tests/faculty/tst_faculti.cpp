@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -84,6 +85,8 @@ private slots:
     void reportOfASubject();
     void reportWithNoSubject();
     void menuAndDotsOpenNewWindows();
+    void enteringAPageOpensNoEditor();
+    void theCascadeFollowsTheKeyboard();
 };
 
 void FacultiTest::designedTexts()
@@ -360,6 +363,76 @@ void FacultiTest::menuAndDotsOpenNewWindows()
     QCOMPARE(f.dm->CurrentRefQuery, f.dm->tPredmet);
     for (QMdiSubWindow* s : main.mdiArea()->subWindowList())
         delete s;
+}
+
+void FacultiTest::enteringAPageOpensNoEditor()
+{
+    FacultyFixture f;
+    TfFaculti* w = f.open<TfFaculti>();
+    QTabBar* tabs = w->PageControl1->tabBar();
+    const QString first = f.value("select NAME_BOOK from T_BOOKS where CODE_BOOK = 10").toString();
+    // Into "Книги" by key, a stray key, back to "Статистика" by a click.
+    w->DBGrid1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet3);
+    QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    w->GridAllCarts->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+    QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(w->PageControl1->currentWidget(), w->TabSheet1);
+    QVERIFY(f.errors().isEmpty());
+    QCOMPARE(f.value("select NAME_BOOK from T_BOOKS where CODE_BOOK = 10").toString(), first);
+    QCOMPARE(f.count("select count(*) from T_BOOKS where NAME_BOOK = 'Z'"), 0);
+
+    // A cell the librarian chose edits on typing; F2 edits the cell in view.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    const int row = int(columnTexts(w->GridAllCarts).indexOf(QStringLiteral("Химия")));
+    clickRow(w->GridAllCarts, row);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    typeText(editor, QStringLiteral("Химия общая"));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(f.value("select NAME_BOOK from T_BOOKS where CODE_BOOK = 30").toString(), QStringLiteral("Химия общая"));
+}
+
+void FacultiTest::theCascadeFollowsTheKeyboard()
+{
+    FacultyFixture f;
+    TfFaculti* w = f.open<TfFaculti>();
+    clickText(w->DBGrid1, QStringLiteral("Физический"));
+    clickText(w->grSubFaculti, QStringLiteral("Кафедра оптики"));
+    clickText(w->DBGrid3, QStringLiteral("Оптотехника"));
+    // Down in the subject list lists the books of the subject moved to.
+    clickText(w->DBGrid4, QStringLiteral("Общая физика"));
+    QCOMPARE(codes(f.dm->tBooks), QList<int>{10});
+    QTest::keyClick(w->DBGrid4, Qt::Key_Down);
+    QCOMPARE(codes(f.dm->tBooks), QList<int>{20});
+    // Down in the department list: the specialities follow, subjects close.
+    QTest::keyClick(w->grSubFaculti, Qt::Key_Down);
+    QCOMPARE(listed(w->DBGrid3), QStringList{});
+    QCOMPARE(listed(w->DBGrid4), QStringList{"<closed>"});
+    QTest::keyClick(w->grSubFaculti, Qt::Key_Up);
+    QCOMPARE(listed(w->DBGrid3), (QStringList{"Оптотехника", "Лазеры"}));
+    // Down in the faculty list: its departments, the lists below closed.
+    QTest::keyClick(w->DBGrid1, Qt::Key_Down);
+    QCOMPARE(listed(w->grSubFaculti), QStringList{"Кафедра органики"});
+    QCOMPARE(listed(w->DBGrid3), QStringList{"<closed>"});
+    // Moved by the navigator of another window, the list below follows too.
+    QVERIFY(f.dm->tFaculti->locate(QStringLiteral("CODE_FACULTY"), 1));
+    QCOMPARE(listed(w->grSubFaculti), (QStringList{"Кафедра оптики", "Кафедра механики"}));
+
+    // The report's heading names one faculty and its own department.
+    QTest::keyClick(w->grSubFaculti, Qt::Key_Down);
+    const auto report = PreviewCapture::run([&] { QTest::mouseClick(w->Print, Qt::LeftButton); });
+    QVERIFY(report);
+    const QString text = PreviewCapture::pdfText(*report, f.db.programDir + QStringLiteral("keys.pdf"));
+    QVERIFY(text.contains(QStringLiteral("Физический")));
+    QVERIFY(text.contains(QStringLiteral("Кафедра механики")));
+    QVERIFY(!text.contains(QStringLiteral("Химический")));
+    QVERIFY(!text.contains(QStringLiteral("Оптотехника")));
+    QVERIFY(f.errors().isEmpty());
 }
 
 QTEST_MAIN(FacultiTest)

@@ -10,6 +10,8 @@
 #include "dbkit/Query.h"
 #include "dbkit/Transaction.h"
 #include "labels/Barcode.h"
+#include "reportkit/Units.h"
+#include "labels/LabelDrawing.h"
 #include "labels/LabelReader.h"
 #include "labels/LabelSheet.h"
 #include "reportkit/PdfExporter.h"
@@ -108,6 +110,7 @@ private slots:
     void sheetGeometryFromThePdf_data();
     void sheetGeometryFromThePdf();
     void spineLabelHasTheIndexOverTheAuthorSign();
+    void everyInventoryNumberHasTheSameCaption();
     void naturalOrder_data();
     void naturalOrder();
     void readerAndCommandOnACatalogue();
@@ -284,6 +287,31 @@ void LabelsTest::spineLabelHasTheIndexOverTheAuthorSign()
     QVERIFY(w[0].rectPt.bottom() <= w[1].rectPt.top());
     const QRectF label = mmToPt(run.layout.labelRect(0));
     QVERIFY(label.contains(w[0].rectPt) && label.contains(w[1].rectPt));
+}
+
+void LabelsTest::everyInventoryNumberHasTheSameCaption()
+{
+    labels::LabelRun run;
+    run.layout = *SheetLayout::byName(QStringLiteral("a4-3x8"));
+    run.items = {{100501, QStringLiteral("Латинский"), QStringLiteral("100501"), {}, {}},
+                 {100502, QStringLiteral("Кириллический"), QStringLiteral("Ф-100502"), {}, {}},
+                 {100503, QStringLiteral("Без номера"), {}, {}, {}}};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("captions.pdf"));
+    QVERIFY(reportkit::PdfExporter::write(labels::prepareLabels(run), pdf));
+    QStringList texts;
+    for (const Word& w : words(pdf, 1))
+        texts << w.text;
+    const QString all = texts.join(QLatin1Char(' '));
+    QVERIFY2(all.contains(QStringLiteral("Инв. № 100501")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Инв. № Ф-100502")), qPrintable(all));
+    QCOMPARE(texts.count(QStringLiteral("Инв.")), 2);
+    // The book code's bars stand the same height on every label of a size,
+    // with a number or without.
+    const QRectF inner(0, 0, reportkit::mmToUnits(66), reportkit::mmToUnits(33));
+    const auto rows = labels::LabelDrawing::barcodeRows(inner);
+    QVERIFY(rows.bars.height() > 0 && rows.inventory.height() > 0);
+    QVERIFY(rows.inventory.bottom() <= inner.bottom() + 1e-6);
 }
 
 void LabelsTest::naturalOrder_data()

@@ -119,6 +119,22 @@ void ServiceWindowsTest::labelsForTheCurrentBookTheListAndARange()
     QTest::mouseClick(w->bPreview, Qt::LeftButton);
     QVERIFY(!w->preview());
     QCOMPARE(f->messages(), QStringList{QStringLiteral("Этикетки|Нет книг для этикеток")});
+
+    // Many labels are prepared only when the librarian says yes ("Нет" is
+    // the default answer).
+    TfLabels::askAbove = 5;
+    pick(w->rbList);
+    w->cbLayout->setCurrentIndex(w->cbLayout->findData(QStringLiteral("a4-3x8")));
+    w->seStart->setValue(20);  // the six reach onto a second sheet
+    f->dialogs.answerConfirm(false);
+    QTest::mouseClick(w->bPreview, Qt::LeftButton);
+    QVERIFY(!w->preview());
+    QCOMPARE(f->dialogs.calls(uikit::ScriptedDialogs::Kind::Confirm).last().text,
+             QStringLiteral("Будет подготовлено этикеток: 6 (листов: 2). Продолжить?"));
+    f->dialogs.answerConfirm(true);
+    QTest::mouseClick(w->bPreview, Qt::LeftButton);
+    TfLabels::askAbove = 500;
+    QVERIFY(w->preview());
 }
 
 void ServiceWindowsTest::aScannedLabelFindsTheBookInTheCard()

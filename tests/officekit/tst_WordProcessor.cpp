@@ -30,21 +30,23 @@ private slots:
 
     void print_data()
     {
+        QTest::addColumn<bool>("installed");
         QTest::addColumn<bool>("printer");
         QTest::addColumn<bool>("started");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<bool>("crashed");
         QTest::addColumn<QString>("error"); // empty: success
 
-        QTest::newRow("printed") << true << true << 0 << false << "";
-        QTest::newRow("no printer") << false << true << 0 << false << "Принтер не найден";
-        QTest::newRow("cannot start") << true << false << 0 << false << "Не удалось запустить команду печати lp";
-        QTest::newRow("non-zero exit") << true << true << 2 << false << "(код 2):\nlp: oops";
-        QTest::newRow("crashed") << true << true << 0 << true << "завершилась аварийно";
+        QTest::newRow("printed") << true << true << true << 0 << false << "";
+        QTest::newRow("no printer") << true << false << true << 0 << false << "Принтер не найден";
+        QTest::newRow("cannot start") << true << true << false << 0 << false << "Не удалось запустить команду печати lp";
+        QTest::newRow("non-zero exit") << true << true << true << 2 << false << "(код 2):\nlp: oops";
+        QTest::newRow("crashed") << true << true << true << 0 << true << "завершилась аварийно";
     }
 
     void print()
     {
+        QFETCH(bool, installed);
         QFETCH(bool, printer);
         QFETCH(bool, started);
         QFETCH(int, exitCode);
@@ -55,6 +57,7 @@ private slots:
         WordProcessor wp;
         wp.setPrintCommand({"lp", "-n", "1"});
         wp.setPrinterProbe([&] { return printer; });
+        wp.setProgramProbe([&](const QString&) { return installed; });
         wp.setRunner([&](const QString& program, const QStringList& arguments) {
             calls.append({program, arguments});
             return WordProcessor::RunResult{started, exitCode, crashed, "lp: oops\n"};
@@ -66,7 +69,7 @@ private slots:
             QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
             QVERIFY2(e.message().contains(error), qPrintable(e.message()));
         }
-        if (!printer) {
+        if (!printer || !installed) {
             QVERIFY(calls.isEmpty());
         } else {
             QCOMPARE(calls.size(), 1);

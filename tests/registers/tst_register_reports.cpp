@@ -29,7 +29,8 @@ const QStringList kSeed = {
     "insert into T_AUTORS_BOOK values (10, 2, 1)",
     "insert into INVENT_BOOK (CODE_BOOK, INV_NUMBER, PRISE, NOMER_RECORD) values (10, 'И-1', '12 р.', 4)",
     "insert into INVENT_BOOK (CODE_BOOK, INV_NUMBER, NOMER_ACTA_VYB) values (10, 'И-2', 'акт 7')",
-    "insert into INVENT_BOOK (CODE_BOOK, SERIAL_NUMBER) values (20, '15')",
+    "update INVENT_BOOK set PRISE = '11620.00' where INV_NUMBER = 'И-2'",
+    "insert into INVENT_BOOK (CODE_BOOK, SERIAL_NUMBER, PRISE) values (20, '15', '1620.00')",
     "insert into INVENT_BOOK (CODE_BOOK, SERIAL_NUMBER) values (30, '16')",
     "insert into INVENT_BOOK (CODE_BOOK, SERIAL_NUMBER) values (40, '17')",
     "insert into T_SUM_BOOK1 (DATA, SOURCE, COPIES) values ('05.02.2003', 'дар', 3)",
@@ -53,6 +54,9 @@ private slots:
     void registrationBookShowsArchivedAndMissingBooks();
     void filteredRegisterPrintsItsRows();
     void sumBookPartsFollowThePageFilter();
+    void sumBookPrintsLongTextsWhole();
+    void aPriceIsPrintedWhole_data();
+    void aPriceIsPrintedWhole();
 
 private:
     void showRegister(data::Register which, int crit = -1, const QString& fin = QString());
@@ -92,7 +96,7 @@ void TstRegisterReports::inventoryBookPrintsOneAuthorPerRow()
     const QStringList lines = csvLines(form.prepare());
     QCOMPARE(lines.size(), 3);
     QVERIFY2(lines[1].contains(",4,И-1,Физика,Иванов И. И.,1999,12 р.,"), qPrintable(lines[1]));
-    QVERIFY2(lines[2].contains(",И-2,Физика,Иванов И. И.,1999,,акт 7"), qPrintable(lines[2]));
+    QVERIFY2(lines[2].contains(",И-2,Физика,Иванов И. И.,1999,11620.00,акт 7"), qPrintable(lines[2]));
     QVERIFY(!lines.join('\n').contains("Петров"));
     // The authors still show the book of the row the walk ended on.
     QCOMPARE(dm->t_autors_book_inv->field("CODE_BOOK")->asInt(), 10);
@@ -160,6 +164,59 @@ void TstRegisterReports::sumBookPartsFollowThePageFilter()
     const QStringList receipt = csvLines(receipts.QuickRepSumBook1->prepare());
     QCOMPARE(receipt.size(), 2);
     QVERIFY2(receipt[1].startsWith("05.02.2003,,дар,,3,"), qPrintable(receipt[1]));
+}
+
+void TstRegisterReports::sumBookPrintsLongTextsWhole()
+{
+    dbkit::Table* book = dm->tSumBook;
+    book->setFilter("(source is  not NULL) or (number_dokument is  not NULL )");
+    book->setFiltered(true);
+    book->append();
+    book->field("DATA")->setValue(QDateTime(QDate(2027, 6, 30), QTime(15, 0)));
+    book->field("SOURCE")->setValue(QStringLiteral("Книготорговая база областного коллектора"));
+    book->field("NUMBER_DOKUMENT")->setValue(QStringLiteral("Счёт-фактура № 318 от 30.06.2027"));
+    book->field("COPIES")->setValue(1620);
+    book->post();
+    reports::TfQuickRepSumBook1 receipts;
+    receipts.setDataset(book);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("part1.pdf");
+    QVERIFY(reportkit::PdfExporter::write(receipts.QuickRepSumBook1->prepare(), path));
+    // The cells wrap and the line grows: every word is printed, the date
+    // of the entry as a date.
+    const QString text = sample::pdfText(path).simplified();
+    for (const char* word : {"Книготорговая", "коллектора", "Счёт-фактура", "318", "1620"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), word);
+    QCOMPARE(text.count(QStringLiteral("30.06.2027")), 2);
+    QVERIFY2(!text.contains(QStringLiteral("15:00")), qPrintable(text));
+    book->remove();
+}
+
+void TstRegisterReports::aPriceIsPrintedWhole_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("inventory book") << int(data::Register::Inventory) << "11620.00";
+    QTest::newRow("registration book") << int(data::Register::Registration) << "1620.00";
+}
+
+void TstRegisterReports::aPriceIsPrintedWhole()
+{
+    QFETCH(int, which);
+    QFETCH(QString, price);
+    showRegister(data::Register(which));
+    std::unique_ptr<reports::TfQuickRepRegister> form;
+    if (data::Register(which) == data::Register::Inventory)
+        form = std::make_unique<reports::TfQuickRepInventBook>();
+    else
+        form = std::make_unique<reports::TfQuickRepIRegBook>();
+    form->setDatasets(dm->tInventBook, dm->t_autors_book_inv);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prices.pdf");
+    QVERIFY(reportkit::PdfExporter::write(form->prepare(), path));
+    const QString text = sample::pdfText(path);
+    QVERIFY2(text.contains(price), qPrintable(text));
+    showRegister(data::Register::Inventory);
 }
 
 QTEST_MAIN(TstRegisterReports)

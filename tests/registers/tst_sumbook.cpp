@@ -5,11 +5,14 @@
 #include "forms/Add.h"
 #include "registers/SumBook.h"
 #include "reportkit/CsvExporter.h"
+#include "reportkit/PdfExporter.h"
 #include "reports/TfQuickRepSumBook.h"
 #include "uikit/DbLookupComboBox.h"
 #include "uikit/DbNavigator.h"
 
 #include <QLabel>
+#include <QDir>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -178,10 +181,12 @@ void TstSumBook::countsAQuarter()
     QVERIFY(f->messages().isEmpty() && f->errors().isEmpty());
     QCOMPARE(totals(f->dm).mid(3), (QStringList{"Поступило за 1 кв. 2003 15", "Выбыло за 1 кв. 2003 3",
                                                 "Состоит на 1 кв. 2003 112"}));
-    // Kopecks are not carried; the lost copies make the reason column negative.
-    QCOMPARE(stored(*f, "Поступило за 1 кв. 2003", "PRISE_KOP"), 130);
-    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_KOP"), 220);
-    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_RUB"), 5000);
+    // Every 100 kopecks are carried into a rouble; the lost copies make the
+    // reason column negative.
+    QCOMPARE(stored(*f, "Поступило за 1 кв. 2003", "PRISE_RUB"), 1);
+    QCOMPARE(stored(*f, "Поступило за 1 кв. 2003", "PRISE_KOP"), 30);
+    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_KOP"), 20);
+    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_RUB"), 5002);
     QCOMPARE(stored(*f, "Выбыло за 1 кв. 2003", "LOSS"), 3);
     QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "LOSS"), -3);
     // The quarter's receipt on 31.03 at 23:00 counts; the one on 01.04 does not.
@@ -199,7 +204,7 @@ void TstSumBook::quarterWithoutEntriesKeepsTheState()
     QCOMPARE(stored(*f, "Поступило за 3 кв. 2003", "COPIES"), 0);
     QCOMPARE(stored(*f, "Выбыло за 3 кв. 2003", "COPIES"), 0);
     QCOMPARE(stored(*f, "Состоит на 3 кв. 2003", "COPIES"), 114);  // 112 + the second quarter's 2
-    QCOMPARE(stored(*f, "Состоит на 3 кв. 2003", "PRISE_KOP"), 220);
+    QCOMPARE(stored(*f, "Состоит на 3 кв. 2003", "PRISE_KOP"), 20);
 }
 
 void TstSumBook::missingOrMistypedPreviousState_data()
@@ -236,13 +241,37 @@ void TstSumBook::recountAfterALateReceipt()
     b->field("PRISE_KOP")->setValue(5);
     w->pcIBooks->setCurrentWidget(w->tsSumBook3);  // posts the receipt
     QCOMPARE(b->state(), dbkit::DatasetState::Browse);
+    // Declined, the recount writes nothing.
+    const QStringList before = totals(f->dm);
+    f->dialogs.answerConfirm(false);
     count(w, 1, 2003);
+    QCOMPARE(f->dialogs.calls(uikit::ScriptedDialogs::Kind::Confirm).last().text,
+             QStringLiteral("Итоги за 1 кв. 2003 уже подсчитаны. Подсчитать заново и заменить их записи?"));
+    QCOMPARE(totals(f->dm), before);
+    // Accepted, it replaces the quarter's three records.
+    f->dialogs.answerConfirm(true);
+    count(w, 1, 2003);
+    QCOMPARE(f->dialogs.count(uikit::ScriptedDialogs::Kind::Confirm), 2);
+    QCOMPARE(totals(f->dm).mid(3), (QStringList{"Поступило за 1 кв. 2003 19", "Выбыло за 1 кв. 2003 3",
+                                                "Состоит на 1 кв. 2003 116"}));
+    QCOMPARE(f->db.count("select count(*) from T_SUM_BOOK1 where STATISTIKA like '% 1 кв. 2003'"), 3);
     QCOMPARE(stored(*f, "Поступило за 1 кв. 2003", "COPIES"), 19);
     QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "COPIES"), 116);
-    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_KOP"), 225);
+    QCOMPARE(stored(*f, "Состоит на 1 кв. 2003", "PRISE_KOP"), 25);
     // The next quarter builds on the recounted state.
     count(w, 2, 2003);
     QCOMPARE(stored(*f, "Состоит на 2 кв. 2003", "COPIES"), 118);
+    // The printed third part holds the one state of the quarter, carried.
+    reports::TfQuickRepSumBook3 part3;
+    part3.setDataset(f->dm->tSumBook);
+    const QString path = QDir::temp().filePath(QStringLiteral("sumbook-part3-%1.pdf").arg(QCoreApplication::applicationPid()));
+    QVERIFY(reportkit::PdfExporter::write(part3.report().prepare(), path));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(printed.count(QStringLiteral("Состоит на 1 кв. 2003")), 1);
+    QVERIFY2(!printed.contains(QStringLiteral("225")), qPrintable(printed));
 }
 
 void TstSumBook::failureAtTheThirdRecordLeavesNothing()

@@ -84,9 +84,13 @@ void TstSumStatistics::stateAfter_data()
     QTest::addColumn<SumRow>("withdrawals");
     QTest::addColumn<SumRow>("state");
     // Index 1 is roubles, 2 kopecks, 29..33 the withdrawal reasons.
-    QTest::newRow("kopecks are not carried")
-        << row({{0, 100}, {1, 2500}, {2, 80}}) << row({{0, 10}, {1, 300}, {2, 75}}) << row({})
-        << row({{0, 110}, {1, 2800}, {2, 155}});
+    QTest::newRow("every 100 kopecks make a rouble")
+        << row({{0, 100}, {1, 2500}, {2, 80}}) << row({{0, 10}, {1, 300}, {2, 275}}) << row({})
+        << row({{0, 110}, {1, 2803}, {2, 55}});
+    QTest::newRow("a negative amount carries likewise")
+        << row({{1, 10}, {2, 20}}) << row({}) << row({{1, 12}, {2, 70}}) << row({{1, -2}, {2, -50}});
+    QTest::newRow("kopecks borrow from the roubles")
+        << row({{1, 10}, {2, 20}}) << row({}) << row({{2, 70}}) << row({{1, 9}, {2, 50}});
     QTest::newRow("columns may go negative")
         << row({{0, 3}, {2, 10}}) << row({}) << row({{0, 5}, {2, 40}, {29, 2}})
         << row({{0, -2}, {2, -30}, {29, -2}});

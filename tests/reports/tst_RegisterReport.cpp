@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
+
 using namespace reportkit;
 using reports::RegisterReport;
 
@@ -107,12 +109,12 @@ void TstRegisterReport::columns_data()
         << RegisterReport::Inventory
         << QStringList{"Дата", "Номер записи \nв книге сум. учета", "Инвентарный\nномер", "Название", "Автор", "Год",
                        "Цена", "Номер акта \nвыбытия"}
-        << QList<double>{31, 34, 24, 88, 44, 10, 11, 29} << "lccllccc";
+        << QList<double>{31, 34, 24, 88, 44, 10, 17, 29} << "lccllccc";  // the price takes the spare width
     QTest::newRow("registration")
         << RegisterReport::Registration
         << QStringList{"Дата", "Порядковый\nномер ", "Название", "Автор", "Год", "Количество",
                        "Номер записи\nв книги сум. учета", "Цена", "Номер акта \nвыбытия"}
-        << QList<double>{31, 23, 75, 44, 10, 21, 34, 9, 23} << "ccllccccc";
+        << QList<double>{31, 23, 75, 44, 10, 21, 34, 16, 23} << "ccllccccc";
 }
 
 void TstRegisterReport::columns()
@@ -131,6 +133,8 @@ void TstRegisterReport::columns()
         texts << c.text;
     QCOMPARE(texts, captions);
     QCOMPARE(r.columns.size(), widths.size());
+    // Every column within the page (A4 landscape less its margins).
+    QVERIFY(std::accumulate(widths.begin(), widths.end(), 0.0) <= 277);
     for (int i = 0; i < widths.size(); ++i) {
         QCOMPARE(r.columns[i].widthMm, widths[i]);
         QCOMPARE(bool(r.columns[i].alignment & Qt::AlignHCenter), centred[i] == QLatin1Char('c'));

@@ -54,7 +54,7 @@ private slots:
     void columnsFitTheContentWidth();
     void headerLevels();
     void totalsLabelAsWideAsTheFourReceiptColumns();
-    void detailIsOneCentredLine();
+    void detailGrowsWithItsTexts();
     void valuesPrintAsStored();
     void emptyParts_data();
     void emptyParts();
@@ -177,7 +177,7 @@ void TstSumBookReport::totalsLabelAsWideAsTheFourReceiptColumns()
         QCOMPARE(t.columns[1 + i].leftMm, r.columns[4 + i].leftMm);
 }
 
-void TstSumBookReport::detailIsOneCentredLine()
+void TstSumBookReport::detailGrowsWithItsTexts()
 {
     QStringList longSource = record(QString(), "05.02.2003 00:00");
     longSource[3] = "Книжная палата Российской Федерации, отдел обязательного экземпляра";
@@ -187,14 +187,16 @@ void TstSumBookReport::detailIsOneCentredLine()
     book.setSource(&source);
     const PreparedReport r = book.QuickRep.prepare();
     QCOMPARE(r.details.size(), 2);
-    QCOMPARE(r.details[0].heightMm, r.details[1].heightMm);
+    // A long source wraps and its line grows; nothing of it is cut.
+    QVERIFY(r.details[1].heightMm > r.details[0].heightMm);
     for (const PreparedCell& c : r.details[1].cells) {
         QVERIFY(c.alignment & Qt::AlignHCenter);
         QVERIFY(!c.framed);
     }
-    // The day of the entry; the source keeps its text, printed as far as it fits.
     QCOMPARE(r.details[1].cells[0].text, "05.02.2003");
     QCOMPARE(r.details[1].cells[2].text, longSource[3]);
+    QVERIFY(r.details[1].cells[2].lines.size() > 1);
+    QCOMPARE(r.details[1].cells[2].lines.join(' ').simplified(), longSource[3]);
 }
 
 void TstSumBookReport::valuesPrintAsStored()

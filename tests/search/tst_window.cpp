@@ -60,6 +60,7 @@ private slots:
     void emptyPatternAndCriterionChange();
     void searchOnTheButtonOnly();
     void locatingAFoundBook();
+    void locatingByKeyboardAndScanner();
     void aFoundBookTheFiltersLeftOutMovesNothing();
     void cardOpensOnEveryClick();
     void printingAnEmptyList();
@@ -236,6 +237,41 @@ void SearchWindowTest::locatingAFoundBook()
     clickCell(w->GridFind, 0);
     QCOMPARE(f->currentCode(), 30);
     QCOMPARE(w->DBGrid8->model()->rowCount(), 1);  // its one author follows
+}
+
+void SearchWindowTest::locatingByKeyboardAndScanner()
+{
+    TfSearch* w = f->open();
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    QTest::mouseClick(w->rbFind2, Qt::LeftButton);
+    w->cbFind->setCurrentIndex(5);  // "штрих-код"
+    // The scanner: the code, then Enter. 12 is found among 112, 123, 1203.
+    w->EditFind->setFocus();
+    typeInto(w->EditFind, QStringLiteral("12"));
+    QTest::keyClick(w->EditFind, Qt::Key_Return);
+    QCOMPARE(f->dm->qBooks_Find->recordCount(), 4);
+    QCOMPARE(f->currentCode(), 12);
+    QCOMPARE(f->dm->qBooks_Find->field("Q_CODE_BOOK")->asInt(), 12);
+
+    // In the found list the arrows, Enter and Space locate the book.
+    const auto found = [&] { return f->dm->qBooks_Find->field("Q_CODE_BOOK")->asInt(); };
+    w->GridFind->setFocus();
+    QTest::keyClick(w->GridFind, Qt::Key_End);
+    QCOMPARE(f->currentCode(), found());
+    QTest::keyClick(w->GridFind, Qt::Key_Up);
+    QCOMPARE(f->currentCode(), found());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        QVERIFY(f->books()->locate("CODE_BOOK", 30));
+        QTest::keyClick(w->GridFind, key);
+        QCOMPARE(f->currentCode(), found());
+    }
+    // With "после нажатия кнопки", Enter in the pattern box searches.
+    w->cbFind->setCurrentIndex(0);
+    typeInto(w->EditFind, QStringLiteral("меха"));
+    QVERIFY(!columnTexts(w->GridFind).contains(QStringLiteral("Механика")));
+    QTest::keyClick(w->EditFind, Qt::Key_Enter);
+    QCOMPARE(columnTexts(w->GridFind), QStringList{"Механика"});
+    QVERIFY(w->isVisible());
 }
 
 void SearchWindowTest::aFoundBookTheFiltersLeftOutMovesNothing()

@@ -64,6 +64,10 @@ private slots:
     void restoringFromMinimizedShowsEverything();
     void closingStoresTheEntryBeingTyped();
     void aRejectedEntryKeepsTheEditorOpen();
+    void aPendingEntryIsStoredBeforeTheListCloses_data();
+    void aPendingEntryIsStoredBeforeTheListCloses();
+    void aSecondEntryOfTheSameNameIsAsked_data();
+    void aSecondEntryOfTheSameNameIsAsked();
 
 private:
     // A configured editor after its first paint.
@@ -310,6 +314,87 @@ void AddTest::aRejectedEntryKeepsTheEditorOpen()
     QCOMPARE(m_dialogs->count(Kind::Error), 1);
     QCOMPARE(DM_frm->tIssue->state(), dbkit::DatasetState::Insert);
     QCOMPARE(m_cat->count("select count(*) from T_ISSUE"), 2);
+}
+
+void AddTest::aPendingEntryIsStoredBeforeTheListCloses_data()
+{
+    QTest::addColumn<int>("list");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("bySearch");
+    QTest::newRow("series, searched") << int(TfAdd::Series) << "T_SERIES" << true;
+    QTest::newRow("author signs, searched") << int(TfAdd::AutorsSign) << "T_AUTORS_SIGN" << true;
+    QTest::newRow("series, repainted") << int(TfAdd::Series) << "T_SERIES" << false;
+}
+
+void AddTest::aPendingEntryIsStoredBeforeTheListCloses()
+{
+    QFETCH(int, list);
+    QFETCH(QString, table);
+    QFETCH(bool, bySearch);
+    TfAdd* editor = openSettled(TfAdd::RefList(list));
+    m_main->mdiArea()->setActiveSubWindow(editor->subWindow());
+    // "+", the name, Enter: the row is still marked as new.
+    QTest::mouseClick(editor->DBNavigator1->button(uikit::DbNavigator::Insert), Qt::LeftButton);
+    editor->tGrid->setFocus();
+    QTest::keyClick(editor->tGrid, Qt::Key_F2);
+    typeText(QApplication::focusWidget(), QStringLiteral("Тестовая"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(DM_frm->CurrentRefQuery->state(), dbkit::DatasetState::Insert);
+    if (bySearch) {
+        QTest::mouseClick(editor->EditFind, Qt::LeftButton);
+        typeText(editor->EditFind, QStringLiteral("тест"));
+    } else {
+        editor->FormPaint();
+    }
+    QCOMPARE(m_dialogs->count(Kind::Error), 0);
+    QCOMPARE(m_cat->count(QStringLiteral("select count(*) from %1 where %2 = 'Тестовая'")
+                              .arg(table, editor->tGrid->columns().first().fieldName)),
+             1);
+    QCOMPARE(DM_frm->CurrentRefQuery->state(), dbkit::DatasetState::Browse);
+    QVERIFY(values(DM_frm->CurrentRefQuery, editor->tGrid->columns().first().fieldName)
+                .contains(QStringLiteral("Тестовая")));
+}
+
+void AddTest::aSecondEntryOfTheSameNameIsAsked_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("kept") << true << 2;
+    QTest::newRow("declined: the entry stays open") << false << 1;
+}
+
+void AddTest::aSecondEntryOfTheSameNameIsAsked()
+{
+    QFETCH(bool, keep);
+    QFETCH(int, stored);
+    TfAdd* editor = openSettled(TfAdd::PublishingHouse);
+    m_main->mdiArea()->setActiveSubWindow(editor->subWindow());
+    QTest::mouseClick(editor->DBNavigator1->button(uikit::DbNavigator::Insert), Qt::LeftButton);
+    editor->tGrid->setFocus();
+    QTest::keyClick(editor->tGrid, Qt::Key_F2);
+    // Another letter case and a trailing blank are the same name.
+    typeText(QApplication::focusWidget(), QStringLiteral("мир "));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    m_dialogs->answerConfirm(keep);
+    QPointer<TfAdd> guard = editor;
+    QCOMPARE(editor->subWindow()->close(), keep);
+    const auto asked = m_dialogs->calls(Kind::Confirm);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().text, QStringLiteral("«мир» уже есть в списке. Добавить ещё одну такую запись?"));
+    QCOMPARE(m_dialogs->count(Kind::Error), 0);
+    QCOMPARE(m_cat->count("select count(*) from T_PUBLISHING_HOUSE where upper(trim(PUBLISHING_HOUSE)) = 'МИР'"),
+             stored);
+    QCOMPARE(DM_frm->tPublishingHouse->editing(), !keep);
+    // A name no other entry has is stored without a question.
+    if (!keep) {
+        QVERIFY(guard);
+        QTest::mouseClick(editor->DBNavigator1->button(uikit::DbNavigator::Cancel), Qt::LeftButton);
+        QVERIFY(DM_frm->tPublishingHouse->locate("PUBLISHING_HOUSE", QStringLiteral("Профиздат")));
+        DM_frm->tPublishingHouse->edit();
+        DM_frm->tPublishingHouse->field("PUBLISHING_HOUSE")->setValue(QStringLiteral("Профиздат-2"));
+        DM_frm->tPublishingHouse->post();
+        QCOMPARE(m_dialogs->calls(Kind::Confirm).size(), 1);
+    }
 }
 
 SHELL_TEST_MAIN(AddTest)

@@ -78,7 +78,18 @@ void MainFormTest::menu()
     // The one added item stands between the reference lists and the help.
     const QList<QAction*> top = main.MainMenu1->actions();
     QCOMPARE(top.indexOf(main.Service1->menuAction()), top.indexOf(main.N8->menuAction()) + 1);
-    QCOMPARE(main.Service1->title(), QStringLiteral("Сервис"));
+    QCOMPARE(main.Service1->title(), QStringLiteral("&Сервис"));
+    // Every command of "Сервис" has a letter of its own, underlined.
+    QStringList letters;
+    for (QAction* a : main.Service1->actions()) {
+        if (a->isSeparator())
+            continue;
+        const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0 && amp + 1 < a->text().size(), qPrintable(a->text()));
+        const QString letter = a->text().mid(amp + 1, 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+        letters << letter;
+    }
 }
 
 void MainFormTest::itemsWithoutAWindowDoNothing()

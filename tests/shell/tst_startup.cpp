@@ -246,10 +246,15 @@ void StartupTest::closingPostsAndTheRunIsCommitted()
         // "&Выход" closes the main window, which ends the message loop.
         bool timedOut = false;
         QTimer::singleShot(0, MainForm->FileExitItem, &QAction::trigger);
-        QTimer::singleShot(10000, qApp, [&] {
+        // The guard goes with this scope: a single shot on qApp would fire
+        // into a later test's stack.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
             timedOut = true;
             QCoreApplication::quit();
         });
+        guard.start(10000);
         startup.exec();
         QVERIFY(!timedOut);
         QCOMPARE(DM_frm->tBooks->state(), dbkit::DatasetState::Browse);

@@ -3,6 +3,8 @@
 // the Windows file filter form.
 #include "UikitTestMain.h"
 
+#include <QDate>
+
 #include "dbkit/Error.h"
 #include "uikit/ScriptedDialogs.h"
 #include "uikit/StandardDialogs.h"
@@ -46,6 +48,7 @@ private slots:
         QTest::newRow("file dialog") << "QFileDialog" << "&Open" << "&Открыть";
         QTest::newRow("cancel button") << "QPlatformTheme" << "Cancel" << "Отмена";
         QTest::newRow("context menu") << "QLineEdit" << "&Copy" << "&Копировать";
+        QTest::newRow("file kind in the file dialog") << "QAbstractFileIconProvider" << "Folder" << "Папка";
     }
     void qt_speaks_russian()
     {
@@ -53,6 +56,20 @@ private slots:
         QFETCH(QString, source);
         QFETCH(QString, russian);
         QCOMPARE(QCoreApplication::translate(context.toLatin1(), source.toLatin1()), russian);
+    }
+
+    // Whatever the system's locale (the tests run under C), the program
+    // writes numbers, dates and sizes the Russian way.
+    void numbers_dates_and_sizes_are_russian()
+    {
+        const QLocale locale;
+        QCOMPARE(locale.language(), QLocale::Russian);
+        QCOMPARE(locale.toString(95354), QStringLiteral("95\u00a0354"));
+        QCOMPARE(locale.toString(QDate(2027, 1, 3), QLocale::ShortFormat), QStringLiteral("03.01.2027"));
+        // The file dialog's dates follow the system's locale: the program's own.
+        QCOMPARE(QLocale::system().language(), QLocale::Russian);
+        QCOMPARE(QLocale::system().toString(QDate(2027, 1, 3), QLocale::ShortFormat), QStringLiteral("03.01.2027"));
+        QCOMPARE(QString::asprintf("%.1f", 1.5), QStringLiteral("1.5"));
     }
 
     void a_handler_error_is_shown_and_the_program_goes_on_data()
@@ -143,7 +160,7 @@ private slots:
         QTest::addColumn<bool>("toMenu");
         QTest::newRow("Ctrl+E, not the end of the line") << int(Qt::Key_E) << true;
         QTest::newRow("Ctrl+K, not cutting the rest") << int(Qt::Key_K) << true;
-        QTest::newRow("Ctrl+A, not select all") << int(Qt::Key_A) << true;
+        QTest::newRow("Ctrl+A selects all in the box") << int(Qt::Key_A) << false;
         QTest::newRow("Ctrl+C stays with the box") << int(Qt::Key_C) << false;
     }
     void menu_shortcuts_work_in_a_one_line_box()
@@ -163,10 +180,36 @@ private slots:
         edit->setCursorPosition(2);
         QTest::keyClick(edit, Qt::Key(key), Qt::ControlModifier);
         QCOMPARE(triggered, toMenu ? 1 : 0);
+        if (key == Qt::Key_A)
+            QCOMPARE(edit->selectedText(), QStringLiteral("текст"));
         if (toMenu) {
             QCOMPARE(edit->text(), QStringLiteral("текст"));
             QCOMPARE(edit->cursorPosition(), 2);
         }
+    }
+
+    void enter_answers_a_question_by_its_default_data()
+    {
+        QTest::addColumn<bool>("defaultNo");
+        QTest::newRow("confirm: Да") << false;
+        QTest::newRow("confirmNo: Нет") << true;
+    }
+    void enter_answers_a_question_by_its_default()
+    {
+        QFETCH(bool, defaultNo);
+        QString defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        uikit::StandardDialogs dialogs;
+        const QString caption = QStringLiteral("Взять в каталог");
+        const QString text = QStringLiteral("Книга уже есть в каталоге. Внести ещё одну запись?");
+        const bool yes = defaultNo ? dialogs.confirmNo(nullptr, caption, text) : dialogs.confirm(nullptr, caption, text);
+        QCOMPARE(defaultButton, defaultNo ? QStringLiteral("Нет") : QStringLiteral("Да"));
+        QCOMPARE(yes, !defaultNo);
     }
 
     void an_unowned_box_opens_over_a_window_that_stays_on_top()

@@ -248,6 +248,42 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), &other);
     }
 
+    // A grid that has the focus by being shown (a page entered) takes no
+    // stray key as an edit; the librarian starts one.
+    void an_edit_starts_only_when_the_librarian_starts_it_data()
+    {
+        QTest::addColumn<int>("start");  // 0 none, 1 F2, 2 an arrow first, 3 a double-click
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a stray key") << 0 << "Алгебра";
+        QTest::newRow("F2") << 1 << "z";
+        QTest::newRow("a cell moved to by key") << 2 << "z";
+        QTest::newRow("a double-click") << 3 << "z";
+    }
+    void an_edit_starts_only_when_the_librarian_starts_it()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, title);
+        UikitFixture f;
+        Shown shown(&f.tBooks_);
+        shown.grid.setOption(Grid::AlwaysShowEditor);
+        QVERIFY(shown.ready());
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        if (start == 1) {
+            shown.key(Qt::Key_F2);
+        } else if (start == 2) {
+            shown.key(Qt::Key_Down);
+            shown.key(Qt::Key_Up);
+        } else if (start == 3) {
+            QTest::mouseDClick(shown.grid.viewport(), Qt::LeftButton, {}, shown.cell(0, 0));
+        }
+        if (QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            editor->selectAll();
+        shown.key(Qt::Key_Z);
+        shown.grid.setFocus();
+        f.tBooks.checkBrowseMode();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT NAME_BOOK FROM T_BOOKS WHERE CODE_BOOK = 1")).toString(), title);
+    }
+
     void the_hint_shows_over_the_cells()
     {
         UikitFixture f;

@@ -12,7 +12,9 @@
 #include "uikit/DbNavigator.h"
 #include "uikit/Look.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,23 @@ private slots:
         QFETCH(quint32, tcolor);
         QFETCH(QColor, colour);
         QCOMPARE(uikit::Look::fromTColor(tcolor), colour);
+    }
+
+    void a_list_drops_down_as_wide_as_its_longest_entry()
+    {
+        QComboBox box;
+        uikit::Look::applyComboBox(&box);
+        box.addItems({QStringLiteral("название"), QStringLiteral("клас.индекс дополнительный"),
+                      QStringLiteral("для всех(кроме неактивных)")});
+        box.resize(60, 21);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::mouseClick(&box, Qt::LeftButton);
+        QWidget* popup = box.view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const int longest = box.view()->fontMetrics().horizontalAdvance(QStringLiteral("клас.индекс дополнительный"));
+        QVERIFY2(box.view()->viewport()->width() >= longest, qPrintable(QString::number(box.view()->viewport()->width())));
+        box.hidePopup();
     }
 
     void the_form_shows_the_shared_look()

@@ -4,10 +4,19 @@
 #include "CommandOptions.h"
 
 #include "backup/VerifiedCopy.h"
+#include "dbkit/Error.h"
 
 #include <cstdio>
 
 namespace {
+
+// The sentence for the librarian, then the engine's text on lines of its
+// own for the administrator: not folded into one line like other failures.
+int refused(const dbkit::Error& e)
+{
+    std::fprintf(stderr, "shelfwise-admin: %s\n", e.message().toLocal8Bit().constData());
+    return 1;
+}
 
 int run(const QStringList& args)
 {
@@ -15,8 +24,12 @@ int run(const QStringList& args)
         args, {QStringLiteral("--user"), QStringLiteral("--password")}, {});
     if (o.positional.size() != 2)
         admin::fail(QStringLiteral("backup needs DATABASE and FILE"));
-    const backup::BackupReport report =
-        backup::makeBackup(o.positional[0], o.positional[1], {o.user(), o.password()});
+    backup::BackupReport report;
+    try {
+        report = backup::makeBackup(o.positional[0], o.positional[1], {o.user(), o.password()});
+    } catch (const dbkit::Error& e) {
+        return refused(e);
+    }
     std::printf("%s: %lld bytes, %lld tables, %lld rows\n", qPrintable(o.positional[1]),
                 static_cast<long long>(report.bytes), static_cast<long long>(report.manifest.tables.size()),
                 static_cast<long long>(report.manifest.rowCount()));
@@ -26,7 +39,8 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "backup",
     "shelfwise-admin backup DATABASE FILE [--user NAME] [--password PW]\n"
-    "    writes FILE (gbak format) and FILE.sums; DATABASE is a path or host:path",
+    "    writes FILE (gbak format) and FILE.sums, read from a trial restore of FILE;\n"
+    "    DATABASE is a path or host:path",
     &run,
 }};
 

@@ -83,8 +83,8 @@ int run(const QStringList& args)
                                      .arg(book.title, book.authors.isEmpty() ? QString() : book.authors.first().name,
                                           book.publisher, book.year ? QString::number(book.year) : QString());
             if (!o.flags.contains(QStringLiteral("--duplicates"))) {
-                if (const int existing = store.findByIsbn(book.isbns)) {
-                    say(QStringLiteral("Уже в каталоге (штрих-код %1): %2").arg(existing).arg(line));
+                if (const copycat::CatalogueStore::Duplicate d = store.findDuplicate(book, record, scheme); d.code) {
+                    say(QStringLiteral("Уже в каталоге (штрих-код %1, совпадает %2): %3").arg(d.code).arg(d.reason, line));
                     ++duplicates;
                     continue;
                 }
@@ -113,7 +113,9 @@ admin::CommandRegistration registration{
      "       [--sru] [--syntax usmarc|unimarc] [--scheme marc21|rusmarc] [--timeout SECONDS]\n"
      "       [--max N] [--all] [--duplicates] [--user NAME] [--password PW]\n"
      "  Takes the first record found (all fetched with --all) into the catalogue.\n"
-     "  Exit code 2 when it is already there (by ISBN), 3 when nothing was found.",
+     "  The timeout bounds the whole search and retrieval.\n"
+     "  Exit code 2 when it is already there (control number and source, ISBN, or title,\n"
+     "  first author and year), 3 when nothing was found.",
      run}};
 
 } // namespace

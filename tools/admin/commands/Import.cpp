@@ -3,10 +3,8 @@
 #include "MarcOptions.h"
 #include "copycat/Importer.h"
 #include "copycat/QtSqlSession.h"
-#include "data/FindIndex.h"
 
 #include <QFile>
-#include <QSqlError>
 
 #include <cstdio>
 
@@ -36,23 +34,8 @@ int run(const QStringList& args)
         };
         report = importer.run(file);
     });
-    // The triggers have indexed every record already; a bulk rebuild packs
-    // what they recorded and the statistics follow the grown tables.
-    if (report.imported > 0) {
-        marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-            if (!db.transaction())
-                fail(db.lastError().text());
-            try {
-                data::rebuildFindIndex(db);
-                data::recomputeIndexStatistics(db);
-            } catch (...) {
-                db.rollback();
-                throw;
-            }
-            if (!db.commit())
-                fail(db.lastError().databaseText());
-        });
-    }
+    // The bulk session packed the quick-find index and recomputed the index
+    // statistics once, before its commit.
     std::printf("%s\n", report.summary().toLocal8Bit().constData());
     if (!report.fatal.isEmpty())
         return 1;
@@ -63,8 +46,10 @@ admin::CommandRegistration registration{
     {"import",
      "shelfwise-admin import DATABASE FILE [--format iso2709|marcxml] [--scheme marc21|rusmarc]\n"
      "       [--charset utf-8|marc-8|cp1251] [--duplicates] [--user NAME] [--password PW]\n"
-     "  Every record lands whole or not at all; damaged records and ISBNs the catalogue\n"
-     "  already holds are reported on stderr and skipped (--duplicates imports those).\n"
+     "  Every record lands whole or not at all; damaged, non-bibliographic and untitled\n"
+     "  records, and records the catalogue already holds (001+003, ISBN, or title, first\n"
+     "  author and year) are reported on stderr and skipped (--duplicates imports the\n"
+     "  last); values cut to the catalogue's widths and mended bytes are reported too.\n"
      "  Exit code 2 when some records were refused.",
      run}};
 

@@ -4,10 +4,19 @@
 #include "CommandOptions.h"
 
 #include "backup/VerifiedCopy.h"
+#include "dbkit/Error.h"
 
 #include <cstdio>
 
 namespace {
+
+// The sentence for the librarian, then the engine's text on lines of its
+// own for the administrator: not folded into one line like other failures.
+int refused(const dbkit::Error& e)
+{
+    std::fprintf(stderr, "shelfwise-admin: %s\n", e.message().toLocal8Bit().constData());
+    return 1;
+}
 
 int run(const QStringList& args)
 {
@@ -19,8 +28,13 @@ int run(const QStringList& args)
     std::optional<QString> source;
     if (o.values.contains(QStringLiteral("--source")))
         source = o.value(QStringLiteral("--source"));
-    const backup::RestoreReport report = backup::restoreVerified(
-        o.positional[0], o.positional[1], {o.user(), o.password()}, o.has(QStringLiteral("--replace")), source);
+    backup::RestoreReport report;
+    try {
+        report = backup::restoreVerified(o.positional[0], o.positional[1], {o.user(), o.password()},
+                                         o.has(QStringLiteral("--replace")), source);
+    } catch (const dbkit::Error& e) {
+        return refused(e);
+    }
     std::printf("%s: %lld tables, %lld rows, %s\n", qPrintable(o.positional[1]),
                 static_cast<long long>(report.manifest.tables.size()),
                 static_cast<long long>(report.manifest.rowCount()),
@@ -31,7 +45,9 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "restore",
     "shelfwise-admin restore FILE DATABASE [--replace] [--source DATABASE] [--user NAME] [--password PW]\n"
-    "    refuses an existing DATABASE unless --replace; checks every table against FILE.sums",
+    "    restores beside DATABASE, checks every table against FILE.sums (or --source), and only\n"
+    "    then takes DATABASE's name; refuses an existing DATABASE unless --replace, and one\n"
+    "    that others have open; a failed or interrupted restore leaves DATABASE as it was",
     &run,
 }};
 
