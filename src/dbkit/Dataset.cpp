@@ -1421,10 +1421,11 @@ int Dataset::locateFar(const Field* field, const QVariant& value)
     QString column = columnName(field->m_column);
     column = QLatin1Char('"') + column.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     RowValues row;
+    // The row and the rows around it are read in one read-only transaction.
+    Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);
     try {
         QList<QVariant> bound;
         const QString sql = order.narrowed(column + QStringLiteral(" = ?"), {value}, bound) + QStringLiteral(" ROWS 1");
-        Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);
         ++m_cursorReads;
         const auto result = sqlexec::run(database(), sql, bound);
         if (!result->next())
