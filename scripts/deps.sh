@@ -19,6 +19,7 @@ PACKAGES=(
   qt6-translations-l10n
   xvfb xauth fonts-dejavu-core fonts-liberation2
   libyaz-dev yaz idzebra-2.0 idzebra-2.0-examples libidzebra-2.0-mod-dom
+  qt6-httpserver-dev qt6-websockets-dev chromium libxml2-utils
 )
 if [ "${1:-}" = "--server" ]; then
   PACKAGES+=(firebird3.0-server procps)

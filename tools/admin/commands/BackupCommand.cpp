@@ -39,8 +39,8 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "backup",
     "shelfwise-admin backup DATABASE FILE [--user NAME] [--password PW]\n"
-    "    writes FILE (gbak format) and FILE.sums, read from a trial restore of FILE;\n"
-    "    DATABASE is a path or host:path",
+    "    пишет ФАЙЛ копии (формат gbak) и ФАЙЛ.sums - контрольные суммы, прочитанные\n"
+    "    из пробного восстановления этого ФАЙЛА; DATABASE - путь или сервер:путь",
     &run,
 }};
 

@@ -39,7 +39,8 @@ admin::CommandRegistration registration{
     {"export",
      "shelfwise-admin export DATABASE FILE [--format iso2709|marcxml] [--scheme marc21|rusmarc]\n"
      "       [--user NAME] [--password PW]\n"
-     "  Every book of the catalogue, in UTF-8; a file name ending in .xml means MARCXML.",
+     "  все книги каталога в UTF-8; имя файла на .xml означает MARCXML; экземпляры,\n"
+     "  инвентарные номера и предметы - в поле местонахождения (852/876, RUSMARC 899)",
      run}};
 
 } // namespace

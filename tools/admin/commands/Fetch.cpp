@@ -112,10 +112,10 @@ admin::CommandRegistration registration{
      "shelfwise-admin fetch DATABASE --server [tcp:]HOST:PORT/DB (--isbn ISBN | --title T | --author A)\n"
      "       [--sru] [--syntax usmarc|unimarc] [--scheme marc21|rusmarc] [--timeout SECONDS]\n"
      "       [--max N] [--all] [--duplicates] [--user NAME] [--password PW]\n"
-     "  Takes the first record found (all fetched with --all) into the catalogue.\n"
-     "  The timeout bounds the whole search and retrieval.\n"
-     "  Exit code 2 when it is already there (control number and source, ISBN, or title,\n"
-     "  first author and year), 3 when nothing was found.",
+     "  вносит в каталог первую найденную запись (все полученные - с --all); --timeout\n"
+     "  ограничивает весь поиск и получение записей. Код выхода 2 - книга уже есть\n"
+     "  (контрольный номер с источником, ISBN или заглавие, первый автор и год), 3 - ничего\n"
+     "  не найдено",
      run}};
 
 } // namespace

@@ -46,11 +46,11 @@ admin::CommandRegistration registration{
     {"import",
      "shelfwise-admin import DATABASE FILE [--format iso2709|marcxml] [--scheme marc21|rusmarc]\n"
      "       [--charset utf-8|marc-8|cp1251] [--duplicates] [--user NAME] [--password PW]\n"
-     "  Every record lands whole or not at all; damaged, non-bibliographic and untitled\n"
-     "  records, and records the catalogue already holds (001+003, ISBN, or title, first\n"
-     "  author and year) are reported on stderr and skipped (--duplicates imports the\n"
-     "  last); values cut to the catalogue's widths and mended bytes are reported too.\n"
-     "  Exit code 2 when some records were refused.",
+     "  каждая запись вносится целиком или не вносится; повреждённые, небиблиографические\n"
+     "  записи, записи без заглавия и уже имеющиеся в каталоге (001+003, ISBN или\n"
+     "  заглавие, первый автор и год) называются в stderr и пропускаются (последние\n"
+     "  вносятся с --duplicates); сокращённые значения и исправленные байты тоже\n"
+     "  называются. Код выхода 2 - часть записей не внесена",
      run}};
 
 } // namespace

@@ -96,7 +96,9 @@ const admin::CommandRegistration registration{{
     "labels",
     "shelfwise-admin labels DATABASE OUT.pdf [--codes 12,13,...] [--from INV --to INV]\n"
     "    [--kind barcode|spine] [--layout a4-3x8|a4-4x10|a4-2x7|roll-58x40] [--start N]\n"
-    "    [--user NAME] [--password PW]",
+    "    [--user NAME] [--password PW]\n"
+    "    этикетки со штрих-кодом (Code 128, кириллический инвентарный номер - QR) или\n"
+    "    корешковые (индекс и авторский знак) в PDF; --start - первая свободная позиция листа",
     &run,
 }};
 

@@ -71,7 +71,8 @@ int reindex(const QStringList& args)
 const admin::CommandRegistration registration{{
     "reindex",
     "shelfwise-admin reindex DATABASE [--user NAME] [--password PW]\n"
-    "    adds missing plain indexes, rebuilds the quick-find index and recomputes the index statistics",
+    "    добавляет недостающие простые индексы, перестраивает указатель быстрого поиска\n"
+    "    и пересчитывает статистику индексов",
     reindex,
 }};
 

@@ -45,9 +45,10 @@ int run(const QStringList& args)
 const admin::CommandRegistration registration{{
     "restore",
     "shelfwise-admin restore FILE DATABASE [--replace] [--source DATABASE] [--user NAME] [--password PW]\n"
-    "    restores beside DATABASE, checks every table against FILE.sums (or --source), and only\n"
-    "    then takes DATABASE's name; refuses an existing DATABASE unless --replace, and one\n"
-    "    that others have open; a failed or interrupted restore leaves DATABASE as it was",
+    "    восстанавливает рядом с DATABASE, сверяет каждую таблицу с FILE.sums (или с --source)\n"
+    "    и только потом занимает имя DATABASE; существующий каталог заменяет только с\n"
+    "    --replace и не тогда, когда его открыли другие; неудачное или прерванное\n"
+    "    восстановление оставляет DATABASE как был",
     &run,
 }};
 
