@@ -544,6 +544,24 @@ int Dataset::fetchVisible(int wanted, int maxRows)
     const int first = m_cache.seam();
     const int before = m_cache.visibleCount();
     ++m_cursorReads;
+    if (gap && m_cache.onwardGrows()) {
+        // The gap before a stretch of the middle: once the forward cursor
+        // meets it, the rows come after the stretch instead (appended).
+        int read = 0;
+        while (m_cache.hasGap() && (maxRows < 0 || read < maxRows) && m_cache.fetchOne())
+            ++read;
+        const int added = m_cache.visibleCount() - before;
+        if (added > 0) {
+            if (m_current >= first)
+                m_current += added;
+            if (m_insertFrom >= first)
+                m_insertFrom += added;
+            announceFetched(first, added);
+        }
+        if (!m_cache.hasGap() && !m_cache.allFetched() && (maxRows < 0 || read < maxRows))
+            return added + fetchVisible(wanted, maxRows < 0 ? -1 : maxRows - read);
+        return added;
+    }
     m_cache.fetch(gap ? -1 : wanted, maxRows);
     const int added = m_cache.visibleCount() - before;
     if (added > 0) {
@@ -612,6 +630,9 @@ bool Dataset::ensureRow(int row)
         return false;
     while (m_cache.hasGap() && m_cache.visibleCount() == 0)
         fetchVisible(-1, kGapBatch);
+    while (m_cache.onwardGrows() && row >= m_cache.visibleCount())
+        if (fetchOnward(qMax(kGapBatch, row + 1 - m_cache.visibleCount())) == 0 && !m_cache.onwardGrows())
+            break;
     if (m_cache.hasGap())
         return row < m_cache.visibleCount();
     if (row >= m_cache.visibleCount())
@@ -699,6 +720,9 @@ bool Dataset::openTail(int wanted)
 // end read apart with at least that many visible rows.
 void Dataset::readEnd(int count)
 {
+    // A stretch of the middle read apart is not the end.
+    if (m_cache.onwardGrows())
+        dropEnd();
     if (!m_cache.allFetched() && !m_cache.hasGap()) {
         fetchVisible(-1, kForwardBeforeEnd);
         if (!m_cache.allFetched())
@@ -1339,6 +1363,9 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
     };
     int compared = 0;  // rows compared so far, without the index
     int batch = kLocateBatch;
+    // A key past the rows read is asked of the server: the rows around it
+    // are read apart, the middle left for later.
+    bool askedFar = !keyed || !plain || !m_keyedOrder;
     for (;;) {
         // Behind a gap only the start's rows are in order; the end's join
         // them once the gap is read.
@@ -1358,9 +1385,117 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value, LocateOpti
         }
         if (!m_cache.hasGap() && m_cache.allFetched())
             return false;
+        if (!askedFar) {
+            askedFar = true;
+            const int far = locateFar(f, value);
+            if (far >= 0 && matches(valueAt(far))) {
+                setCurrentRow(far);
+                return true;
+            }
+            if (far == -2)
+                return false;
+        }
         fetchVisible(-1, batch);
         batch = qMin(batch * 2, kLocateBatchMost);
     }
+}
+
+// The visible row of the statement's first row whose plain column of
+// `field` holds `value`, read apart with the rows around it (see
+// RowCache::openAround) when it is not among the rows read yet: -1 when
+// that cannot be done (read on forward instead), -2 when no row holds it.
+// An end read apart before is looked through first, then let go.
+int Dataset::locateFar(const Field* field, const QVariant& value)
+{
+    if (!m_keyedOrder || m_keyedOrder->keyColumns.isEmpty() || field->m_column < 0 || m_cache.allFetched())
+        return -1;
+    if (m_cache.hasGap()) {
+        const QString wantedKey = keyPart(value);
+        for (int r = m_cache.seam(); r < m_cache.visibleCount(); ++r) {
+            const QVariant v = m_cache.visibleValue(r, field->m_column);
+            if (!isNull(v) && keyPart(v) == wantedKey)
+                return r;
+        }
+    }
+    const KeyedOrder& order = *m_keyedOrder;
+    QString column = columnName(field->m_column);
+    column = QLatin1Char('"') + column.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    RowValues row;
+    // The row and the rows around it are read in one read-only transaction.
+    Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);
+    try {
+        QList<QVariant> bound;
+        const QString sql = order.narrowed(column + QStringLiteral(" = ?"), {value}, bound) + QStringLiteral(" ROWS 1");
+        ++m_cursorReads;
+        const auto result = sqlexec::run(database(), sql, bound);
+        if (!result->next())
+            return -2;
+        row = result->row();
+    } catch (const Error&) {
+        // The narrowed statement is refused (a value of another type, say).
+        return -1;
+    }
+    // Read forward since the first check, it may be there now.
+    if (m_cache.hasGap())
+        dropEnd();
+    RowCache::Tying tying;
+    if (!order.total)
+        tying = [this, order](const RowValues& met) {
+            QList<QVariant> bound;
+            const QString sql = order.tying(met, bound);
+            Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);
+            ++m_cursorReads;
+            const auto result = sqlexec::run(database(), sql, bound);
+            std::vector<RowValues> rows;
+            while (result->next())
+                rows.push_back(result->row());
+            return rows;
+        };
+    RowValues handed;
+    auto onward = std::make_unique<KeyedSource>(database(), order, std::deque<RowValues>{row});
+    onward->next(handed);
+    auto backward = std::make_unique<KeyedSource>(database(), order.reversed(), std::deque<RowValues>{row});
+    backward->next(handed);
+    const int first = m_cache.seam();
+    const int before = m_cache.visibleCount();
+    ++m_cursorReads;
+    const int at = m_cache.openAround(row, std::move(backward), std::move(onward), order.keyColumns, std::move(tying),
+                                      kGapBatch / 2, kGapBatch);
+    const int added = m_cache.visibleCount() - before;
+    if (added > 0)
+        announceFetched(first, added);
+    return at;
+}
+
+// Reads on after the end when it is a stretch of the middle; announces the
+// rows appended.
+int Dataset::fetchOnward(int maxRows)
+{
+    const int first = m_cache.visibleCount();
+    ++m_cursorReads;
+    const int added = m_cache.fetchOnward(maxRows);
+    if (added > 0)
+        announceFetched(first, added);
+    return added;
+}
+
+// Lets go of the end read apart (the rows read forward stay): told as a
+// reset, since rows at the end disappear.
+void Dataset::dropEnd()
+{
+    if (!m_cache.hasGap())
+        return;
+    const int seam = m_cache.seam();
+    if (m_current >= seam)
+        m_current = seam - 1;
+    if (m_insertFrom >= seam)
+        m_insertFrom = -1;
+    m_cache.dropEnd();
+    m_walkFetchCount = 0;
+    invalidateIndexes();
+    m_keyIndex.reset();
+    if (m_notifyFetch)
+        emit rowsReset();
 }
 
 // Row `row` may hold another key now (posted): the index learns it.

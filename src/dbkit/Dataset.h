@@ -123,8 +123,12 @@ public:
     // Moves to the first row whose field equals value (look-up fields
     // allowed); fetches as needed, reading ahead in growing batches. An
     // exact key is found through a hash of the rows' keys kept as rows come
-    // in, so locating again costs no pass over the rows. False (and no move)
-    // when none matches.
+    // in, so locating again costs no pass over the rows. An exact value of
+    // a column, not among the rows read, of a statement continued by key is
+    // asked of the server: its row is read with the rows around it, apart
+    // from the start (hasGap(); the middle is read when needed, and an
+    // earlier stretch read so is let go). False (and no move) when none
+    // matches.
     bool locate(const QString& fieldName, const QVariant& value, LocateOptions options = {});
 
     // --- fields
@@ -166,8 +170,14 @@ public:
     // that way any more (endGrows()), fetchMore() then fills the gap.
     int fetchMoreOfEnd(int n);
     bool endGrows() const { return m_cache.tailGrows(); }
+    // After a locate far down (see locate), the rows from gapRow() on are a
+    // stretch of the middle around the row found: endGrowsOnward() while
+    // rows after its last are still to read; fetchMoreOnward() reads up to
+    // n of them (appended, announced by rowsFetched).
+    bool endGrowsOnward() const { return m_cache.onwardGrows(); }
+    int fetchMoreOnward(int n) { return active() && n > 0 ? fetchOnward(n) : 0; }
     // Whether the statement's last row is among the fetched rows.
-    bool endFetched() const { return m_cache.allFetched() || m_cache.hasGap(); }
+    bool endFetched() const { return m_cache.allFetched() || (m_cache.hasGap() && !m_cache.onwardGrows()); }
     // Reads up to n more rows from the cursor; returns the number of visible
     // rows added (rowsFetched() tells which: at gapRow() while there is a
     // gap, so rows from there on move down).
@@ -336,6 +346,9 @@ private:
     int fetchVisible(int wanted, int maxRows);
     void announceFetched(int first, int added);
     void announceWalkFetched();
+    int locateFar(const Field* field, const QVariant& value);
+    int fetchOnward(int maxRows);
+    void dropEnd();
     struct KeyIndex;
     int indexedRow(const Field* field, const QVariant& value, int rows,
                    const std::function<bool(const QVariant&)>& matches) const;

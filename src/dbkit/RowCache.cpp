@@ -78,6 +78,7 @@ void RowCache::clear()
 {
     releaseCursor();
     closeGap();
+    std::unordered_set<std::string>().swap(m_joinedKeys);
     std::vector<quint32>().swap(m_visible);
     std::vector<quint32>().swap(m_rows);
     m_store.clear();
@@ -103,6 +104,8 @@ void RowCache::closeGap()
     m_seam = 0;
     m_rowSeam = 0;
     m_reverse.reset();
+    m_onward.reset();
+    m_tying = nullptr;
     m_keyColumns.clear();
     std::unordered_set<std::string>().swap(m_tailKeys);
     std::unordered_set<size_t>().swap(m_headHashes);
@@ -150,8 +153,12 @@ int RowCache::fetchTail(int maxRows)
             throw;
         }
         if (!more) {
-            // Every row came backward: the start holds the others.
-            releaseCursor();
+            // Every row came backward: the start holds the others (a
+            // stretch of the middle still has rows after it to read).
+            if (m_onward)
+                m_reverse.reset();
+            else
+                releaseCursor();
             break;
         }
         std::string key = keyOf(values);
@@ -170,6 +177,76 @@ int RowCache::fetchTail(int maxRows)
         }
     }
     return added;
+}
+
+int RowCache::openAround(const Values& row, std::unique_ptr<RowSource> backward, std::unique_ptr<RowSource> onward,
+                         const QList<int>& keyColumns, Tying tying, int before, int after)
+{
+    if (m_allFetched || m_gap || !backward || !onward)
+        return -1;
+    m_gap = true;
+    m_seam = visibleCount();
+    m_rowSeam = m_rows.size();
+    m_reverse = std::move(backward);
+    m_onward = std::move(onward);
+    m_keyColumns = keyColumns;
+    m_tying = std::move(tying);
+    m_headHashes.reserve(m_rows.size() + m_ahead.size());
+    for (const quint32 id : m_rows)
+        m_headHashes.insert(std::hash<std::string>{}(keyOf(m_store.row(id))));
+    m_tailKeys.insert(keyOf(row));
+    const quint32 id = m_store.add(row);
+    m_rows.push_back(id);
+    const bool shown = accepts(row);
+    if (shown)
+        m_visible.push_back(id);
+    // Rows read backward go in before it, those read onward after it.
+    const int fromEnd = visibleCount() - (shown ? 1 : 0);
+    const int tailBefore = visibleCount();
+    fetchTail(before);
+    const int movedBy = visibleCount() - tailBefore;
+    if (m_gap && m_onward)
+        fetchOnward(after);
+    return shown && m_gap ? fromEnd + movedBy : -1;
+}
+
+int RowCache::fetchOnward(int maxRows)
+{
+    const int before = visibleCount();
+    Values values;
+    for (int read = 0; m_gap && m_onward && read < maxRows; ++read) {
+        m_onward->expect(maxRows - read);
+        bool more = false;
+        try {
+            more = m_onward->next(values);
+        } catch (...) {
+            m_onward.reset();
+            throw;
+        }
+        if (!more) {
+            // The end now reaches the statement's end.
+            m_onward.reset();
+            break;
+        }
+        if (!m_tailKeys.insert(keyOf(values)).second)
+            continue;
+        const quint32 id = m_store.add(values);
+        m_rows.push_back(id);
+        if (accepts(values))
+            m_visible.push_back(id);
+    }
+    return visibleCount() - before;
+}
+
+void RowCache::dropEnd()
+{
+    if (!m_gap)
+        return;
+    for (size_t i = m_rowSeam; i < m_rows.size(); ++i)
+        forget(m_rows[i]);
+    m_rows.resize(m_rowSeam);
+    m_visible.resize(size_t(m_seam));
+    closeGap();
 }
 
 RowCache::Values RowCache::visible(int row) const
@@ -218,8 +295,11 @@ bool RowCache::addRow(const Values& values)
     if (m_gap) {
         std::string key = keyOf(values);
         // Already read from the end.
-        if (m_tailKeys.count(key))
+        if (m_tailKeys.count(key)) {
+            if (m_onward)
+                joinStretch(values);
             return false;
+        }
         const quint32 id = m_store.add(values);
         m_rows.insert(m_rows.begin() + ptrdiff_t(m_rowSeam), id);
         ++m_rowSeam;
@@ -230,11 +310,50 @@ bool RowCache::addRow(const Values& values)
         }
         return true;
     }
+    // Rows the stretch of the middle holds, or put in before it: the
+    // cursor that went on from its last row may give them again.
+    if (!m_joinedKeys.empty() && m_joinedKeys.count(keyOf(values)))
+        return false;
     const quint32 id = m_store.add(values);
     m_rows.push_back(id);
     if (accepts(values))
         m_visible.push_back(id);
     return true;
+}
+
+// The forward cursor met a stretch of the middle at `met`, the first row of
+// it in the order. Rows still missing before the stretch are those that
+// tie with it (its first rows were read backward, as far as the group
+// went): they are asked for and put in before it, then the rows after the
+// stretch's last come next.
+void RowCache::joinStretch(const Values& met)
+{
+    std::vector<Values> group;
+    if (m_tying)
+        group = m_tying(met);
+    for (const Values& row : group) {
+        std::string key = keyOf(row);
+        if (m_tailKeys.count(key) || m_headHashes.count(std::hash<std::string>{}(key)))
+            continue;
+        const quint32 id = m_store.add(row);
+        m_rows.insert(m_rows.begin() + ptrdiff_t(m_rowSeam), id);
+        ++m_rowSeam;
+        if (accepts(row)) {
+            m_visible.insert(m_visible.begin() + m_seam, id);
+            ++m_seam;
+        }
+        m_tailKeys.insert(std::move(key));
+    }
+    if (m_keyed)
+        m_keyedDone += m_keyed->statements();
+    m_source = std::move(m_onward);
+    m_keyed = dynamic_cast<KeyedSource*>(m_source.get());
+    m_ahead.clear();
+    std::unordered_set<std::string> joined = std::move(m_tailKeys);
+    const QList<int> keyColumns = m_keyColumns;
+    closeGap();
+    m_keyColumns = keyColumns;
+    m_joinedKeys = std::move(joined);
 }
 
 bool RowCache::fetchOne()

@@ -41,6 +41,7 @@ public:
     using Values = QList<QVariant>;
     // Whether a row is visible; unset: every row is.
     using Acceptor = std::function<bool(const Values&)>;
+    using Tying = std::function<std::vector<Values>(const Values&)>;
 
     RowCache();
     ~RowCache();
@@ -82,6 +83,27 @@ public:
     int fetchTail(int maxRows);
     // Whether fetchTail() may still read rows.
     bool tailGrows() const { return m_gap && m_reverse != nullptr; }
+    // The end read apart around one row far down (see Dataset::locate):
+    // `row` and the rows before it from `backward` (the statement in the
+    // opposite order, continued from `row`) and after it from `onward` (in
+    // order, continued from `row`). The end then holds a stretch of the
+    // middle, the gap before it; it grows backward like any end and onward
+    // (fetchOnward) until it meets the statement's end. `tying` gives the
+    // rows that tie with a row on the order (null: none do), so the forward
+    // cursor that meets the stretch puts those still missing before it and
+    // then goes on from the stretch's last. Returns the visible row of `row` (-1 when
+    // the filter hides it). Without rows left to read forward, or with a
+    // gap already, nothing happens (-1).
+    int openAround(const Values& row, std::unique_ptr<RowSource> backward, std::unique_ptr<RowSource> onward,
+                   const QList<int>& keyColumns, Tying tying, int before, int after);
+    // Reads up to `maxRows` more rows after the end's last one (appended);
+    // returns the visible rows added.
+    int fetchOnward(int maxRows);
+    // Whether the end holds a stretch of the middle that may grow onward.
+    bool onwardGrows() const { return m_gap && m_onward != nullptr; }
+    // Forgets the end read apart (its rows and the gap): the start and its
+    // forward cursor are left.
+    void dropEnd();
     const QList<fb::ColumnInfo>& columns() const { return m_columns; }
 
     int visibleCount() const { return int(m_visible.size()); }
@@ -115,6 +137,7 @@ private:
     bool addRow(const Values& values);
     std::string keyOf(const Values& values) const;
     void closeGap();
+    void joinStretch(const Values& met);
     void forget(quint32 id) const;
 
     Acceptor m_accept;
@@ -133,6 +156,14 @@ private:
     int m_seam = 0;
     size_t m_rowSeam = 0;
     std::unique_ptr<RowSource> m_reverse;  // null once it met the start
+    // An end around a row far down: its rows after the last (null when the
+    // end is the statement's); the order's columns, and the first row of
+    // the end the forward cursor met (empty: none yet).
+    std::unique_ptr<RowSource> m_onward;
+    Tying m_tying;
+    // After the forward cursor met such a stretch: the keys of its rows and
+    // of those put in before it, which the cursor going on may give again.
+    std::unordered_set<std::string> m_joinedKeys;
     QList<int> m_keyColumns;
     std::unordered_set<std::string> m_tailKeys;
     // Hashes of the keys of the start, made when the end first grows

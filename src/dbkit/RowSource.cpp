@@ -77,6 +77,14 @@ QString KeyedOrder::statement(QList<QVariant>& bound) const
     return composed(*this, QString());
 }
 
+QString KeyedOrder::narrowed(const QString& predicate, const QList<QVariant>& predicateValues,
+                             QList<QVariant>& bound) const
+{
+    bound = values;
+    bound << predicateValues;
+    return composed(*this, predicate);
+}
+
 QStringList KeyedOrder::after(const QList<QVariant>& row, QList<QList<QVariant>>& bound) const
 {
     bound.clear();

@@ -65,6 +65,9 @@ struct KeyedOrder {
     KeyedOrder reversed() const;
     // The whole statement, in this order.
     QString statement(QList<QVariant>& bound) const;
+    // The whole statement narrowed by `predicate` (its '?' marks bound to
+    // `predicateValues`), in this order.
+    QString narrowed(const QString& predicate, const QList<QVariant>& predicateValues, QList<QVariant>& bound) const;
     // The rows after `row` in this order (rows tying with it left out): the
     // statements to read one after the other, with their values.
     QStringList after(const QList<QVariant>& row, QList<QList<QVariant>>& bound) const;

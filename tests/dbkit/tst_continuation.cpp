@@ -186,6 +186,81 @@ private slots:
                                        : kBooks);
     }
 
+    // A key far down is asked of the server and read with the rows around
+    // it, the middle left for later: a few statements, not every row
+    // before it. Read on from there, back to the start's end, or after
+    // another far locate, the rows are still exactly the statement's.
+    void a_far_locate_reads_the_rows_around_the_key_data() { continued_by_key_the_rows_are_the_statements_data(); }
+    void a_far_locate_reads_the_rows_around_the_key()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(QStringList, order);
+        QFETCH(QString, code);
+        QFETCH(QStringList, orderFields);
+        QFETCH(bool, caseBlind);
+        auto orderKey = [&](dbkit::Dataset& d) {
+            QStringList parts;
+            for (const QString& f : orderFields) {
+                const QVariant v = d.fieldValue(f);
+                parts << (v.isNull() ? QStringLiteral("<null>") : caseBlind ? v.toString().toLower() : v.toString());
+            }
+            return parts.join(QLatin1Char('|'));
+        };
+        dbkit::Dataset::setContinueByKey(false);
+        auto held = openDataset(m_data->db, sql, table, order);
+        dbkit::Dataset::setContinueByKey(true);
+        const Read want = walk(*held, code, orderKey);
+        held->close();
+
+        auto keyed = openDataset(m_data->db, sql, table, order);
+        const int far = want.codes[want.codes.size() * 2 / 3];
+        const quint64 reads = keyed->cursorReads();
+        QVERIFY(keyed->locate(code, far));
+        QCOMPARE(keyed->field(code)->asInt(), far);
+        QVERIFY2(keyed->cursorReads() - reads <= 4, qPrintable(QString::number(keyed->cursorReads() - reads)));
+        QVERIFY2(keyed->fetchedRowCount() < 600, qPrintable(QString::number(keyed->fetchedRowCount())));
+        QVERIFY(!keyed->endFetched());
+        // Onward from it: the statement's rows in its order.
+        const int at = want.codes.indexOf(far);
+        const QString farKey = orderKey(*keyed);
+        QCOMPARE(farKey, want.order[at]);
+        int lastOfGroup = at;
+        while (lastOfGroup + 1 < want.order.size() && want.order[lastOfGroup + 1] == farKey)
+            ++lastOfGroup;
+        QStringList onward;
+        for (keyed->next(); onward.size() < 300 && !keyed->eof(); keyed->next())
+            onward << orderKey(*keyed);
+        while (!onward.isEmpty() && onward.first() == farKey)
+            onward.removeFirst();
+        QCOMPARE(onward, want.order.mid(lastOfGroup + 1, onward.size()));
+        // A key before the far one, also past the start: the stretch is let go.
+        const int nearer = want.codes[want.codes.size() / 3];
+        QVERIFY(keyed->locate(code, nearer));
+        QCOMPARE(keyed->field(code)->asInt(), nearer);
+        // Asking for the row's number reads the middle: every row once, in order.
+        const int recNo = keyed->recNo();
+        QCOMPARE(want.order[recNo - 1], orderKey(*keyed));
+        QCOMPARE(keyed->field(code)->asInt(), nearer);
+        keyed->first();
+        const Read got = walk(*keyed, code, orderKey);
+        QCOMPARE(got.order, want.order);
+        const QSet<int> codes(got.codes.begin(), got.codes.end());
+        QCOMPARE(codes.size(), got.codes.size());
+        QCOMPARE(codes, QSet<int>(want.codes.begin(), want.codes.end()));
+        // A key no row holds reads nothing more once asked.
+        auto fresh = openDataset(m_data->db, sql, table, order);
+        const quint64 before = fresh->cursorReads();
+        QVERIFY(!fresh->locate(code, kBooks + 10));
+        QVERIFY2(fresh->cursorReads() - before <= 2, qPrintable(QString::number(fresh->cursorReads() - before)));
+        // last() after a far locate reaches the real end.
+        QVERIFY(fresh->locate(code, far));
+        fresh->last();
+        QCOMPARE(orderKey(*fresh), want.order.last());
+        fresh->next();
+        QVERIFY(fresh->eof());
+    }
+
     void a_list_scrolled_on_shows_what_another_desk_changed_data()
     {
         QTest::addColumn<bool>("asTable");
