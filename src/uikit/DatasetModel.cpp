@@ -418,14 +418,25 @@ bool DatasetModel::canFetchMore(const QModelIndex& parent) const
     // Behind a gap the last rows are there already; the gap fills as it is
     // shown (see data()). Rows read during a walk are told of when it ends:
     // asking for more meanwhile would only read on unseen.
-    return !parent.isValid() && ds && ds->active() && !ds->allFetched() && !ds->hasGap() && !ds->walking();
+    // A stretch read around a row found far down grows onward as it is
+    // scrolled past, like the start of the list.
+    if (parent.isValid() || !ds || !ds->active() || ds->walking())
+        return false;
+    if (ds->hasGap())
+        return ds->endGrowsOnward();
+    return !ds->allFetched();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent)
 {
     if (parent.isValid() || !m_dataset)
         return;
-    guarded([this] { m_dataset->fetchMore(FetchBatch); });
+    guarded([this] {
+        if (m_dataset->hasGap())
+            m_dataset->fetchMoreOnward(FetchBatch);
+        else
+            m_dataset->fetchMore(FetchBatch);
+    });
 }
 
 } // namespace uikit
