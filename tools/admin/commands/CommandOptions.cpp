@@ -1,5 +1,7 @@
 #include "CommandOptions.h"
 
+#include "dbkit/Database.h"
+
 namespace admin {
 
 CommandOptions CommandOptions::parse(const QStringList& args, const QStringList& valued, const QStringList& flagNames)
@@ -26,6 +28,17 @@ QString CommandOptions::password() const
 {
     return values.contains(QStringLiteral("--password")) ? values.value(QStringLiteral("--password"))
                                                         : qEnvironmentVariable("ISC_PASSWORD");
+}
+
+void CommandOptions::attach(dbkit::Database& database, const QString& name) const
+{
+    database.setDatabaseName(name);
+    QStringList params{QStringLiteral("user_name=") + user()};
+    if (!password().isEmpty())
+        params.append(QStringLiteral("password=") + password());
+    database.setParams(params);
+    database.setLoginPrompt(false);
+    database.connect();
 }
 
 } // namespace admin

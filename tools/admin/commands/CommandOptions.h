@@ -5,7 +5,12 @@
 #include "admin/Command.h"
 
 #include <QMap>
+#include <QString>
 #include <QStringList>
+
+namespace dbkit {
+class Database;
+}
 
 namespace admin {
 
@@ -24,6 +29,8 @@ struct CommandOptions {
     // --user (default SYSDBA), --password or ISC_PASSWORD.
     QString user() const { return value(QStringLiteral("--user"), QStringLiteral("SYSDBA")); }
     QString password() const;
+    // Attaches `database` to `name` with this login, asking nothing.
+    void attach(dbkit::Database& database, const QString& name) const;
 };
 
 } // namespace admin

@@ -65,13 +65,7 @@ int run(const QStringList& args)
         admin::fail(QStringLiteral("give --codes or --from/--to, not both"));
 
     dbkit::Database database;
-    database.setDatabaseName(o.positional[0]);
-    QStringList params{QStringLiteral("user_name=") + o.user()};
-    if (!o.password().isEmpty())
-        params.append(QStringLiteral("password=") + o.password());
-    database.setParams(params);
-    database.setLoginPrompt(false);
-    database.connect();
+    o.attach(database, o.positional[0]);
     dbkit::Transaction transaction(&database);
     transaction.start();
     const labels::LabelReader reader(&database);

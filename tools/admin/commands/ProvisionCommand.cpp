@@ -33,13 +33,7 @@ int run(const QStringList& args)
     const QString year = o.value(yearOption, provision::academicYearOf(today.year(), today.month()));
 
     dbkit::Database database;
-    database.setDatabaseName(o.positional[0]);
-    QStringList params{QStringLiteral("user_name=") + o.user()};
-    if (!o.password().isEmpty())
-        params.append(QStringLiteral("password=") + o.password());
-    database.setParams(params);
-    database.setLoginPrompt(false);
-    database.connect();
+    o.attach(database, o.positional[0]);
     dbkit::Transaction transaction(&database);
     transaction.start();
     const provision::ProvisionReader reader(&database);
