@@ -389,24 +389,25 @@ void TfProvision::cbSpecialityChange()
         b->setEnabled(chosen);
     if (!chosen || !DM_frm || !yearValid())
         return;
-    for (const provision::ContingentRow& r : m_store.contingent(speciality(), year())) {
-        const int i = grContingent->rowCount();
-        grContingent->insertRow(i);
-        grContingent->setCellWidget(i, 0, courseBox(r.course));
-        grContingent->setItem(i, 1, new QTableWidgetItem(r.form));
-        grContingent->setItem(i, 2, new QTableWidgetItem(QString::number(r.students)));
-    }
+    for (const provision::ContingentRow& r : m_store.contingent(speciality(), year()))
+        addContingentRow(r);
     for (const provision::PlanRow& r : m_store.plan(speciality()))
         addPlanRow(r);
 }
 
-void TfProvision::bAddContingentClick()
+void TfProvision::addContingentRow(const provision::ContingentRow& row)
 {
     const int i = grContingent->rowCount();
     grContingent->insertRow(i);
-    grContingent->setCellWidget(i, 0, courseBox(1));
-    grContingent->setItem(i, 1, new QTableWidgetItem(QStringLiteral("очная")));
-    grContingent->setItem(i, 2, new QTableWidgetItem(QStringLiteral("0")));
+    grContingent->setCellWidget(i, 0, courseBox(row.course));
+    grContingent->setItem(i, 1, new QTableWidgetItem(row.form));
+    grContingent->setItem(i, 2, new QTableWidgetItem(QString::number(row.students)));
+}
+
+void TfProvision::bAddContingentClick()
+{
+    addContingentRow(provision::ContingentRow{1, QStringLiteral("очная"), 0});
+    const int i = grContingent->rowCount() - 1;
     grContingent->setCurrentCell(i, 2);
     grContingent->editItem(grContingent->item(i, 2));
 }

@@ -75,6 +75,7 @@ private:
     bool yearValid() const;
     int speciality() const;
     void fill(QComboBox* box, const QList<provision::Entry>& entries);
+    void addContingentRow(const provision::ContingentRow& row);
     void addPlanRow(const provision::PlanRow& row);
 
     provision::ProvisionStore m_store;
