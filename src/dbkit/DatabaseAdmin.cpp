@@ -1,4 +1,5 @@
 #include "dbkit/DatabaseAdmin.h"
+#include "dbkit/DatabaseName.h"
 #include "dbkit/Error.h"
 
 #include <QFileInfo>
@@ -55,11 +56,7 @@ QByteArray attachParameters(const CreateOptions& options)
 
 bool isLocalDatabaseName(const QString& name)
 {
-    // "C:\..." style drive letters never occur on this platform, so any colon
-    // before the first slash means "host:path".
-    const int colon = name.indexOf(QLatin1Char(':'));
-    const int slash = name.indexOf(QLatin1Char('/'));
-    return colon < 0 || (slash >= 0 && slash < colon);
+    return DatabaseName::parse(name).isLocal();
 }
 
 void createDatabase(const QString& name, const CreateOptions& options)

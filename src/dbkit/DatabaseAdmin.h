@@ -51,7 +51,8 @@ QStringList splitScript(const QString& script);
 // transaction, committed at the end (DDL needs a commit before use).
 void runScript(QSqlDatabase& db, const QString& script);
 
-// True for a name that the embedded engine would open (no "host:" prefix).
+// True for a name that the embedded engine would open (no "host:" prefix):
+// DatabaseName::parse(name).isLocal().
 bool isLocalDatabaseName(const QString& name);
 
 } // namespace dbkit

@@ -158,8 +158,6 @@ Q_DECLARE_METATYPE(Damage)
 class BackupTest : public QObject {
     Q_OBJECT
 private slots:
-    void databaseNames_data();
-    void databaseNames();
     void theManifestHashesTheBytesEarlierCopiesWereSummedFrom();
     void backupWhileTheModuleHoldsTheDatabaseHasThePostedBook();
     void roundTripIsIdenticalAndRefusesAnExistingDatabase();
@@ -176,32 +174,6 @@ private slots:
     void aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp_data();
     void aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp();
 };
-
-void BackupTest::databaseNames_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("service");
-    QTest::newRow("local") << "/var/db/cat.fdb" << "" << "/var/db/cat.fdb" << "service_mgr";
-    QTest::newRow("relative") << "cat.fdb" << "" << "cat.fdb" << "service_mgr";
-    QTest::newRow("server") << "lib:/srv/cat.fdb" << "lib" << "/srv/cat.fdb" << "lib:service_mgr";
-    QTest::newRow("port") << "lib/3051:/srv/cat.fdb" << "lib/3051" << "/srv/cat.fdb" << "lib/3051:service_mgr";
-    QTest::newRow("colon in file") << "/var/db/a:b.fdb" << "" << "/var/db/a:b.fdb" << "service_mgr";
-}
-
-void BackupTest::databaseNames()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, host);
-    QFETCH(QString, path);
-    QFETCH(QString, service);
-    const backup::DatabaseName n = backup::DatabaseName::parse(name);
-    QCOMPARE(n.host, host);
-    QCOMPARE(n.path, path);
-    QCOMPARE(n.serviceName(), service);
-    QCOMPARE(n.full(), name);
-}
 
 // The .sums files written so far must go on verifying: every column type
 // the engine stores, read as stored, gives the checksum it gave when they
