@@ -46,7 +46,8 @@ void createDatabase(const QString& name, const CreateOptions& options)
 {
     if (name.trimmed().isEmpty())
         throw Error(QStringLiteral("No database name given"));
-    if (isLocalDatabaseName(name) && QFileInfo::exists(name))
+    const DatabaseName where = DatabaseName::parse(name);
+    if (where.isLocal() && QFileInfo::exists(where.path))
         throw Error(QStringLiteral("Database file already exists: %1").arg(name));
     fb::AttachOptions o = attachOptions(options);
     o.pageSize = options.pageSize;
