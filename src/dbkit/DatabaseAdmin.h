@@ -51,8 +51,7 @@ QStringList splitScript(const QString& script);
 // transaction, committed at the end (DDL needs a commit before use).
 void runScript(QSqlDatabase& db, const QString& script);
 
-// True for a name that the embedded engine would open (no "host:" prefix):
-// DatabaseName::parse(name).isLocal().
+// True for a name that the embedded engine would open (no "host:" prefix).
 bool isLocalDatabaseName(const QString& name);
 
 } // namespace dbkit

@@ -87,6 +87,8 @@ void NamesTest::parse_data()
     remote("inet without a host", "inet://mydb", "inet", "", "", "mydb", "inet://mydb", "inet://service_mgr");
     remote("inet without a host, absolute path", "inet:///db/mydb.fdb", "inet", "", "", "/db/mydb.fdb",
            "inet:///db/mydb.fdb", "inet://service_mgr");
+    // A server on this machine through shared memory where the client has
+    // it (Windows); Linux's takes "xnet" for a host. Never the embedded engine.
     remote("xnet", "xnet://mydb", "xnet", "", "", "mydb", "xnet://mydb", "xnet://service_mgr");
     // The client knows its protocols in lower case only.
     remote("upper-case protocol is a host", "INET://lib/x.fdb", "", "INET", "", "//lib/x.fdb", "INET://lib/x.fdb",
