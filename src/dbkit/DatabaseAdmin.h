@@ -43,10 +43,6 @@ struct RecordVersions {
 };
 RecordVersions recordVersions(const QString& name, const QString& table, const CreateOptions& options = {});
 
-// Splits a script into statements, honouring SET TERM, string literals and
-// comments. SET TERM lines themselves are not returned.
-QStringList splitScript(const QString& script);
-
 // Runs every statement of `script` on an open connection inside its own
 // transaction, committed at the end (DDL needs a commit before use).
 void runScript(QSqlDatabase& db, const QString& script);
