@@ -2,14 +2,12 @@
 #include "dbkit/DatabaseName.h"
 #include "dbkit/Error.h"
 #include "dbkit/FbClient.h"
+#include "dbkit/Sql.h"
 
 #include <firebird/Interface.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <vector>
 
@@ -128,102 +126,6 @@ void setForcedWrites(const QString& name, bool on, const CreateOptions& options)
     fb::AttachOptions o = attachOptions(options);
     o.forcedWrites = on;
     fb::Attachment(name, o).detach();
-}
-
-QStringList splitScript(const QString& script)
-{
-    QStringList statements;
-    QString terminator = QStringLiteral(";");
-    QString current;
-    const int n = script.size();
-    int i = 0;
-    auto flush = [&]() {
-        const QString s = current.trimmed();
-        if (!s.isEmpty())
-            statements << s;
-        current.clear();
-    };
-    while (i < n) {
-        const QChar c = script[i];
-        // SET TERM is a client directive: handle it at the start of a statement.
-        if (current.trimmed().isEmpty()) {
-            static const QString setTerm = QStringLiteral("SET TERM");
-            if (script.mid(i, setTerm.size()).compare(setTerm, Qt::CaseInsensitive) == 0) {
-                int end = script.indexOf(terminator, i + setTerm.size());
-                if (end < 0)
-                    end = n;
-                const QString next = script.mid(i + setTerm.size(), end - i - setTerm.size()).trimmed();
-                i = end + int(terminator.size());
-                terminator = next;
-                current.clear();
-                continue;
-            }
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (script[j] == c) {
-                    if (j + 1 < n && script[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            current += script.mid(i, j - i + 1);
-            i = j + 1;
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
-            const int end = script.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-            current += QLatin1Char('\n');
-            continue;
-        }
-        if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
-            const int end = script.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            current += QLatin1Char(' ');
-            continue;
-        }
-        if (script.mid(i, terminator.size()) == terminator) {
-            flush();
-            i += int(terminator.size());
-            continue;
-        }
-        current += c;
-        ++i;
-    }
-    flush();
-    return statements;
-}
-
-void runScript(QSqlDatabase& db, const QString& script)
-{
-    const QStringList statements = splitScript(script);
-    if (!db.transaction())
-        throw Error(db.lastError().text());
-    for (const QString& statement : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            const QString message = query.lastError().databaseText().isEmpty()
-                                        ? query.lastError().text()
-                                        : query.lastError().databaseText();
-            query.finish();
-            db.rollback();
-            throw Error(message + QStringLiteral("\nStatement: ") + statement.left(200));
-        }
-        // DDL must be committed before a later statement can use the object.
-        if (statement.startsWith(QStringLiteral("CREATE"), Qt::CaseInsensitive)
-            || statement.startsWith(QStringLiteral("ALTER"), Qt::CaseInsensitive)) {
-            query.finish();
-            if (!db.commit() || !db.transaction())
-                throw Error(db.lastError().text());
-        }
-    }
-    if (!db.commit())
-        throw Error(db.lastError().text());
 }
 
 } // namespace dbkit
