@@ -124,7 +124,7 @@ QString pickCode(const QList<int>& codes, const QString& key)
     return sql + QLatin1Char(')');
 }
 
-int scalar(dbkit::Database& db, const QString& sql)
+int intOf(dbkit::Database& db, const QString& sql)
 {
     return dbkit::scalar(db, sql).toInt();
 }
@@ -154,7 +154,7 @@ QList<int> ensureValues(dbkit::Database& db, const QString& table, const QString
 int appendList(dbkit::Database& db, const QString& table, const QString& key, const QString& column,
                const QString& sequence, int count, const QString& valueOfI)
 {
-    const int base = scalar(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table));
+    const int base = intOf(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table));
     dbkit::exec(db, QStringLiteral(
         "EXECUTE BLOCK AS\n"
         "DECLARE I INTEGER = 0;\n"
@@ -269,7 +269,7 @@ void generate(dbkit::Database& db, int books)
         QStringLiteral("%1 || (10 + MOD(:I / %2, 90))").arg(pick(signLetters, i)).arg(std::size(signLetters)));
 
     // Books, numbered after every code in the catalogue, basket and archive.
-    const int codeBase = scalar(db, QStringLiteral(
+    const int codeBase = intOf(db, QStringLiteral(
         "select max(C) from (select coalesce(max(CODE_BOOK), 0) C from T_BOOKS "
         "union all select coalesce(max(CODE_BOOK), 0) from T_BOOKS_BASK "
         "union all select coalesce(max(CODE_BOOK), 0) from T_BOOKS_ARXIV)"));
