@@ -71,6 +71,19 @@ void Result::take(Result& other)
     m_output = other.m_output;
     m_outputRead = other.m_outputRead;
     m_affected = other.m_affected;
+    m_executed = std::move(other.m_executed);
+    m_execution = other.m_execution;
+}
+
+int Result::rowsAffected()
+{
+    if (m_executed) {
+        if (m_executed->executions() != m_execution)
+            throw Error(QStringLiteral("Число изменённых строк спрошено после нового выполнения оператора"));
+        m_affected = m_executed->affectedRecords();
+        m_executed.reset();
+    }
+    return m_affected;
 }
 
 bool Result::next()
@@ -156,7 +169,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
             write = true;
             tra = transaction->handle();
         }
-        result->m_affected = statement->execute(tra, values, &result->m_output);
+        result->m_execution = statement->execute(tra, values, &result->m_output);
+        result->m_executed = statement;
         result->m_outputRead = result->m_output.isEmpty();
         transaction->statementWrote();
         return result;

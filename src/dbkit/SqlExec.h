@@ -47,8 +47,10 @@ public:
     bool next();
     const QList<QVariant>& row() const { return m_row; }
     QVariant value(int column) const { return m_row.value(column); }
-    // Rows inserted, updated or deleted; -1 for a select.
-    int rowsAffected() const { return m_affected; }
+    // Rows inserted, updated or deleted; -1 for a select. Asked of the
+    // server on the first call (a request of its own across the network),
+    // so it must come before the same statement text runs again.
+    int rowsAffected();
 
 private:
     friend std::unique_ptr<Result> run(Database*, const QString&, const QList<QVariant>&);
@@ -68,6 +70,8 @@ private:
     bool m_outputRead = true;
     QList<QVariant> m_row;
     int m_affected = -1;
+    std::shared_ptr<fb::Statement> m_executed;  // asked for m_affected on demand
+    int m_execution = 0;
 };
 
 // The server's plan for `sql` (prepared, not executed); empty when none.
