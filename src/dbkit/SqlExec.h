@@ -12,6 +12,7 @@
 // the write transaction).
 
 #include "dbkit/FbClient.h"
+#include "dbkit/Transaction.h"
 
 #include <QList>
 #include <QPointer>
@@ -62,6 +63,7 @@ private:
     Database* m_database = nullptr;
     QPointer<Transaction> m_transaction;
     Firebird::ITransaction* m_read = nullptr;  // the read's own transaction
+    std::shared_ptr<Transaction::SharedRead> m_shared;  // or the scope's, kept while the cursor reads
     bool m_counted = false;                    // a cursor of the write transaction
     bool m_delivered = false;                  // a row was read
     QString m_sql;
