@@ -549,20 +549,23 @@ int Statement::execute(ITransaction* transaction, const QList<QVariant>& values,
 {
     bind(transaction, values);
     const bool hasOutput = !m_columns.isEmpty();
-    int affected = -1;
     call([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, transaction, m_input.metadata, m_input.metadata ? m_input.buffer.data() : nullptr,
                              hasOutput ? m_output.metadata : nullptr,
                              hasOutput ? m_output.buffer.data() : nullptr);
-        const ISC_UINT64 n = m_statement->getAffectedRecords(st);
-        affected = int(n);
     });
+    ++m_executions;
     if (output) {
         output->clear();
         if (hasOutput)
             readRow(transaction, *output);
     }
-    return affected;
+    return m_executions;
+}
+
+int Statement::affectedRecords()
+{
+    return call([&](ThrowStatusWrapper* st) { return int(m_statement->getAffectedRecords(st)); });
 }
 
 std::unique_ptr<ResultSet> Statement::open(ITransaction* transaction, const QList<QVariant>& values)

@@ -109,8 +109,14 @@ public:
     QString plan() const;
 
     // Runs a statement without a cursor; its output row (RETURNING, EXECUTE
-    // PROCEDURE), if any, goes to `output`. Returns the rows affected.
+    // PROCEDURE), if any, goes to `output`. Returns the number of this
+    // execution (1, 2, ...), which affectedRecords() answers for until the
+    // next one.
     int execute(Firebird::ITransaction* transaction, const QList<QVariant>& values, QList<QVariant>* output);
+    int executions() const { return m_executions; }
+    // The rows the last execution inserted, updated or deleted. A request
+    // to the server of its own, so asked only by those who use the count.
+    int affectedRecords();
     // Opens the cursor of a select.
     std::unique_ptr<ResultSet> open(Firebird::ITransaction* transaction, const QList<QVariant>& values);
 
@@ -128,6 +134,7 @@ private:
     int m_inputCount = 0;
     bool m_hasCursor = false;
     bool m_busy = false;
+    int m_executions = 0;
 };
 
 // The attachment and its cache of prepared statements, keyed by text.
