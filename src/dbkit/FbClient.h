@@ -233,6 +233,26 @@ private:
     Firebird::IService* m_service = nullptr;
 };
 
+// What this process has asked of the engine, by kind: across a network each
+// is about one request and its answer (a cursor's opening counts with its
+// first fetch; further fetches come a batch of rows at a time). Tests count
+// an action's requests with it; nothing in the program reads it.
+struct Requests {
+    qint64 prepares = 0;
+    qint64 executions = 0;    // statements without a cursor, execute immediate
+    qint64 cursors = 0;       // cursors opened
+    qint64 transactions = 0;  // started, committed, rolled back
+    qint64 blobs = 0;         // blobs read or written
+    qint64 infos = 0;         // row counts and other information asked
+    qint64 total() const { return prepares + executions + cursors + transactions + blobs + infos; }
+    Requests operator-(const Requests& o) const
+    {
+        return {prepares - o.prepares, executions - o.executions, cursors - o.cursors,
+                transactions - o.transactions, blobs - o.blobs, infos - o.infos};
+    }
+};
+Requests requests();
+
 void commit(Firebird::ITransaction*& transaction);
 void rollback(Firebird::ITransaction*& transaction) noexcept;
 void commitRetaining(Firebird::ITransaction* transaction);
