@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -207,14 +206,12 @@ void DataModuleDefinitionsTest::cleanupTestCase()
 
 QStringList DataModuleDefinitionsTest::schemaColumns(const QString& table) const
 {
-    QSqlQuery q(schema->db());
-    q.prepare(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
-                             "order by rdb$field_position"));
-    q.addBindValue(table);
     QStringList columns;
-    if (q.exec())
-        while (q.next())
-            columns << q.value(0).toString();
+    for (const QVariantList& row :
+         schema->db().select(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                            "where rdb$relation_name = ? order by rdb$field_position"),
+                             {table}))
+        columns << row.value(0).toString();
     return columns;
 }
 

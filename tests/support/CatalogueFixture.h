@@ -8,8 +8,10 @@
 
 #include "TestDatabase.h"
 #include "data/Schema.h"
+#include "dbkit/Error.h"
 #include "dbkit/Sql.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -56,6 +58,19 @@ public:
             return file;
         }();
         return path;
+    }
+
+    // A catalogue at the local path `path` (a desk's own embedded file, also
+    // in a server run): a copy of the template when that is local too.
+    static void createLocal(const QString& path)
+    {
+        if (TestDatabase::onServer()) {
+            data::createCatalogue(path);
+            return;
+        }
+        if (!QFile::copy(templateCatalogue(), path))
+            throw dbkit::Error(QStringLiteral("Cannot copy the template catalogue to %1").arg(path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -84,12 +85,28 @@ QString TestDatabase::reserve(const QString& tag)
 
 QString TestDatabase::create(const QString& tag, const QStringList& scripts)
 {
-    const QString name = reserve(tag);
-    dbkit::createDatabase(name, options());
-    dbkit::Session session(name, options());
-    for (const QString& script : scripts)
-        session.runScript(script);
-    return name;
+    const auto build = [&scripts](const QString& name) {
+        dbkit::createDatabase(name, options());
+        dbkit::Session session(name, options());
+        for (const QString& script : scripts)
+            session.runScript(script);
+    };
+    if (onServer()) {
+        const QString name = reserve(tag);
+        build(name);
+        return name;
+    }
+    // Embedded, the scripts run once per process: later databases of the
+    // same scripts are copies of the first one built (a file copy is a
+    // thousandth of the time).
+    static QHash<QStringList, QString> templates;
+    auto it = templates.find(scripts);
+    if (it == templates.end()) {
+        const QString file = reserve(QStringLiteral("template-") + tag);
+        build(file);
+        it = templates.insert(scripts, file);
+    }
+    return copyOf(it.value(), tag);
 }
 
 QString TestDatabase::copyOf(const QString& source, const QString& tag)

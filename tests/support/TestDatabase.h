@@ -17,7 +17,8 @@ class TestDatabase {
 public:
     // Creates a fresh database whose file name starts with `tag`, runs the
     // scripts in order (each through dbkit::runScript) and returns its name.
-    // Throws dbkit::Error.
+    // Embedded, only the first database of given scripts runs them; the
+    // others are copies of it. Throws dbkit::Error.
     static QString create(const QString& tag, const QStringList& scripts = {});
     // The name for a new database that the caller creates itself (the
     // catalogue fixtures build theirs from the schema); it is dropped with
