@@ -4,9 +4,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <ibase.h>
 
 #include <vector>
@@ -217,33 +214,6 @@ void setForcedWrites(const QString& name, bool on, const CreateOptions& options)
     isc_db_handle db = attach(name, dpb);
     ISC_STATUS_ARRAY status{};
     isc_detach_database(status, &db);
-}
-
-void runScript(QSqlDatabase& db, const QString& script)
-{
-    const QStringList statements = splitScript(script);
-    if (!db.transaction())
-        throw Error(db.lastError().text());
-    for (const QString& statement : statements) {
-        QSqlQuery query(db);
-        if (!query.exec(statement)) {
-            const QString message = query.lastError().databaseText().isEmpty()
-                                        ? query.lastError().text()
-                                        : query.lastError().databaseText();
-            query.finish();
-            db.rollback();
-            throw Error(message + QStringLiteral("\nStatement: ") + statement.left(200));
-        }
-        // DDL must be committed before a later statement can use the object.
-        if (statement.startsWith(QStringLiteral("CREATE"), Qt::CaseInsensitive)
-            || statement.startsWith(QStringLiteral("ALTER"), Qt::CaseInsensitive)) {
-            query.finish();
-            if (!db.commit() || !db.transaction())
-                throw Error(db.lastError().text());
-        }
-    }
-    if (!db.commit())
-        throw Error(db.lastError().text());
 }
 
 } // namespace dbkit

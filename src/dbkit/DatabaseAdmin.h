@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSqlDatabase;
-
 namespace dbkit {
 
 struct CreateOptions {
@@ -42,10 +40,6 @@ struct RecordVersions {
     qint64 max = 0;
 };
 RecordVersions recordVersions(const QString& name, const QString& table, const CreateOptions& options = {});
-
-// Runs every statement of `script` on an open connection inside its own
-// transaction, committed at the end (DDL needs a commit before use).
-void runScript(QSqlDatabase& db, const QString& script);
 
 // True for a name that the embedded engine would open (no "host:" prefix).
 bool isLocalDatabaseName(const QString& name);
