@@ -64,9 +64,11 @@ void recomputeIndexStatistics(FindIndexStatements& statements);
 // existing rows may break them. Throws dbkit::Error.
 QStringList addMissingIndexes(dbkit::Database& db);
 
-// Switches the index triggers off for the rest of the database's current
-// server transaction, for a bulk load that calls rebuildFindIndex() before
-// it commits.
+// Switches the index triggers off for the rest of the database's write
+// transaction, for a bulk load that calls rebuildFindIndex() before it
+// commits. The database must hold its writes (a dbkit::Session, or inside
+// an Operation): with durable writes the transaction, and the switch with
+// it, would end at once.
 void suspendFindIndexTriggers(dbkit::Database& db);
 
 } // namespace data

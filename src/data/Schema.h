@@ -15,6 +15,7 @@
 // (a reason, an entry) names data the step cannot take, and stops it.
 
 #include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Error.h"
 
 #include <QList>
 #include <QString>
