@@ -11,7 +11,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-
   -DCMAKE_UNITY_BUILD=ON -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
 # Only the programs of the suites run here (each test is named after its
 # program, which brings what it runs: shelfwise-admin, the card template, the
-# guide); benchmarks, the fuzzers' libraries and untested tools stay unbuilt.
+# guide); benchmarks, the other suites and tools no suite runs stay unbuilt.
 suites='unit|database'
 mapfile -t targets < <(ctest --test-dir build-sanitize -N -L "$suites" | sed -n 's/^ *Test *#[0-9]*: //p')
 [ "${#targets[@]}" -gt 0 ] || { echo "no tests labelled $suites"; exit 1; }
