@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -113,9 +114,13 @@ QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key
     static QHash<QString, QString> known;
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(kind.toUtf8());
+    QDateTime built;  // when the newest library that builds templates was
 #ifdef SHELFWISE_TEST_TEMPLATE_BUILDERS
-    for (const QString& library : QStringLiteral(SHELFWISE_TEST_TEMPLATE_BUILDERS).split(QLatin1Char('|')))
-        hash.addData(QByteArray::number(QFileInfo(library).lastModified().toMSecsSinceEpoch()));
+    for (const QString& library : QStringLiteral(SHELFWISE_TEST_TEMPLATE_BUILDERS).split(QLatin1Char('|'))) {
+        const QDateTime time = QFileInfo(library).lastModified();
+        hash.addData(QByteArray::number(time.toMSecsSinceEpoch()));
+        built = std::max(built, time);
+    }
 #endif
     for (const QString& part : key) {
         hash.addData(QByteArrayView("\0", 1));
@@ -144,6 +149,14 @@ QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key
         if (!lock.tryLock(10 * 60 * 1000))
             throw dbkit::Error(QStringLiteral("Cannot lock the test template %1").arg(file));
         if (!QFileInfo::exists(file)) {
+            // Templates older than the libraries were built by a previous
+            // build of them: no key names them any more.
+            if (built.isValid()) {
+                const QDir dir(folder);
+                for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("*.fdb")}, QDir::Files))
+                    if (old.lastModified() < built)
+                        QFile::remove(old.filePath());
+            }
             const QString part = file + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
             QFile::remove(part);
             try {
