@@ -171,6 +171,7 @@ Dataset::Dataset(QObject* parent) : QObject(parent)
     // Connected first, so every other listener already sees fresh indexes.
     auto invalidate = [this] { invalidateIndexes(); };
     connect(this, &Dataset::rowsReset, this, invalidate);
+    connect(this, &Dataset::rowsReset, this, [this] { m_blobRead = BlobRef(); m_blobContent.clear(); });
     connect(this, &Dataset::rowsFetched, this, invalidate);
     connect(this, &Dataset::rowInserted, this, invalidate);
     connect(this, &Dataset::rowRemoved, this, invalidate);
@@ -984,6 +985,8 @@ bool Dataset::sameValue(const QVariant& a, const QVariant& b)
         return isNull(a) && isNull(b);
     const int ta = a.metaType().id();
     const int tb = b.metaType().id();
+    if (isBlobRef(a) || isBlobRef(b))
+        return isBlobRef(a) && isBlobRef(b) && a.value<BlobRef>() == b.value<BlobRef>();
     if (ta == QMetaType::QByteArray || tb == QMetaType::QByteArray)
         return ta == tb && a.toByteArray() == b.toByteArray();
     return keyPart(a) == keyPart(b);
@@ -1427,6 +1430,7 @@ int Dataset::locateFar(const Field* field, const QVariant& value)
         QList<QVariant> bound;
         const QString sql = order.narrowed(column + QStringLiteral(" = ?"), {value}, bound) + QStringLiteral(" ROWS 1");
         ++m_cursorReads;
+        const fb::LazyBlobs lazy;
         const auto result = sqlexec::run(database(), sql, bound);
         if (!result->next())
             return -2;
@@ -1444,6 +1448,7 @@ int Dataset::locateFar(const Field* field, const QVariant& value)
             QList<QVariant> bound;
             const QString sql = order.tying(met, bound);
             Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);
+            const fb::LazyBlobs lazy;
             ++m_cursorReads;
             const auto result = sqlexec::run(database(), sql, bound);
             std::vector<RowValues> rows;
@@ -1544,7 +1549,7 @@ int Dataset::indexedRow(const Field* field, const QVariant& value, int rows,
 
 // --------------------------------------------------- row-indexed access
 
-QVariant Dataset::value(int row, const Field* field) const
+QVariant Dataset::storedValue(int row, const Field* field) const
 {
     if (!field || field->dataset() != this)
         return QVariant();
@@ -1559,7 +1564,7 @@ QVariant Dataset::value(int row, const Field* field) const
 
 QString Dataset::displayText(int row, const Field* field) const
 {
-    return field ? field->formatValue(value(row, field)) : QString();
+    return field ? field->formatValue(storedValue(row, field)) : QString();
 }
 
 } // namespace dbkit

@@ -9,6 +9,7 @@
 // Rows: "row" arguments are 0-based indexes of the visible (filtered) rows
 // fetched so far; recNo() is the 1-based form of the current row.
 
+#include "dbkit/BlobRef.h"
 #include "dbkit/Field.h"
 #include "dbkit/RowCache.h"
 
@@ -203,7 +204,9 @@ public:
     }
     // Value of a field in a visible fetched row (the edit buffer for the row
     // being edited; look-ups resolved); null for a row not fetched or out of
-    // range. Never fetches and never moves the cursor.
+    // range. Never fetches and never moves the cursor. A binary blob's
+    // content is read from the server now (the rows hold its id): a
+    // request of its own, asked only of what shows or uses the bytes.
     QVariant value(int row, const Field* field) const;
     QVariant value(int row, const QString& fieldName) const { return value(row, findField(fieldName)); }
     QString displayText(int row, const Field* field) const;
@@ -296,8 +299,18 @@ protected:
     // used by a detail when its master moves. No open/close events.
     void requery();
     // Whether two values read from the server are the same value (nulls
-    // equal, numbers by value whatever their type).
+    // equal, numbers by value whatever their type, blob ids by id: a blob
+    // id and bytes are never the same, see sameContent).
     static bool sameValue(const QVariant& a, const QVariant& b);
+    // sameValue, with a blob id read (in the transaction reads run in now)
+    // where the other side is bytes; two ids compare as ids, unread.
+    bool sameContent(const QVariant& a, const QVariant& b) const;
+    // How the blob of `column` of the row `values` (as read) stands now,
+    // asked of the server by the row's key: nullopt where this dataset
+    // cannot ask, an invalid QVariant when the row is gone. A blob id read
+    // earlier fails once its record version is collected (the row changed
+    // or went meanwhile); the content then comes from here.
+    virtual std::optional<QVariant> storedNow(const RowValues& values, int column) const;
     // Column helpers for subclasses (index into RowValues).
     int columnCount() const { return int(m_columns.size()); }
     const QString& columnName(int column) const { return m_columns[column]; }
@@ -318,6 +331,11 @@ private:
     friend class Table;  // registers itself as a detail of its master
     friend class WalkScope;
     QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
+    // value() as the rows hold it (a binary blob as its id).
+    QVariant storedValue(int row, const Field* field) const;
+    // `stored` of `field` in the row `values`, a blob id read into bytes.
+    QVariant contentOf(const QVariant& stored, const Field* field, const RowValues* values) const;
+    QByteArray readBlob(const BlobRef& ref) const;
     bool rowValues(int row, RowValues& values) const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);
@@ -389,6 +407,10 @@ private:
     int m_walkFetchCount = 0;
     quint64 m_cursorReads = 0;
     std::optional<KeyedOrder> m_keyedOrder;  // of the rows read, when continued by key
+    // The blob content last read (the current row's photo, asked again on
+    // every repaint), until the rows are read again.
+    mutable BlobRef m_blobRead;
+    mutable QByteArray m_blobContent;
     int m_insertFrom = -1;    // current row before an insert, for cancel()
     bool m_notifyFetch = true;
     bool m_opening = false;

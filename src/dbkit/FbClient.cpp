@@ -1,5 +1,6 @@
 #include "dbkit/FbClient.h"
 
+#include "dbkit/BlobRef.h"
 #include "dbkit/Error.h"
 
 #include <firebird/Interface.h>
@@ -66,6 +67,23 @@ auto call(F&& f) -> decltype(f(static_cast<ThrowStatusWrapper*>(nullptr)))
 
 // Counted on the thread that asks; a desk asks from its one thread.
 std::atomic<qint64> g_prepares{0}, g_executions{0}, g_cursors{0}, g_transactions{0}, g_blobs{0}, g_infos{0};
+std::atomic<quint32> g_attachments{0};
+thread_local int t_lazyBlobs = 0;
+
+quint64 idValue(const ISC_QUAD& id)
+{
+    quint64 v;
+    static_assert(sizeof v == sizeof id);
+    std::memcpy(&v, &id, sizeof v);
+    return v;
+}
+
+ISC_QUAD quadOf(quint64 v)
+{
+    ISC_QUAD id;
+    std::memcpy(&id, &v, sizeof id);
+    return id;
+}
 
 QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD id)
 {
@@ -216,7 +234,7 @@ void Message::reset(IMessageMetadata* meta)
 // ---------------------------------------------------------- ResultSet
 
 ResultSet::ResultSet(std::shared_ptr<Statement> statement, IResultSet* cursor, ITransaction* transaction)
-    : m_statement(std::move(statement)), m_cursor(cursor), m_transaction(transaction)
+    : m_lazyBlobs(t_lazyBlobs > 0), m_statement(std::move(statement)), m_cursor(cursor), m_transaction(transaction)
 {
     m_statement->m_busy = true;
     ++m_statement->m_attachment->m_openCursors;
@@ -250,7 +268,7 @@ bool ResultSet::fetch(QList<QVariant>& row)
         close();
         return false;
     }
-    m_statement->readRow(m_transaction, row);
+    m_statement->readRow(m_transaction, row, m_lazyBlobs);
     return true;
 }
 
@@ -338,8 +356,9 @@ void Statement::bind(ITransaction* transaction, const QList<QVariant>& values)
                     continue;
                 if (textColumn || type == SQL_NULL || (isTextValue(v) && type != SQL_BLOB)) {
                     asText[size_t(i)] = true;
-                    bytes[size_t(i)] = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray()
-                                                                                   : textOf(v).toUtf8();
+                    bytes[size_t(i)] = isBlobRef(v) ? m_attachment->readBlob(transaction, v.value<BlobRef>().id)
+                                       : v.metaType().id() == QMetaType::QByteArray ? v.toByteArray()
+                                                                                    : textOf(v).toUtf8();
                     builder->setType(st, unsigned(i), SQL_VARYING);
                     builder->setCharSet(st, unsigned(i), binaryText ? kOctets : kUtf8);
                     builder->setLength(st, unsigned(i), unsigned(qMax<qsizetype>(1, bytes[size_t(i)].size())));
@@ -437,7 +456,16 @@ void Statement::bind(ITransaction* transaction, const QList<QVariant>& values)
                 break;
             }
             case SQL_BLOB: {
-                const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : textOf(v).toUtf8();
+                // A blob sent back as it was read goes as its id: the server
+                // has its content, nothing is read or written again.
+                if (isBlobRef(v) && v.value<BlobRef>().attachment == m_attachment->serial()) {
+                    const ISC_QUAD id = quadOf(v.value<BlobRef>().id);
+                    std::memcpy(data, &id, sizeof id);
+                    break;
+                }
+                const QByteArray b = isBlobRef(v) ? m_attachment->readBlob(transaction, v.value<BlobRef>().id)
+                                     : v.metaType().id() == QMetaType::QByteArray ? v.toByteArray()
+                                                                                  : textOf(v).toUtf8();
                 const ISC_QUAD id = writeBlob(m_attachment->get(), transaction, b);
                 std::memcpy(data, &id, sizeof id);
                 break;
@@ -449,7 +477,7 @@ void Statement::bind(ITransaction* transaction, const QList<QVariant>& values)
     });
 }
 
-void Statement::readRow(ITransaction* transaction, QList<QVariant>& row) const
+void Statement::readRow(ITransaction* transaction, QList<QVariant>& row, bool lazyBlobs) const
 {
     IMessageMetadata* meta = m_output.metadata;
     const unsigned char* buffer = m_output.buffer.data();
@@ -542,8 +570,15 @@ void Statement::readRow(ITransaction* transaction, QList<QVariant>& row) const
             case SQL_BLOB: {
                 ISC_QUAD id;
                 std::memcpy(&id, data, sizeof id);
+                const int subType = meta->getSubType(st, index);
+                // A binary blob is read when asked for (a list's photos are
+                // not all shown); text stays with its row.
+                if (subType == 0 && lazyBlobs) {
+                    row << QVariant::fromValue(BlobRef{idValue(id), m_attachment->serial()});
+                    break;
+                }
                 const QByteArray b = readBlob(m_attachment->get(), transaction, id);
-                row << (meta->getSubType(st, index) == 1 ? QVariant(QString::fromUtf8(b)) : QVariant(b));
+                row << (subType == 1 ? QVariant(QString::fromUtf8(b)) : QVariant(b));
                 break;
             }
             default:
@@ -567,7 +602,7 @@ int Statement::execute(ITransaction* transaction, const QList<QVariant>& values,
     if (output) {
         output->clear();
         if (hasOutput)
-            readRow(transaction, *output);
+            readRow(transaction, *output, t_lazyBlobs > 0);
     }
     return m_executions;
 }
@@ -660,9 +695,16 @@ Attachment::Attachment(const QString& databaseName, const QString& user, const Q
 {
 }
 
-Attachment::Attachment(const QString& databaseName, const AttachOptions& options)
-    : m_attachment(open(databaseName, options, false))
+Attachment::Attachment() : m_serial(++g_attachments) {}
+
+Attachment::Attachment(const QString& databaseName, const AttachOptions& options) : Attachment()
 {
+    m_attachment = open(databaseName, options, false);
+}
+
+QByteArray Attachment::readBlob(ITransaction* transaction, quint64 id)
+{
+    return fb::readBlob(m_attachment, transaction, quadOf(id));
 }
 
 std::unique_ptr<Attachment> Attachment::create(const QString& databaseName, const AttachOptions& options)
@@ -922,6 +964,9 @@ void Service::query(const QByteArray& send, const QByteArray& receive, std::vect
 }
 
 // ------------------------------------------------------- transactions
+
+LazyBlobs::LazyBlobs() { ++t_lazyBlobs; }
+LazyBlobs::~LazyBlobs() { --t_lazyBlobs; }
 
 Requests requests()
 {

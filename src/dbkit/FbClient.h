@@ -80,11 +80,13 @@ public:
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
     // Reads the next row into `row` (nulls as invalid QVariants, text blobs as
-    // QString). False at the end, the cursor then closed.
+    // QString; binary blobs as a BlobRef when the cursor was opened under
+    // LazyBlobs, else as bytes). False at the end, the cursor then closed.
     bool fetch(QList<QVariant>& row);
 
 private:
     void close() noexcept;
+    bool m_lazyBlobs = false;
     std::shared_ptr<Statement> m_statement;
     Firebird::IResultSet* m_cursor;
     Firebird::ITransaction* m_transaction;
@@ -123,7 +125,7 @@ public:
 private:
     friend class ResultSet;
     void bind(Firebird::ITransaction* transaction, const QList<QVariant>& values);
-    void readRow(Firebird::ITransaction* transaction, QList<QVariant>& row) const;
+    void readRow(Firebird::ITransaction* transaction, QList<QVariant>& row, bool lazyBlobs) const;
 
     Attachment* m_attachment;
     Firebird::IStatement* m_statement = nullptr;
@@ -166,10 +168,19 @@ public:
     QByteArray info(const QByteArray& items);
     // Cursors open now (result sets not yet read to their end or closed).
     int openCursors() const { return m_openCursors; }
+    // This attachment among those of the process (never 0, never reused):
+    // a BlobRef's id is passed back only to the attachment that read it.
+    quint32 serial() const { return m_serial; }
+    // The content of the binary blob `id`, read in `transaction`. A blob
+    // of a committed record version opens in any transaction while that
+    // version exists; once the record was changed or deleted and its old
+    // version collected, the server refuses the id (Error).
+    QByteArray readBlob(Firebird::ITransaction* transaction, quint64 id);
 
 private:
     friend class ResultSet;
-    Attachment() = default;
+    Attachment();
+    quint32 m_serial = 0;
     Firebird::IAttachment* m_attachment = nullptr;
     int m_openCursors = 0;
     QHash<QString, std::shared_ptr<Statement>> m_cache;
@@ -252,6 +263,17 @@ struct Requests {
     }
 };
 Requests requests();
+
+// While one lives (on this thread), the cursors opened and the output rows
+// read give binary blobs (sub_type 0) as a BlobRef, their content left on
+// the server until asked for: the rows of datasets, whose fields give the
+// content (see BlobRef.h). Elsewhere blobs come with their rows, as bytes.
+struct LazyBlobs {
+    LazyBlobs();
+    ~LazyBlobs();
+    LazyBlobs(const LazyBlobs&) = delete;
+    LazyBlobs& operator=(const LazyBlobs&) = delete;
+};
 
 void commit(Firebird::ITransaction*& transaction);
 void rollback(Firebird::ITransaction*& transaction) noexcept;

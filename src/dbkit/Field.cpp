@@ -46,14 +46,16 @@ void Field::setValue(const QVariant& value)
 
 bool Field::isNull() const
 {
-    const QVariant v = value();
+    // A blob's id says whether there is one; its content is not read.
+    const QVariant v = m_dataset->storedValue(m_dataset->currentRow(), this);
     return !v.isValid() || v.isNull();
 }
 
 QVariant Field::oldValue() const
 {
     if (m_dataset->state() == DatasetState::Edit || m_dataset->state() == DatasetState::Insert)
-        return m_dataset->fieldValueInRow(this, m_dataset->m_oldValues);
+        return m_dataset->contentOf(m_dataset->fieldValueInRow(this, m_dataset->m_oldValues), this,
+                                    &m_dataset->m_oldValues);
     return value();
 }
 
@@ -84,7 +86,7 @@ QByteArray Field::asBytes() const
 
 QString Field::displayText() const
 {
-    return formatValue(value());
+    return formatValue(m_dataset->storedValue(m_dataset->currentRow(), this));
 }
 
 QString Field::formatValue(const QVariant& v) const
@@ -110,6 +112,8 @@ QString Field::formatValue(const QVariant& v) const
     case QMetaType::QByteArray:
         return m_type == FieldType::Memo ? QString::fromUtf8(v.toByteArray()) : QStringLiteral("(BLOB)");
     default:
+        if (isBlobRef(v))
+            return QStringLiteral("(BLOB)");
         return v.toString();
     }
 }

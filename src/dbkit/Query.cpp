@@ -83,6 +83,7 @@ std::unique_ptr<sqlexec::Result> Query::openCursor()
     QList<QVariant> values;
     for (const QString& name : parsed.bindOrder())
         values << param(name);
+    const fb::LazyBlobs lazy;
     return sqlexec::run(database(), parsed.positional(), values);
 }
 
@@ -201,6 +202,7 @@ void Query::runUpdate(const QString& sql, const char* what, const RowValues& old
     QList<QVariant> bound;
     for (const QString& name : parsed.bindOrder())
         bound << rowParam(name, oldValues, values);
+    const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(), parsed.positional(), bound);
     if (result->next()) {
         const QList<QVariant>& row = result->row();
@@ -250,6 +252,7 @@ void Query::checkUnchanged(const RowValues& oldValues)
         bound << rowParam(name, oldValues, oldValues);
     std::unique_ptr<sqlexec::Result> result;
     bool found = false;
+    const fb::LazyBlobs lazy;
     if (m_checkLocks) {
         try {
             result = sqlexec::run(database(), parsed.positional() + QStringLiteral(" WITH LOCK"), bound);
@@ -279,7 +282,7 @@ void Query::checkUnchanged(const RowValues& oldValues)
         const int c = columnIndex(name);
         if (c < 0)
             continue;
-        if (written.contains(name.toUpper()) && !sameValue(oldValues.value(c), result->row()[i]))
+        if (written.contains(name.toUpper()) && !sameContent(oldValues.value(c), result->row()[i]))
             same = false;
         current[c] = result->row()[i];
     }
@@ -301,6 +304,25 @@ void Query::applyDelete(const RowValues& oldValues)
     checkUnchanged(oldValues);
     RowValues unused = oldValues;
     runUpdate(m_updateSql->deleteSql(), "удаления", oldValues, unused, false);
+}
+
+std::optional<QVariant> Query::storedNow(const RowValues& values, int column) const
+{
+    const QString refresh = m_updateSql ? m_updateSql->refreshSql() : QString();
+    if (refresh.trimmed().isEmpty() || column < 0 || column >= columnCount())
+        return std::nullopt;
+    const ParsedSql parsed(withoutTerminator(refresh));
+    QList<QVariant> bound;
+    for (const QString& name : parsed.bindOrder())
+        bound << rowParam(name, values, values);
+    const fb::LazyBlobs lazy;
+    const auto result = sqlexec::run(database(), parsed.positional(), bound);
+    if (!result->next())
+        return QVariant();
+    for (int i = 0; i < result->columns().size(); ++i)
+        if (result->columns()[i].name.compare(columnName(column), Qt::CaseInsensitive) == 0)
+            return result->row()[i];
+    return std::nullopt;
 }
 
 } // namespace dbkit

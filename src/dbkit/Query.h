@@ -55,6 +55,8 @@ protected:
     void applyInsert(RowValues& values) override;
     void applyModify(const RowValues& oldValues, RowValues& values) override;
     void applyDelete(const RowValues& oldValues) override;
+    // The column's value as the refresh statement gives the row now.
+    std::optional<QVariant> storedNow(const RowValues& values, int column) const override;
 
 private:
     QVariant rowParam(const QString& name, const RowValues& oldValues, const RowValues& values) const;

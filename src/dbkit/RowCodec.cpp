@@ -1,5 +1,7 @@
 #include "dbkit/RowCodec.h"
 
+#include "dbkit/BlobRef.h"
+
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +28,7 @@ enum Tag : unsigned char {
     kTime,         // varint msecs since midnight
     kLocalDateTime,  // julian day, msecs
     kStreamed,     // varint length, the QVariant as QDataStream writes it
+    kBlobRef,      // 8 bytes of blob id, varint attachment
 };
 
 void putVarint(std::string& out, quint64 v)
@@ -133,6 +136,15 @@ void packOne(const QVariant& v, std::string& out)
         return;
     }
     default:
+        if (isBlobRef(v)) {
+            const BlobRef ref = v.value<BlobRef>();
+            out.push_back(char(kBlobRef));
+            char raw[sizeof ref.id];
+            std::memcpy(raw, &ref.id, sizeof raw);
+            out.append(raw, sizeof raw);
+            putVarint(out, ref.attachment);
+            return;
+        }
         break;
     }
     // Anything else keeps its exact form through Qt's own serialisation.
@@ -194,6 +206,14 @@ QVariant unpackNext(const char*& p, const char* end)
         const QTime t = QTime::fromMSecsSinceStartOfDay(int(getVarint(p, end)));
         return QVariant(QDateTime(d, t));
     }
+    case kBlobRef: {
+        BlobRef ref;
+        if (end - p >= qsizetype(sizeof ref.id))
+            std::memcpy(&ref.id, p, sizeof ref.id);
+        p += sizeof ref.id;
+        ref.attachment = quint32(getVarint(p, end));
+        return QVariant::fromValue(ref);
+    }
     case kStreamed: {
         const auto n = qsizetype(getVarint(p, end));
         QVariant v;
@@ -221,6 +241,10 @@ void skipNext(const char*& p, const char* end)
         return;
     case kDouble:
         p += sizeof(double);
+        return;
+    case kBlobRef:
+        p += sizeof(quint64);
+        getVarint(p, end);
         return;
     case kString: case kBytes: case kStreamed:
         p += qsizetype(getVarint(p, end));

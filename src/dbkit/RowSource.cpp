@@ -212,6 +212,7 @@ bool KeyedSource::readChunk()
     m_ended = false;
     // The statements of one chunk read one state of the table.
     Transaction::ReadScope scope(m_database ? m_database->transaction() : nullptr);
+    const fb::LazyBlobs lazy;
     const bool handedOut = m_next > 0;
     if (handedOut && !m_order.total) {
         // The rest of the rows that tie with the last one handed out: those
@@ -273,7 +274,9 @@ bool KeyedSource::readChunk()
             ++read;
             for (const int c : std::as_const(blobs)) {
                 const QVariant& v = rows->row()[c];
-                blobBytes += v.metaType().id() == QMetaType::QString ? v.toString().size() * 2 : v.toByteArray().size();
+                blobBytes += v.metaType().id() == QMetaType::QString       ? v.toString().size() * 2
+                             : v.metaType().id() == QMetaType::QByteArray ? v.toByteArray().size()
+                                                                          : 0;
             }
             full = blobBytes > kMaxChunkBlobBytes;
             // A tying row changed meanwhile (read committed) may come in both.

@@ -183,6 +183,7 @@ std::unique_ptr<sqlexec::Result> Table::openCursor()
     }
     if (!order.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    const fb::LazyBlobs lazy;
     auto result = sqlexec::run(database(), sql, bound);
     m_openedKey = bound;
     m_openedKeyValid = linked;
@@ -308,6 +309,7 @@ void Table::applyInsert(RowValues& values)
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(), sql, bound);
     mergeReturned(*result, values);
 }
@@ -329,6 +331,7 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
         return;
     const QString update = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
                            + assignments.join(QStringLiteral(", "));
+    const fb::LazyBlobs lazy;
     if (!m_primaryKey.isEmpty() && !writesBlob) {
         // One statement does the write, the check that nobody changed the
         // row since it was read (its key and every old value in the
@@ -408,6 +411,7 @@ void Table::checkUnchanged(const RowValues& oldValues)
         conditions << quoted(k) + QStringLiteral(" = ?");
         bound << oldValues.value(columnIndex(k));
     }
+    const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(),
                  QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                      + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))
@@ -422,7 +426,7 @@ void Table::checkUnchanged(const RowValues& oldValues)
         if (c < 0)
             continue;
         const Column* meta = column(result->columns()[i].name);
-        if (meta && !meta->computed && !sameValue(oldValues.value(c), result->row()[i]))
+        if (meta && !meta->computed && !sameContent(oldValues.value(c), result->row()[i]))
             same = false;
         current[c] = result->row()[i];
     }
@@ -442,11 +446,30 @@ void Table::refreshByKey(RowValues& values)
         conditions << quoted(k) + QStringLiteral(" = ?");
         bound << values.value(columnIndex(k));
     }
+    const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(),
                  QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                      + quotedTable() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                  bound);
     mergeReturned(*result, values);
+}
+
+std::optional<QVariant> Table::storedNow(const RowValues& values, int column) const
+{
+    if (m_primaryKey.isEmpty() || column < 0 || column >= columnCount())
+        return std::nullopt;
+    QStringList conditions;
+    QList<QVariant> bound;
+    for (const QString& k : std::as_const(m_primaryKey)) {
+        conditions << quoted(k) + QStringLiteral(" = ?");
+        bound << values.value(columnIndex(k));
+    }
+    const fb::LazyBlobs lazy;
+    const auto result = sqlexec::run(database(),
+                 QStringLiteral("SELECT ") + quoted(columnName(column)) + QStringLiteral(" FROM ") + quotedTable()
+                     + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                 bound);
+    return result->next() ? result->value(0) : QVariant();
 }
 
 } // namespace dbkit

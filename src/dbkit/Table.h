@@ -57,6 +57,8 @@ protected:
     void applyDelete(const RowValues& oldValues) override;
     void initNewRow() override;
     void followMaster() override { masterChanged(); }
+    // The column's value by the row's primary key.
+    std::optional<QVariant> storedNow(const RowValues& values, int column) const override;
 
 private:
     struct Column {

@@ -1,0 +1,89 @@
+// Binary blobs of a dataset's rows: the rows hold the server's ids (see
+// BlobRef.h), and the content is read when a field's value is asked for.
+
+#include "dbkit/Dataset.h"
+
+#include "dbkit/Database.h"
+#include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
+#include "dbkit/Transaction.h"
+
+namespace dbkit {
+namespace {
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+} // namespace
+
+QVariant Dataset::value(int row, const Field* field) const
+{
+    const QVariant stored = storedValue(row, field);
+    if (!isBlobRef(stored))
+        return stored;
+    if (editing() && row == m_current)
+        return contentOf(stored, field, &m_buffer);
+    const RowValues values = m_cache.visible(row);
+    return contentOf(stored, field, &values);
+}
+
+// Read where the kit's reads run now: in the write transaction while one
+// runs (a row written and not yet committed is seen there only), else in
+// the read-only transaction of the open read scope, or one of its own.
+QByteArray Dataset::readBlob(const BlobRef& ref) const
+{
+    Transaction* t = transaction();
+    if (!t || !m_database || !m_database->attachment())
+        throw Error(QStringLiteral("Нет соединения с базой данных"));
+    t->checkActive();
+    if (t->writing())
+        return m_database->attachment()->readBlob(t->handle(), ref.id);
+    Transaction::ReadScope scope(t);
+    return m_database->attachment()->readBlob(t->sharedRead()->handle(), ref.id);
+}
+
+QVariant Dataset::contentOf(const QVariant& stored, const Field* field, const RowValues* values) const
+{
+    if (!isBlobRef(stored))
+        return stored;
+    const BlobRef ref = stored.value<BlobRef>();
+    if (ref == m_blobRead)
+        return m_blobContent;
+    QByteArray bytes;
+    try {
+        // An id read by another attachment (the connection was made again)
+        // names the same content in the same database.
+        bytes = readBlob(ref);
+    } catch (const Error&) {
+        // The row was changed or deleted since it was read and its old
+        // version is gone: the row as it stands now has the content.
+        const int column = field && !field->isLookup() ? field->m_column : -1;
+        if (!values || column < 0)
+            throw;
+        Transaction::ReadScope scope(transaction());
+        const std::optional<QVariant> now = storedNow(*values, column);
+        if (!now)
+            throw;
+        if (!isBlobRef(*now))
+            return *now;  // the row is gone (null), or its blob came as bytes
+        bytes = readBlob(now->value<BlobRef>());
+        return bytes;  // not kept: the rows still hold the old id
+    }
+    m_blobRead = ref;
+    m_blobContent = bytes;
+    return bytes;
+}
+
+bool Dataset::sameContent(const QVariant& a, const QVariant& b) const
+{
+    if (isBlobRef(a) != isBlobRef(b) && !isNull(a) && !isNull(b))
+        return sameValue(isBlobRef(a) ? QVariant(readBlob(a.value<BlobRef>())) : a,
+                         isBlobRef(b) ? QVariant(readBlob(b.value<BlobRef>())) : b);
+    return sameValue(a, b);
+}
+
+std::optional<QVariant> Dataset::storedNow(const RowValues&, int) const
+{
+    return std::nullopt;
+}
+
+} // namespace dbkit
