@@ -306,10 +306,9 @@ protected:
     // where the other side is bytes; two ids compare as ids, unread.
     bool sameContent(const QVariant& a, const QVariant& b) const;
     // How the blob of `column` of the row `values` (as read) stands now,
-    // asked of the server by the row's key: nullopt where this dataset
-    // cannot ask, an invalid QVariant when the row is gone. A blob id read
-    // earlier fails once its record version is collected (the row changed
-    // or went meanwhile); the content then comes from here.
+    // asked of the server by the row's key (its id, not its content):
+    // nullopt where this dataset cannot ask, an invalid QVariant when the
+    // row is gone. A blob's content is read through it (see contentOf).
     virtual std::optional<QVariant> storedNow(const RowValues& values, int column) const;
     // Column helpers for subclasses (index into RowValues).
     int columnCount() const { return int(m_columns.size()); }

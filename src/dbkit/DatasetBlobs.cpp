@@ -20,8 +20,10 @@ QVariant Dataset::value(int row, const Field* field) const
     const QVariant stored = storedValue(row, field);
     if (!isBlobRef(stored))
         return stored;
+    // The row being edited is found by the key it was read with; a new
+    // row, by nothing.
     if (editing() && row == m_current)
-        return contentOf(stored, field, &m_buffer);
+        return contentOf(stored, field, state() == State::Edit ? &m_oldValues : nullptr);
     const RowValues values = m_cache.visible(row);
     return contentOf(stored, field, &values);
 }
@@ -41,6 +43,11 @@ QByteArray Dataset::readBlob(const BlobRef& ref) const
     return m_database->attachment()->readBlob(t->sharedRead()->handle(), ref.id);
 }
 
+// An id read a while ago may since name another row's blob: once the row
+// changed or went and its old version was collected, the server gives the
+// place to whatever it stores next. So the blob is read as the row's key
+// finds it now (the id again, without content, then the content, in one
+// transaction); only a row that cannot be found by key is read by its id.
 QVariant Dataset::contentOf(const QVariant& stored, const Field* field, const RowValues* values) const
 {
     if (!isBlobRef(stored))
@@ -48,26 +55,24 @@ QVariant Dataset::contentOf(const QVariant& stored, const Field* field, const Ro
     const BlobRef ref = stored.value<BlobRef>();
     if (ref == m_blobRead)
         return m_blobContent;
-    QByteArray bytes;
-    try {
-        // An id read by another attachment (the connection was made again)
-        // names the same content in the same database.
-        bytes = readBlob(ref);
-    } catch (const Error&) {
-        // The row was changed or deleted since it was read and its old
-        // version is gone: the row as it stands now has the content.
-        const int column = field && !field->isLookup() ? field->m_column : -1;
-        if (!values || column < 0)
-            throw;
+    const int column = field && !field->isLookup() ? field->m_column : -1;
+    if (values && column >= 0) {
         Transaction::ReadScope scope(transaction());
         const std::optional<QVariant> now = storedNow(*values, column);
-        if (!now)
-            throw;
-        if (!isBlobRef(*now))
-            return *now;  // the row is gone (null), or its blob came as bytes
-        bytes = readBlob(now->value<BlobRef>());
-        return bytes;  // not kept: the rows still hold the old id
+        if (now) {
+            if (!isBlobRef(*now))
+                return *now;  // the row is gone or has no blob now
+            const BlobRef current = now->value<BlobRef>();
+            const QByteArray bytes = readBlob(current);
+            // Kept for the id the rows hold only while it is the row's.
+            if (current == ref) {
+                m_blobRead = ref;
+                m_blobContent = bytes;
+            }
+            return bytes;
+        }
     }
+    const QByteArray bytes = readBlob(ref);
     m_blobRead = ref;
     m_blobContent = bytes;
     return bytes;

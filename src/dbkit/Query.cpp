@@ -315,14 +315,19 @@ std::optional<QVariant> Query::storedNow(const RowValues& values, int column) co
     QList<QVariant> bound;
     for (const QString& name : parsed.bindOrder())
         bound << rowParam(name, values, values);
+    // Only that column: the row's text blobs would come with it.
+    QString name = columnName(column);
+    name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     const fb::LazyBlobs lazy;
-    const auto result = sqlexec::run(database(), parsed.positional(), bound);
-    if (!result->next())
-        return QVariant();
-    for (int i = 0; i < result->columns().size(); ++i)
-        if (result->columns()[i].name.compare(columnName(column), Qt::CaseInsensitive) == 0)
-            return result->row()[i];
-    return std::nullopt;
+    std::unique_ptr<sqlexec::Result> result;
+    try {
+        result = sqlexec::run(database(), QStringLiteral("SELECT R.") + name + QStringLiteral(" FROM (")
+                                              + parsed.positional() + QStringLiteral(") R"),
+                              bound);
+    } catch (const Error&) {
+        return std::nullopt;  // a refresh statement that is not a plain select
+    }
+    return result->next() ? result->value(0) : QVariant();
 }
 
 } // namespace dbkit

@@ -59,16 +59,16 @@ private slots:
         QTest::addColumn<bool>("photos");
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("maximum");
-        // Photos still cost a request each as a list reads its rows.
+        // A list holds its photos' ids: photos cost no request of their own.
         const struct {
             const char* action;
             int plain;
             int photos;
         } table[] = {
-            {"login", 70, 135},
+            {"login", 70, 70},
             {"move", 7, 7},
             {"ten moves", 70, 70},
-            {"post", 8, 11},
+            {"post", 8, 8},
         };
         for (const auto& row : table) {
             QTest::addRow("no photos: %s", row.action) << false << row.action << row.plain;
