@@ -27,9 +27,9 @@ QVariant Dataset::fieldValueInRow(const Field* field, const RowValues& values) c
         key << fieldValueInRow(findField(name), values);
     QVariant result;
     // A long list that has not been read whole answers one key at a time.
-    if (ListLookup* keyed = key.size() == 1 && !list->allFetched() ? ListLookup::of(list) : nullptr;
-        keyed && !keyed->askedTooOften()
-        && field->m_lookupKeyFields.value(0).compare(keyed->keyField(), Qt::CaseInsensitive) == 0) {
+    if (ListLookup* keyed = key.size() == 1 ? ListLookup::answering(list, field->m_lookupKeyFields, {},
+                                                                    ListLookup::Asking::EachRow)
+                                            : nullptr) {
         result = keyed->value(key.value(0), field->m_lookupResultField);
         --depth;
         return result;
