@@ -42,7 +42,7 @@ class QuickFind : public QObject {
     Q_OBJECT
 public:
     // Where the controls stand on the page and what the page does; the
-    // defaults are the card's.
+    // places by default are those of the card's and the archive's strip.
     struct Design {
         bool archive = false;   // finds archived books
         bool keyboard = true;   // Enter in the pattern, keys in the found list
