@@ -12,7 +12,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils libfbclient2 firebird-dev
   libgtest-dev
   clang libclang-rt-14-dev
-  poppler-utils
+  poppler-utils libsqlite3-dev
   qt6-tools-dev qt6-tools-dev-tools libqt6help6 qt6-documentation-tools libqt6sql6-sqlite help2man lintian dpkg-dev
   qt6-charts-dev libqt6opengl6-dev
   libzint-dev zbar-tools

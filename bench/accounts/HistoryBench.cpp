@@ -13,12 +13,10 @@
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -27,35 +25,25 @@
 
 namespace {
 
-void exec(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql))
-        throw dbkit::Error(q.lastError().text() + QStringLiteral(" : ") + sql);
-}
-
 // Milliseconds for posting the book `code`.
-double postBook(QSqlDatabase& db, int code, bool history)
+double postBook(dbkit::Session& db, int code, bool history)
 {
     QElapsedTimer timer;
     timer.start();
     {
-        db.transaction();
-        QSqlQuery q(db);
-        if (!history) {
-            exec(q, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"));
-            q.next();
-        }
+        if (!history)
+            db.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"));
         const QString c = QString::number(code);
-        exec(q, QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
+        db.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
                                "AMOUNT_COPIES) values (%1, 'Новая книга %1', 1, 1, 320, 2)").arg(c));
-        exec(q, QStringLiteral("insert into T_AUTORS_BOOK values (%1, 1, 1)").arg(c));
-        exec(q, QStringLiteral("insert into T_AUTORS_BOOK values (%1, 2, 1)").arg(c));
-        exec(q, QStringLiteral("insert into T_BETW_HEADING values (%1, 1)").arg(c));
-        exec(q, QStringLiteral("insert into T_BETW_PREDMET values (%1, 1)").arg(c));
-        exec(q, QStringLiteral("insert into T_BETW_SERIES values (%1, 1)").arg(c));
-        exec(q, QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'Б-%1-1')").arg(c));
-        exec(q, QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'Б-%1-2')").arg(c));
-        exec(q, QStringLiteral("update T_BOOKS set NAME_BOOK = 'Исправленная книга %1', NOTE = 'т. 2' "
+        db.exec(QStringLiteral("insert into T_AUTORS_BOOK values (%1, 1, 1)").arg(c));
+        db.exec(QStringLiteral("insert into T_AUTORS_BOOK values (%1, 2, 1)").arg(c));
+        db.exec(QStringLiteral("insert into T_BETW_HEADING values (%1, 1)").arg(c));
+        db.exec(QStringLiteral("insert into T_BETW_PREDMET values (%1, 1)").arg(c));
+        db.exec(QStringLiteral("insert into T_BETW_SERIES values (%1, 1)").arg(c));
+        db.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'Б-%1-1')").arg(c));
+        db.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'Б-%1-2')").arg(c));
+        db.exec(QStringLiteral("update T_BOOKS set NAME_BOOK = 'Исправленная книга %1', NOTE = 'т. 2' "
                                "where CODE_BOOK = %1").arg(c));
         db.commit();
     }
@@ -92,9 +80,8 @@ int main(int argc, char** argv)
         // larger than what is measured; both settings are shown.
         for (const bool forced : {false, true}) {
             dbkit::setForcedWrites(name, forced);
-            const QString connection = data::openConnection(name, {}, QStringLiteral("bench-history"));
             {
-                QSqlDatabase db = QSqlDatabase::database(connection);
+                dbkit::Session db(name);
                 int next = (forced ? 20 : 10) * size + 1;
                 for (int i = 0; i < 50; ++i)  // warm caches and prepared statements
                     postBook(db, next++, i % 2 == 0);
@@ -110,9 +97,7 @@ int main(int argc, char** argv)
                             "(medians of %d books each)\n",
                             size, forced ? "on " : "off", withHistory, without, withHistory - without, books);
                 std::fflush(stdout);
-                db.close();
             }
-            QSqlDatabase::removeDatabase(connection);
         }
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_history: %s\n", qPrintable(e.message()));

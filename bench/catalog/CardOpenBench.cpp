@@ -16,6 +16,7 @@
 #include "data/DM.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 #include "search/Search.h"
 #include "shell/Main.h"
 
@@ -25,8 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -137,20 +136,13 @@ void measure(const QString& label, const QString& name, int runs)
     data::writeConfigLines(dir + QStringLiteral("shelfwise.ini"), {name});
     Figures f;
     {
-        const QString connection = data::openConnection(name, {}, QStringLiteral("count"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("select (select count(*) from T_BOOKS), (select count(*) from T_AUTORS) "
-                                  "from RDB$DATABASE"));
-            if (q.next()) {
-                f.books = q.value(0).toInt();
-                f.authors = q.value(1).toInt();
-            }
-            q.finish();
-            db.close();
+        dbkit::Session db(name);
+        const QList<QVariantList> rows = db.select(
+            QStringLiteral("select (select count(*) from T_BOOKS), (select count(*) from T_AUTORS) from RDB$DATABASE"));
+        if (!rows.isEmpty()) {
+            f.books = rows[0].value(0).toInt();
+            f.authors = rows[0].value(1).toInt();
         }
-        QSqlDatabase::removeDatabase(connection);
     }
     for (int i = 0; i < runs; ++i)
         runOnce(name, dir, f);
@@ -182,13 +174,8 @@ int main(int argc, char** argv)
         const QString demo = work.filePath(QStringLiteral("demo.fdb"));
         data::createCatalogue(demo);
         {
-            const QString connection = data::openConnection(demo, {}, QStringLiteral("demo"));
-            {
-                QSqlDatabase db = QSqlDatabase::database(connection);
-                admin::loadDemo(db);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
+            dbkit::Session db(demo);
+            admin::loadDemo(db.database());
         }
         measure(QStringLiteral("demo"), demo, runs);
         for (const QString& original : catalogues) {

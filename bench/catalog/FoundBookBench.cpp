@@ -22,6 +22,7 @@
 #include "data/Schema.h"
 #include "data/Statements.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 #include "dbkit/Query.h"
 #include "shell/Main.h"
 #include "uikit/DbGrid.h"
@@ -33,8 +34,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -63,28 +62,16 @@ struct Ends {
 Ends ends(const QString& name)
 {
     Ends e;
-    const QString connection = data::openConnection(name, {}, QStringLiteral("ends"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("select count(*) from T_BOOKS"));
-        if (q.next())
-            e.books = q.value(0).toInt();
-        q.exec(QStringLiteral("select first 1 CODE_BOOK from T_BOOKS order by NAME_BOOK"));
-        if (q.next())
-            e.first = q.value(0).toInt();
-        q.exec(QStringLiteral("select first 1 CODE_BOOK, NAME_BOOK from T_BOOKS order by NAME_BOOK desc"));
-        if (q.next()) {
-            e.last = q.value(0).toInt();
-            e.lastTitle = q.value(1).toString();
-        }
-        q.exec(QStringLiteral("select first 1 skip 100 AUTOR from T_AUTORS"));
-        if (q.next())
-            e.author = q.value(0).toString();
-        q.finish();
-        db.close();
+    dbkit::Session db(name);
+    e.books = db.scalar(QStringLiteral("select count(*) from T_BOOKS")).toInt();
+    e.first = db.scalar(QStringLiteral("select first 1 CODE_BOOK from T_BOOKS order by NAME_BOOK")).toInt();
+    const QList<QVariantList> last =
+        db.select(QStringLiteral("select first 1 CODE_BOOK, NAME_BOOK from T_BOOKS order by NAME_BOOK desc"));
+    if (!last.isEmpty()) {
+        e.last = last[0].value(0).toInt();
+        e.lastTitle = last[0].value(1).toString();
     }
-    QSqlDatabase::removeDatabase(connection);
+    e.author = db.scalar(QStringLiteral("select first 1 skip 100 AUTOR from T_AUTORS")).toString();
     return e;
 }
 

@@ -15,13 +15,11 @@
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -60,21 +58,6 @@ int intOption(const QStringList& args, const QString& name, int fallback)
     return at >= 0 && at + 1 < args.size() ? args[at + 1].toInt() : fallback;
 }
 
-QSqlQuery prepare(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw dbkit::Error(q.lastError().databaseText() + QLatin1Char(' ') + sql);
-    return q;
-}
-
-void exec(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw dbkit::Error(q.lastError().databaseText());
-}
-
 struct Timing {
     double first100 = 0;
     double all = 0;
@@ -83,41 +66,35 @@ struct Timing {
 };
 
 // Medians over `runs` of: the first 100 rows, every row, and count(*) in the server.
-Timing time(const QSqlDatabase& db, const QString& procedure, const Case& c, int runs)
+Timing time(dbkit::Session& db, const QString& procedure, const Case& c, int runs)
 {
-    QSqlQuery fetch = prepare(db, QStringLiteral("select Q_CODE_BOOK, Q_NAME_BOOK from %1(?, ?)").arg(procedure));
-    QSqlQuery count = prepare(db, QStringLiteral("select count(*) from %1(?, ?)").arg(procedure));
+    const QString fetch = QStringLiteral("select Q_CODE_BOOK, Q_NAME_BOOK from %1(?, ?)").arg(procedure);
+    const QString count = QStringLiteral("select count(*) from %1(?, ?)").arg(procedure);
+    const QVariantList values{c.criterion, QString::fromUtf8(c.pattern)};
     std::vector<double> first, all, counted;
     Timing t;
     QElapsedTimer timer;
     for (int r = 0; r < runs; ++r) {
-        fetch.bindValue(0, c.criterion);
-        fetch.bindValue(1, QString::fromUtf8(c.pattern));
         timer.start();
-        exec(fetch);
         QStringList rows;
+        qint64 n = 0;
         double firstMs = -1;
-        while (fetch.next()) {
+        db.forEachRow(fetch, values, [&](const QVariantList& row) {
             if (r == 0)
-                rows << fetch.value(0).toString() + QLatin1Char('|') + fetch.value(1).toString();
-            if (rows.size() == 100 || (r > 0 && firstMs < 0 && fetch.at() == 99))
+                rows << row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
+            if (++n == 100)
                 firstMs = timer.nsecsElapsed() / 1e6;
-        }
+        });
         const double allMs = timer.nsecsElapsed() / 1e6;
         first.push_back(firstMs < 0 ? allMs : firstMs);
         all.push_back(allMs);
-        fetch.finish();
         if (r == 0) {
             rows.sort();
             t.rows = rows;
         }
-        count.bindValue(0, c.criterion);
-        count.bindValue(1, QString::fromUtf8(c.pattern));
         timer.restart();
-        exec(count);
-        count.next();
+        db.scalar(count, values);
         counted.push_back(timer.nsecsElapsed() / 1e6);
-        count.finish();
     }
     t.first100 = median(first);
     t.all = median(all);
@@ -133,59 +110,40 @@ qint64 fileSize(const QString& name)
 double generate(const QString& name, const dbkit::CreateOptions& options, int books, bool index)
 {
     data::createCatalogue(name, options);
-    const QString connection = data::openConnection(name, options, QStringLiteral("generate"));
-    double seconds = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QElapsedTimer timer;
-        timer.start();
-        admin::generateBooks(db, books, index);
-        seconds = timer.nsecsElapsed() / 1e9;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return seconds;
+    dbkit::Session session(name, options);
+    QElapsedTimer timer;
+    timer.start();
+    admin::generateBooks(session.database(), books, index);
+    return timer.nsecsElapsed() / 1e9;
 }
 
 // Posting `count` new books, each with two authors, two inventory numbers, a
-// heading and a series; milliseconds per book.
-double postBooks(const QSqlDatabase& db, int count, bool triggers)
+// heading and a series; milliseconds per book. Rolled back after.
+double postBooks(dbkit::Session& db, int count, bool triggers)
 {
-    QSqlDatabase d = db;
-    d.transaction();
     if (!triggers)
-        data::suspendFindIndexTriggers(db);
-    QSqlQuery top = prepare(db, QStringLiteral("select max(CODE_BOOK) from T_BOOKS"));
-    exec(top);
-    top.next();
-    int code = top.value(0).toInt() + 1000 + (triggers ? 0 : count);
-    QSqlQuery book = prepare(db, QStringLiteral(
+        data::suspendFindIndexTriggers(db.database());
+    int code = db.scalar(QStringLiteral("select max(CODE_BOOK) from T_BOOKS")).toInt() + 1000 + (triggers ? 0 : count);
+    const QString book = QStringLiteral(
         "insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, CODE_ISSUE, INDE_, PADDING_INDEX, NOTE, SUMMARY, DATA) "
         "select ?, ?, min(CODE_PUBLISHING), (select min(CODE_YEAR) from T_YEAR), (select min(CODE_ISSUE) from T_ISSUE), "
         "'22.3', '22.3я73', 'Гриф УМО', 'Рассмотрены основные вопросы курса: 12 глав, задачи и упражнения.', CURRENT_TIMESTAMP "
-        "from T_PUBLISHING_HOUSE"));
-    QSqlQuery author = prepare(db, QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR) values (?, ?)"));
-    QSqlQuery inv = prepare(db, QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (?, ?)"));
-    QSqlQuery heading = prepare(db, QStringLiteral("insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) select ?, min(CODE_HEADING) from T_HEADING"));
+        "from T_PUBLISHING_HOUSE");
+    const QString author = QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR) values (?, ?)");
+    const QString inv = QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (?, ?)");
+    const QString heading = QStringLiteral("insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) select ?, min(CODE_HEADING) from T_HEADING");
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i, ++code) {
-        book.bindValue(0, code);
-        book.bindValue(1, QStringLiteral("Избранные главы вычислительной гидродинамики: учебное пособие, выпуск %1").arg(i));
-        exec(book);
+        db.exec(book, {code, QStringLiteral("Избранные главы вычислительной гидродинамики: учебное пособие, выпуск %1").arg(i)});
         for (int a = 1; a <= 2; ++a) {
-            author.bindValue(0, code);
-            author.bindValue(1, a);
-            exec(author);
-            inv.bindValue(0, code);
-            inv.bindValue(1, QStringLiteral("Б-%1/%2").arg(code).arg(a));
-            exec(inv);
+            db.exec(author, {code, a});
+            db.exec(inv, {code, QStringLiteral("Б-%1/%2").arg(code).arg(a)});
         }
-        heading.bindValue(0, code);
-        exec(heading);
+        db.exec(heading, {code});
     }
     const double ms = timer.nsecsElapsed() / 1e6 / count;
-    d.rollback();
+    db.rollback();
     return ms;
 }
 
@@ -209,9 +167,8 @@ int main(int argc, char** argv)
         std::printf("database size: %.1f MB with the index, %.1f MB without (%.2fx)\n", fileSize(name) / 1048576.0,
                     fileSize(plain) / 1048576.0, double(fileSize(name)) / double(fileSize(plain)));
 
-        const QString connection = data::openConnection(name, options, QStringLiteral("bench"));
         {
-            QSqlDatabase db = QSqlDatabase::database(connection);
+            dbkit::Session db(name, options);
             std::printf("\n%-8s %-8s %7s | %9s %9s %9s | %9s %9s %9s | %7s %s\n", "by", "pattern", "rows", "first100",
                         "all", "in-server", "scan 100", "scan all", "scan srv", "speedup", "same rows");
             std::printf("%s\n", QByteArray(112, '-').constData());
@@ -228,12 +185,8 @@ int main(int argc, char** argv)
 
             // The in-memory reference: every upper-cased title searched with memmem.
             std::vector<QByteArray> titles;
-            {
-                QSqlQuery q = prepare(db, QStringLiteral("select UPPER(NAME_BOOK) from T_BOOKS"));
-                exec(q);
-                while (q.next())
-                    titles.push_back(q.value(0).toString().toUtf8());
-            }
+            db.forEachRow(QStringLiteral("select UPPER(NAME_BOOK) from T_BOOKS"), {},
+                          [&titles](const QVariantList& row) { titles.push_back(row.value(0).toString().toUtf8()); });
             std::printf("\nall rows of a title pattern: FIND_BOOKS against memmem over %zu titles in memory\n", titles.size());
             for (const char* pattern : {"ФИЗИ", "ОПТИ", "ТЕРМОД", "ЩЩЩЩ"}) {
                 std::vector<double> mem;
@@ -258,9 +211,7 @@ int main(int argc, char** argv)
             const double bare = postBooks(db, posts, false);
             std::printf("\nposting a book with 2 authors, 2 inventory numbers and a heading: %.2f ms with the index triggers, "
                         "%.2f ms without (+%.2f ms)\n", indexed, bare, indexed - bare);
-            db.close();
         }
-        QSqlDatabase::removeDatabase(connection);
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_data: %s\n", e.message().toLocal8Bit().constData());
         return 1;

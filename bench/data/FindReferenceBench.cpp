@@ -18,21 +18,21 @@
 #include "data/Schema.h"
 #include "data/SearchFilter.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
-#include <QFile>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -82,104 +82,159 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-QSqlQuery prepare(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw dbkit::Error(q.lastError().text() + QLatin1Char(' ') + sql);
-    return q;
-}
-
-void exec(QSqlQuery& q)
-{
-    if (!q.exec())
-        throw dbkit::Error(q.lastError().text() + QLatin1Char(' ') + q.lastQuery());
-}
-
 struct Timing {
     double first100 = 0;
     double all = 0;
     qint64 rows = 0;
 };
 
-// Medians over `runs`: the first 100 rows and every row of `sql` with the
-// values bound in order.
-Timing time(const QSqlDatabase& db, const QString& sql, const QVariantList& values, int runs)
+// Medians over `runs`: the first 100 rows and every row of `rowsOf`, which
+// hands each row to its callback and returns at the end.
+template <typename Rows>
+Timing time(int runs, const Rows& rowsOf)
 {
-    QSqlQuery q = prepare(db, sql);
     std::vector<double> first, all;
     Timing t;
     for (int r = 0; r < runs; ++r) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, values[i]);
         QElapsedTimer timer;
         timer.start();
-        exec(q);
         qint64 n = 0;
         double firstMs = -1;
-        while (q.next())
+        rowsOf([&] {
             if (++n == 100)
                 firstMs = timer.nsecsElapsed() / 1e6;
+        });
         const double allMs = timer.nsecsElapsed() / 1e6;
         first.push_back(firstMs < 0 ? allMs : firstMs);
         all.push_back(allMs);
         t.rows = n;
-        q.finish();
     }
     t.first100 = median(first);
     t.all = median(all);
     return t;
 }
 
-// The FTS5 trigram tables of every criterion in an in-memory SQLite.
-void loadReference(const QSqlDatabase& fb, QSqlDatabase& lite)
+Timing time(dbkit::Session& db, const QString& sql, const QVariantList& values, int runs)
 {
-    QSqlQuery l(lite);
+    return time(runs, [&](const auto& row) { db.forEachRow(sql, values, [&](const QVariantList&) { row(); }); });
+}
+
+// The reference: SQLite in memory, through its own library.
+class Lite {
+public:
+    Lite()
+    {
+        if (sqlite3_open(":memory:", &m_db) != SQLITE_OK)
+            fail("open");
+    }
+    ~Lite() { sqlite3_close(m_db); }
+    Lite(const Lite&) = delete;
+    Lite& operator=(const Lite&) = delete;
+
+    void exec(const QString& sql)
+    {
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    // A statement prepared once, its values bound and run again for each row.
+    class Statement {
+    public:
+        Statement(Lite& lite, const QString& sql)
+            : m_lite(lite)
+        {
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v2(lite.m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+                lite.fail(sql);
+        }
+        ~Statement() { sqlite3_finalize(m_statement); }
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+        void bind(const QVariantList& values)
+        {
+            sqlite3_reset(m_statement);
+            for (int i = 0; i < values.size(); ++i) {
+                const QVariant& v = values[i];
+                if (v.typeId() == QMetaType::QString) {
+                    const QByteArray text = v.toString().toUtf8();
+                    sqlite3_bind_text(m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                } else {
+                    sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
+                }
+            }
+        }
+        // Steps to the next row; false at the end.
+        bool step()
+        {
+            const int rc = sqlite3_step(m_statement);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                m_lite.fail(QString::fromUtf8(sqlite3_sql(m_statement)));
+            return rc == SQLITE_ROW;
+        }
+        void run(const QVariantList& values)
+        {
+            bind(values);
+            while (step()) {
+            }
+        }
+
+    private:
+        Lite& m_lite;
+        sqlite3_stmt* m_statement = nullptr;
+    };
+
+private:
+    [[noreturn]] void fail(const QString& what)
+    {
+        throw dbkit::Error(QString::fromUtf8(sqlite3_errmsg(m_db)) + QLatin1Char(' ') + what);
+    }
+    sqlite3* m_db = nullptr;
+};
+
+Timing time(Lite& lite, const QString& sql, const QVariantList& values, int runs)
+{
+    Lite::Statement q(lite, sql);
+    return time(runs, [&](const auto& row) {
+        q.bind(values);
+        while (q.step())
+            row();
+    });
+}
+
+// The FTS5 trigram tables of every criterion in an in-memory SQLite.
+void loadReference(dbkit::Session& fb, Lite& lite)
+{
     for (int crit = 0; crit < 14; ++crit) {
         const Values& s = sources[crit];
-        if (!l.exec(QStringLiteral("create virtual table V%1 using fts5(V, tokenize='trigram')").arg(crit)))
-            throw dbkit::Error(l.lastError().text());
-        lite.transaction();
-        QSqlQuery insert(lite);
-        insert.prepare(QStringLiteral("insert into V%1 (rowid, V) values (?, ?)").arg(crit));
+        lite.exec(QStringLiteral("create virtual table V%1 using fts5(V, tokenize='trigram')").arg(crit));
         if (!s.links) {
             // Several values a code (inventory numbers): the FTS rowid is the
             // row's own, the code kept beside it.
-            l.exec(QStringLiteral("create table C%1 (R integer primary key, CODE integer)").arg(crit));
+            lite.exec(QStringLiteral("create table C%1 (R integer primary key, CODE integer)").arg(crit));
         }
-        QSqlQuery code(lite);
-        code.prepare(QStringLiteral("insert into C%1 (R, CODE) values (?, ?)").arg(crit));
-        QSqlQuery read = prepare(fb, QString::fromLatin1(s.values));
-        exec(read);
-        qint64 row = 0;
-        while (read.next()) {
-            if (read.value(1).isNull())
-                continue;
-            ++row;
-            insert.bindValue(0, s.links ? read.value(0) : QVariant(row));
-            insert.bindValue(1, read.value(1));
-            insert.exec();
-            if (!s.links) {
-                code.bindValue(0, row);
-                code.bindValue(1, read.value(0));
-                code.exec();
+        lite.exec(QStringLiteral("begin"));
+        {
+            Lite::Statement insert(lite, QStringLiteral("insert into V%1 (rowid, V) values (?, ?)").arg(crit));
+            std::unique_ptr<Lite::Statement> code;
+            if (!s.links)
+                code = std::make_unique<Lite::Statement>(lite, QStringLiteral("insert into C%1 (R, CODE) values (?, ?)").arg(crit));
+            qint64 row = 0;
+            fb.forEachRow(QString::fromLatin1(s.values), {}, [&](const QVariantList& read) {
+                if (read.value(1).isNull())
+                    return;
+                ++row;
+                insert.run({s.links ? read.value(0) : QVariant(row), read.value(1).toString()});
+                if (code)
+                    code->run({row, read.value(0)});
+            });
+            if (s.links) {
+                lite.exec(QStringLiteral("create table L%1 (E integer, B integer)").arg(crit));
+                Lite::Statement link(lite, QStringLiteral("insert into L%1 (E, B) values (?, ?)").arg(crit));
+                fb.forEachRow(QString::fromLatin1(s.links), {},
+                              [&](const QVariantList& l) { link.run({l.value(0), l.value(1)}); });
+                lite.exec(QStringLiteral("create index L%1_E on L%1 (E)").arg(crit));
             }
         }
-        if (s.links) {
-            l.exec(QStringLiteral("create table L%1 (E integer, B integer)").arg(crit));
-            QSqlQuery link(lite);
-            link.prepare(QStringLiteral("insert into L%1 (E, B) values (?, ?)").arg(crit));
-            QSqlQuery links = prepare(fb, QString::fromLatin1(s.links));
-            exec(links);
-            while (links.next()) {
-                link.bindValue(0, links.value(0));
-                link.bindValue(1, links.value(1));
-                link.exec();
-            }
-            l.exec(QStringLiteral("create index L%1_E on L%1 (E)").arg(crit));
-        }
-        lite.commit();
+        lite.exec(QStringLiteral("commit"));
     }
 }
 
@@ -213,7 +268,7 @@ void resetPeak()
         f.write("5");
 }
 
-void rebuilds(QSqlDatabase& db)
+void rebuilds(dbkit::Session& db)
 {
     std::printf("\nquick-find rebuild (rolled back after each):\n");
     const struct {
@@ -222,14 +277,13 @@ void rebuilds(QSqlDatabase& db)
     } ways[] = {{"lists written in parts", data::FindIndexRebuild{}.heldPostings},
                 {"every list held to the end", std::numeric_limits<qint64>::max()}};
     for (const auto& way : ways) {
-        db.transaction();
         resetPeak();
         const qint64 before = peakKb();
         QElapsedTimer timer;
         timer.start();
         data::FindIndexRebuild how;
         how.heldPostings = way.held;
-        const data::FindIndexSummary summary = data::rebuildFindIndex(db, how);
+        const data::FindIndexSummary summary = data::rebuildFindIndex(db.database(), how);
         const double seconds = timer.nsecsElapsed() / 1e9;
         const qint64 peak = peakKb();
         db.rollback();
@@ -255,25 +309,17 @@ int main(int argc, char** argv)
     dbkit::CreateOptions options;
     options.password = qEnvironmentVariable("ISC_PASSWORD");
     try {
-        const QString connection = data::openConnection(args[at + 1], options, QStringLiteral("bench"));
-        QSqlDatabase db = QSqlDatabase::database(connection);
+        dbkit::Session db(args[at + 1], options);
         if (args.contains(QStringLiteral("--rebuild"))) {
             rebuilds(db);
-            db.close();
             return 0;
         }
-        QSqlDatabase lite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
-        lite.setDatabaseName(QStringLiteral(":memory:"));
-        if (!lite.open())
-            throw dbkit::Error(lite.lastError().text());
+        Lite lite;
         QElapsedTimer load;
         load.start();
         loadReference(db, lite);
-        QSqlQuery books = prepare(db, QStringLiteral("select count(*) from T_BOOKS"));
-        exec(books);
-        books.next();
-        std::printf("%lld books; FTS5 trigram reference loaded in %.1f s\n\n", books.value(0).toLongLong(),
-                    load.nsecsElapsed() / 1e9);
+        std::printf("%lld books; FTS5 trigram reference loaded in %.1f s\n\n",
+                    db.scalar(QStringLiteral("select count(*) from T_BOOKS")).toLongLong(), load.nsecsElapsed() / 1e9);
         std::printf("%-8s %-9s %8s | %9s %9s | %9s | %9s | %9s %9s | %6s %6s\n", "by", "pattern", "rows", "index 100",
                     "index all", "scan all", "codes all", "fts5 100", "fts5 all", "/scan", "/fts5");
         for (const Case& c : cases) {
@@ -300,13 +346,13 @@ int main(int argc, char** argv)
             const QList<data::SearchTerm> terms{data::SearchTerm::found(data::kByAuthor, {QString::fromUtf8(f.author)}),
                                                 data::SearchTerm::found(data::kByPublisher, {QString::fromUtf8(f.publisher)})};
             const data::BoundStatement s = data::searchStatement(QString(), terms, data::FoundForm::Joined);
-            // Bound by position, in the order the names appear (Qt turns
-            // them into the driver's placeholders in that order).
+            // Bound by position, in the order the names appear.
             QVariantList values;
-            const QString sql = s.sql;
+            QString sql = s.sql;
             static const QRegularExpression name(QStringLiteral(":(P\\d+)"));
             for (auto it = name.globalMatch(sql); it.hasNext();)
                 values << s.params.value(it.next().captured(1));
+            sql.replace(name, QStringLiteral("?"));
             QString viaBooks = sql;
             viaBooks.replace(QStringLiteral("FIND_CODES("), QStringLiteral("FIND_BOOKS("));
             const Timing codes = time(db, sql, values, runs);
@@ -315,8 +361,6 @@ int main(int argc, char** argv)
                         " | through FIND_BOOKS: first 100 %9.2f ms, all %9.2f ms\n",
                         f.author, f.publisher, codes.rows, codes.first100, codes.all, books.first100, books.all);
         }
-        db.close();
-        lite.close();
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_find_reference: %s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
-#include <QSqlDatabase>
 #include <QTableView>
 #include <QTemporaryDir>
 

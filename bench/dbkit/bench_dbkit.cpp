@@ -8,12 +8,12 @@
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
+#include "dbkit/Sql.h"
 #include "dbkit/Transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -79,18 +79,12 @@ void run(const QString& dir, int n, bool index)
     timer.start();
     dbkit::createDatabase(name);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("fill"));
-        db.setDatabaseName(name);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        if (!db.open())
-            throw dbkit::Error(QStringLiteral("cannot attach ") + name);
-        dbkit::runScript(db, QString::fromUtf8(schema));
-        dbkit::runScript(db, fillScript(n));
+        dbkit::Session fill(name);
+        fill.runScript(QString::fromUtf8(schema));
+        fill.runScript(fillScript(n));
         if (!index)
-            dbkit::runScript(db, QStringLiteral("DROP INDEX T_BOOKS_NAME_IDX;"));
-        db.close();
+            fill.runScript(QStringLiteral("DROP INDEX T_BOOKS_NAME_IDX;"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
     const qint64 fillMs = timer.elapsed();
 
     dbkit::Database db;

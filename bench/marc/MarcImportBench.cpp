@@ -8,10 +8,10 @@
 
 #include "copycat/DbkitSession.h"
 #include "copycat/Importer.h"
-#include "copycat/QtSqlSession.h"
 #include "data/Schema.h"
 #include "dbkit/Database.h"
 #include "dbkit/Query.h"
+#include "dbkit/Sql.h"
 #include "dbkit/Transaction.h"
 #include "marc/RecordFile.h"
 
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -136,14 +135,14 @@ int main(int argc, char** argv)
                 t.elapsed() / 1000.0);
 
     data::createCatalogue(db);
-    const QString name = data::openConnection(db, {}, QStringLiteral("bench"));
     long rssTenth = 0;
     copycat::ImportReport report;
     double seconds = 0;
     double landed = 0;  // the last record written, before the index rebuild and the commit
     {
-        QSqlDatabase connection = QSqlDatabase::database(name);
-        copycat::QtSqlSession session(connection, copycat::QtSqlSession::Mode::Bulk);
+        // The admin tool's path: its own connection, one transaction.
+        dbkit::Session connection(db);
+        copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::Importer importer(session, {});
         int seen = 0;
         importer.onProgress = [&](qint64, qint64) {
@@ -158,9 +157,7 @@ int main(int argc, char** argv)
         t.restart();
         report = importer.run(in);
         seconds = t.elapsed() / 1000.0;
-        connection.close();
     }
-    QSqlDatabase::removeDatabase(name);
     std::printf("imported %d of %d records (%d refused, %d duplicates) in %.1f s: %.0f records/s\n", report.imported,
                 report.records, report.refused, report.duplicates, seconds, report.imported / seconds);
     std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",

@@ -14,13 +14,11 @@
 #include "data/RegisterFilter.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -81,23 +79,12 @@ void runSize(int books, bool reference)
     data::createCatalogue(name);
     int registerRows = 0;
     {
-        const QString connection = data::openConnection(name, {}, QStringLiteral("generate"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(connection);
-            admin::generateBooks(db, books);
-            db.transaction();
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("INSERT INTO INVENT_BOOK (CODE_BOOK, INV_NUMBER) "
-                                       "SELECT CODE_BOOK, INV_NUMBER FROM T_BETW_INV_NUMBER")))
-                throw dbkit::Error(q.lastError().databaseText());
-            q.exec(QStringLiteral("SELECT COUNT(*) FROM INVENT_BOOK"));
-            q.next();
-            registerRows = q.value(0).toInt();
-            q.finish();
-            db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        dbkit::Session db(name);
+        admin::generateBooks(db.database(), books);
+        db.exec(QStringLiteral("INSERT INTO INVENT_BOOK (CODE_BOOK, INV_NUMBER) "
+                               "SELECT CODE_BOOK, INV_NUMBER FROM T_BETW_INV_NUMBER"));
+        registerRows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM INVENT_BOOK")).toInt();
+        db.commit();
     }
 
     TDM_frm dm;

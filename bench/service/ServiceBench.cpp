@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>

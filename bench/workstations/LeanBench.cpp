@@ -25,13 +25,12 @@
 #include "dbkit/Error.h"
 #include "dbkit/Operation.h"
 #include "dbkit/Query.h"
+#include "dbkit/Sql.h"
 #include "dbkit/WalkScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -54,30 +53,22 @@ void say(const QString& line)
 
 QVariant scalar(const QString& name, const QString& sql)
 {
-    const QString c = data::openConnection(name, options(), QStringLiteral("lean-scalar"));
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::database(c);
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next())
-            v = q.value(0);
-        db.close();
+    try {
+        dbkit::Session db(name, options());
+        return db.scalar(sql);
+    } catch (const dbkit::Error&) {
+        return {};
     }
-    QSqlDatabase::removeDatabase(c);
-    return v;
 }
 
 QString catalogue(const QString& server, const QString& tag, int books)
 {
     const QString name = server + QStringLiteral("/bench-lean-%1-%2.fdb").arg(tag).arg(QCoreApplication::applicationPid());
     data::createCatalogue(name, options());
-    const QString c = data::openConnection(name, options(), QStringLiteral("lean-generate"));
     {
-        QSqlDatabase db = QSqlDatabase::database(c);
-        admin::generateBooks(db, books, false);
-        db.close();
+        dbkit::Session db(name, options());
+        admin::generateBooks(db.database(), books, false);
     }
-    QSqlDatabase::removeDatabase(c);
     return name;
 }
 

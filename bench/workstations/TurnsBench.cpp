@@ -18,12 +18,11 @@
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -183,17 +182,10 @@ int main(int argc, char** argv)
         data::createCatalogue(name, options());
         QVariant farCode;
         {
-            const QString c = data::openConnection(name, options(), QStringLiteral("turns-generate"));
-            {
-                QSqlDatabase db = QSqlDatabase::database(c);
-                admin::generateBooks(db, books, false);
-                QSqlQuery q(db);
-                // The book a click far down the list lands on: near the end by title.
-                if (q.exec(QStringLiteral("SELECT CODE_BOOK FROM T_BOOKS ORDER BY NAME_BOOK DESC ROWS 50 TO 50")) && q.next())
-                    farCode = q.value(0);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(c);
+            dbkit::Session db(name, options());
+            admin::generateBooks(db.database(), books, false);
+            // The book a click far down the list lands on: near the end by title.
+            farCode = db.scalar(QStringLiteral("SELECT CODE_BOOK FROM T_BOOKS ORDER BY NAME_BOOK DESC ROWS 50 TO 50"));
         }
         say(QStringLiteral("Turns of a desk through a delaying proxy, %1 books (catalogue made in %2 s)")
                 .arg(books).arg(made.elapsed() / 1000.0, 0, 'f', 1));

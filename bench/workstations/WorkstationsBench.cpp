@@ -18,6 +18,7 @@
 #include "data/Schema.h"
 #include "dbkit/Error.h"
 #include "dbkit/Refusal.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,8 +26,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -45,37 +44,25 @@ dbkit::CreateOptions options()
 
 QVariant scalar(const QString& name, const QString& sql)
 {
-    const QString c = data::openConnection(name, options(), QStringLiteral("bench-scalar"));
-    QVariant v;
-    {
-        QSqlDatabase db = QSqlDatabase::database(c);
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next())
-            v = q.value(0);
-        db.close();
+    try {
+        dbkit::Session db(name, options());
+        return db.scalar(sql);
+    } catch (const dbkit::Error&) {
+        return {};
     }
-    QSqlDatabase::removeDatabase(c);
-    return v;
 }
 
 void seed(const QString& name)
 {
-    const QString c = data::openConnection(name, options(), QStringLiteral("bench-seed"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(c);
-        db.transaction();
-        QSqlQuery q(db);
-        for (int i = 1; i <= kBooks; ++i) {
-            const int copies = i % 2 ? 2 : 6;
-            q.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, AMOUNT_COPIES, AMOUNT_PAGES) "
-                                  "values (%1, 'Книга %1', %2, 0)").arg(i).arg(copies));
-            for (int n = 0; n < (copies == 2 ? 2 : 1); ++n)
-                q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'И-%1-%2')").arg(i).arg(n));
-        }
-        db.commit();
-        db.close();
+    dbkit::Session db(name, options());
+    for (int i = 1; i <= kBooks; ++i) {
+        const int copies = i % 2 ? 2 : 6;
+        db.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, AMOUNT_COPIES, AMOUNT_PAGES) "
+                               "values (%1, 'Книга %1', %2, 0)").arg(i).arg(copies));
+        for (int n = 0; n < (copies == 2 ? 2 : 1); ++n)
+            db.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (%1, 'И-%1-%2')").arg(i).arg(n));
     }
-    QSqlDatabase::removeDatabase(c);
+    db.commit();
 }
 
 std::unique_ptr<TDM_frm> workstation(const QString& programDir)

@@ -215,37 +215,23 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     const int yearCode = year(b.year);
     const int issue = reference(Issue, b.edition);
     const int sign = reference(Sign, b.sign);
-    const QVariant originalValue = original.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(original);
-    const QVariantList bookValues{textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
-                                  intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
-                                  textOrNull(b.paddingIndex), intOrNull(sign), textOrNull(b.volumes),
-                                  intOrNull(b.copies)};
-    int code = 0;
+    const QVariant originalValue = original.isEmpty() ? QVariant() : QVariant(original);
+    QVariantList values{textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
+                        intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
+                        textOrNull(b.paddingIndex), intOrNull(sign), textOrNull(b.volumes), intOrNull(b.copies)};
     // What most records hold (the book, its record, one ISBN, one author,
-    // one heading) goes in one statement where the session can run blocks:
-    // a bulk import spends its time in round trips.
-    int authorsDone = 0, headingsDone = 0, isbnsDone = 0;
-    if (m_session.runsBlocks()) {
-        QVariantList values = bookValues;
-        values << textOrNull(b.controlNumber) << marc::schemeName(scheme) << originalValue;
-        const QString isbn = b.isbns.value(0);
-        values << textOrNull(isbn) << textOrNull(marc::isbn::toIsbn13(isbn));
-        values << (b.authors.isEmpty() ? nullInt() : QVariant(reference(Author, b.authors.first().name)))
-               << (b.authors.isEmpty() ? nullInt() : intOrNull(reference(Category, b.authors.first().category)));
-        values << (b.headings.isEmpty() ? nullInt() : QVariant(reference(Heading, b.headings.first())));
-        code = m_session.select(kAddBlock, values).value(0).value(0).toInt();
-        authorsDone = b.authors.isEmpty() ? 0 : 1;
-        headingsDone = b.headings.isEmpty() ? 0 : 1;
-        isbnsDone = b.isbns.isEmpty() ? 0 : 1;
-    } else {
-        code = m_session.select(QStringLiteral("select MAXX from MAX_CODE_BOOK")).value(0).value(0).toInt();
-        m_session.exec(QStringLiteral("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, AMOUNT_PAGES, "
-                                      "CODE_ISSUE, SUMMARY, NOTE, INDE_, PADDING_INDEX, CODE_AUTOR_SIGN, AMOUNT_VOLUMES, "
-                                      "AMOUNT_COPIES) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       QVariantList{code} + bookValues);
-        m_session.exec(QStringLiteral("insert into T_BOOK_MARC (CODE_BOOK, CONTROL_NUMBER, SCHEME, ORIGINAL) values (?, ?, ?, ?)"),
-                       {code, textOrNull(b.controlNumber), marc::schemeName(scheme), originalValue});
-    }
+    // one heading) goes in one statement: a bulk import spends its time in
+    // round trips.
+    values << textOrNull(b.controlNumber) << marc::schemeName(scheme) << originalValue;
+    const QString isbn = b.isbns.value(0);
+    values << textOrNull(isbn) << textOrNull(marc::isbn::toIsbn13(isbn));
+    values << (b.authors.isEmpty() ? QVariant() : QVariant(reference(Author, b.authors.first().name)))
+           << (b.authors.isEmpty() ? QVariant() : intOrNull(reference(Category, b.authors.first().category)));
+    values << (b.headings.isEmpty() ? QVariant() : QVariant(reference(Heading, b.headings.first())));
+    const int code = m_session.select(kAddBlock, values).value(0).value(0).toInt();
+    const int authorsDone = b.authors.isEmpty() ? 0 : 1;
+    const int headingsDone = b.headings.isEmpty() ? 0 : 1;
+    const int isbnsDone = b.isbns.isEmpty() ? 0 : 1;
     for (const marc::Person& p : b.authors.mid(authorsDone))
         m_session.exec(QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (?, ?, ?)"),
                        {code, reference(Author, p.name), intOrNull(reference(Category, p.category))});

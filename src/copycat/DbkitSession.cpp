@@ -4,6 +4,7 @@
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
 #include "dbkit/Operation.h"
+#include "dbkit/Sql.h"
 #include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
 
@@ -44,8 +45,8 @@ DbkitSession::DbkitSession(dbkit::Database& database, Mode mode)
 {
     // A bulk load makes its records durable every few seconds, not group by
     // group: every durable write waits for the disk, and on a busy machine
-    // that wait is most of the load's time.
-    if (m_mode == Mode::Bulk) {
+    // that wait is most of the load's time. One transaction holds them all.
+    if (bulk()) {
         dbkit::Transaction* t = m_database.transaction();
         m_wasDurable = t->durableWrites();
         t->setDurableWrites(false);
@@ -55,12 +56,19 @@ DbkitSession::DbkitSession(dbkit::Database& database, Mode mode)
 
 DbkitSession::~DbkitSession()
 {
-    if (m_mode == Mode::Bulk) {
+    m_record.reset();
+    if (bulk()) {
         dbkit::Transaction* t = m_database.transaction();
         t->setDurableWrites(m_wasDurable);
         try {
-            if (t->active() && t->operationDepth() == 0)
+            if (m_mode == Mode::OneTransaction && !m_finished && t->active()) {
+                // Unfinished: none of it stays.
+                t->rollback();
+                t->start();
+                m_suspended = false;
+            } else if (t->active() && t->operationDepth() == 0) {
                 t->commitRetaining();  // what landed whole stays
+            }
         } catch (...) {
         }
     }
@@ -71,6 +79,14 @@ DbkitSession::~DbkitSession()
             // The next durable write ends the switch anyway.
         }
     }
+}
+
+void DbkitSession::suspendIndexTriggers()
+{
+    // Run as a write: the switch has to land in the transaction the records
+    // are written in, which a select outside a write would not reach.
+    dbkit::exec(m_database, kIndexOff);
+    m_suspended = true;
 }
 
 void DbkitSession::forEachRow(const QString& sql, const QVariantList& params,
@@ -99,11 +115,10 @@ void DbkitSession::exec(const QString& sql, const QVariantList& params)
 void DbkitSession::beginRecord()
 {
     // A durable write ends the transaction's context (commit retaining
-    // starts anew): the switch is set again for every group.
-    if (m_mode == Mode::Bulk) {
-        select(kIndexOff);
-        m_suspended = true;
-    }
+    // starts anew): the switch is set again for every group, once for the
+    // one transaction.
+    if (m_mode == Mode::Bulk || (m_mode == Mode::OneTransaction && !m_suspended))
+        suspendIndexTriggers();
     m_record = std::make_unique<dbkit::Operation>(*m_database.transaction());
 }
 
@@ -125,10 +140,18 @@ void DbkitSession::rollbackRecord()
 
 void DbkitSession::finish()
 {
-    if (m_mode != Mode::Bulk)
+    if (!bulk()) {
+        // A connection holding its writes (a tool's own session) makes them
+        // durable here; the program's own made each record durable already.
+        dbkit::Transaction* t = m_database.transaction();
+        if (!t->durableWrites() && m_pending > 0)
+            t->commitRetaining();
+        m_pending = 0;
         return;
+    }
     if (m_pending == 0) {
         m_database.transaction()->commitRetaining();
+        m_finished = true;
         return;
     }
     // The books went in without the index triggers: the index is packed
@@ -143,6 +166,7 @@ void DbkitSession::finish()
     rebuild.commit();
     m_database.transaction()->commitRetaining();
     m_pending = 0;
+    m_finished = true;
 }
 
 } // namespace copycat

@@ -1,8 +1,7 @@
 #pragma once
-// The statements of the exchange run through one of these: a plain Qt
-// connection for shelfwise-admin, or the program's own connection through
-// dbkit. Statements use '?' parameters bound in order; an empty QVariant
-// of a declared type is NULL.
+// The statements of the exchange run through one of these (see
+// DbkitSession: the program's own connection, or shelfwise-admin's).
+// Statements use '?' parameters bound in order; an invalid QVariant is NULL.
 
 #include <QList>
 #include <QString>
@@ -26,16 +25,16 @@ public:
     virtual void rollbackRecord() = 0;
     // Makes every committed record durable.
     virtual void finish() = 0;
-
-    // Whether EXECUTE BLOCK statements with '?' parameters can run here
-    // (dbkit reads ":NAME" inside a block's body as parameters).
-    virtual bool runsBlocks() const { return false; }
 };
 
-// A typed NULL, which Qt's Firebird driver needs to bind.
-QVariant nullInt();
-QVariant nullText();
-QVariant textOrNull(const QString& text);
-QVariant intOrNull(int value);  // 0 or less is NULL
+inline QVariant textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+inline QVariant intOrNull(int value)  // 0 or less is NULL
+{
+    return value > 0 ? QVariant(value) : QVariant();
+}
 
 } // namespace copycat

@@ -2,10 +2,9 @@
 #include "data/Schema.h"
 #include "dbkit/Error.h"
 
-#include <QSqlError>
+#include "dbkit/Sql.h"
+
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <deque>
@@ -226,77 +224,22 @@ private:
     std::thread m_thread;
 };
 
-[[noreturn]] void fail(const QSqlQuery& q, const QString& sql)
-{
-    const QSqlError e = q.lastError();
-    throw dbkit::Error((e.databaseText().isEmpty() ? e.text() : e.databaseText()) + QStringLiteral(" Statement: ") + sql);
-}
-
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        fail(q, sql);
-    return q;
-}
-
-void exec(QSqlQuery& q, const QVariantList& values = {})
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        fail(q, q.lastQuery());
-}
-
-void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = prepared(db, sql);
-    exec(q, values);
-}
-
-// The first column of every row of `sql`, as text.
-QStringList firstColumn(const QSqlDatabase& db, const char* sql)
-{
-    QStringList values;
-    QSqlQuery q = prepared(db, QString::fromLatin1(sql));
-    exec(q);
-    while (q.next())
-        values << q.value(0).toString();
-    return values;
-}
-
-// The tools' Qt connection; each statement is prepared once.
-class QtStatements : public FindIndexStatements {
+// The kit's statement runner on the database's transaction; each statement
+// is prepared once and executed again from then on.
+class KitStatements : public FindIndexStatements {
 public:
-    explicit QtStatements(const QSqlDatabase& db)
+    explicit KitStatements(dbkit::Database& db)
         : m_db(db)
     {
     }
-    void run(const QString& sql, const QVariantList& values) override
-    {
-        auto it = m_prepared.find(sql);
-        if (it == m_prepared.end())
-            it = m_prepared.emplace(sql, prepared(m_db, sql)).first;
-        exec(it->second, values);
-    }
+    void run(const QString& sql, const QVariantList& values) override { dbkit::exec(m_db, sql, values); }
     void forEachRow(const QString& sql, const std::function<void(const QVariantList&)>& row) override
     {
-        QSqlQuery q = prepared(m_db, sql);
-        exec(q);
-        QVariantList values;
-        const int columns = q.record().count();
-        while (q.next()) {
-            values.clear();
-            for (int c = 0; c < columns; ++c)
-                values << q.value(c);
-            row(values);
-        }
+        dbkit::forEachRow(m_db, sql, {}, row);
     }
 
 private:
-    QSqlDatabase m_db;
-    std::map<QString, QSqlQuery> m_prepared;
+    dbkit::Database& m_db;
 };
 
 QStringList firstColumnOf(FindIndexStatements& db, const char* sql)
@@ -425,24 +368,23 @@ void recomputeIndexStatistics(FindIndexStatements& db)
     }
 }
 
-FindIndexSummary rebuildFindIndex(const QSqlDatabase& db, const FindIndexRebuild& how)
+FindIndexSummary rebuildFindIndex(dbkit::Database& db, const FindIndexRebuild& how)
 {
-    QtStatements statements(db);
+    KitStatements statements(db);
     return rebuildFindIndex(statements, how);
 }
 
-void recomputeIndexStatistics(const QSqlDatabase& db)
+void recomputeIndexStatistics(dbkit::Database& db)
 {
-    QtStatements statements(db);
+    KitStatements statements(db);
     recomputeIndexStatistics(statements);
 }
 
-
-
-QStringList addMissingIndexes(const QSqlDatabase& db)
+QStringList addMissingIndexes(dbkit::Database& db)
 {
-    const QStringList existing = firstColumn(db, "select trim(RDB$INDEX_NAME) from RDB$INDICES");
-    const QStringList tables = firstColumn(db, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS");
+    KitStatements statements(db);
+    const QStringList existing = firstColumnOf(statements, "select trim(RDB$INDEX_NAME) from RDB$INDICES");
+    const QStringList tables = firstColumnOf(statements, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS");
     // The schema script is the one list of indexes: what it creates, a
     // catalogue should have.
     static const QRegularExpression plainIndex(
@@ -455,24 +397,19 @@ QStringList addMissingIndexes(const QSqlDatabase& db)
             // A table the catalogue has not got at all is not this function's to add.
             if (existing.contains(m.captured(1), Qt::CaseInsensitive) || !tables.contains(m.captured(2), Qt::CaseInsensitive))
                 continue;
-            QString statement = m.captured(0).trimmed();
-            statement.chop(1);  // the script's ';'
-            QSqlQuery q(db);  // outside a transaction: committed at once
-            if (!q.exec(statement))
-                fail(q, statement);
+            // Committed at once: the index is built, and refused, only then.
+            dbkit::runScript(db, m.captured(0).trimmed());
             added << m.captured(1);
         }
     }
     return added;
 }
 
-void suspendFindIndexTriggers(const QSqlDatabase& db)
+void suspendFindIndexTriggers(dbkit::Database& db)
 {
-    // The function runs when the row is fetched, not when the select opens.
-    QSqlQuery q = prepared(db, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'FIND_INDEX_OFF', '1') from rdb$database"));
-    exec(q);
-    if (!q.next())
-        fail(q, q.lastQuery());
+    // In the write transaction, whose rows the triggers would index; the
+    // function runs when the row is fetched, which exec() does to the end.
+    dbkit::exec(db, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'FIND_INDEX_OFF', '1') from rdb$database"));
 }
 
 } // namespace data

@@ -1,14 +1,18 @@
 #pragma once
 // The quick-find index (sql/findindex.sql) built in bulk, and the index
-// statistics the server's optimizer plans with. Both run in the connection's
-// current transaction; the caller commits.
+// statistics the server's optimizer plans with. Both run in the database's
+// transaction (dbkit::Database::transaction()); what they write waits there
+// until the caller commits.
 
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
 
 #include <cstddef>
 #include <functional>
+
+namespace dbkit {
+class Database;
+}
 
 namespace data {
 
@@ -20,8 +24,8 @@ struct FindIndexSummary {
 };
 
 // The statements a rebuild runs, on the connection whose transaction holds
-// the load: the tools' Qt connection, or the program's own (dbkit), so the
-// window's import packs the index as the admin tool's does.
+// the load, for a caller that runs its statements its own way (the copy
+// cataloguing's session).
 class FindIndexStatements {
 public:
     virtual ~FindIndexStatements() = default;
@@ -43,23 +47,28 @@ struct FindIndexRebuild {
 // Reads every searched value with the server's own upper-casing, writes the
 // packed posting lists anew and clears what the triggers recorded since the
 // last rebuild. Throws dbkit::Error.
-FindIndexSummary rebuildFindIndex(const QSqlDatabase& db, const FindIndexRebuild& how = {});
+FindIndexSummary rebuildFindIndex(dbkit::Database& db, const FindIndexRebuild& how = {});
 FindIndexSummary rebuildFindIndex(FindIndexStatements& statements, const FindIndexRebuild& how = {});
 
 // SET STATISTICS for every index of the catalogue: without it the optimizer
 // takes every index as equally selective. Throws dbkit::Error.
-void recomputeIndexStatistics(const QSqlDatabase& db);
+void recomputeIndexStatistics(dbkit::Database& db);
 void recomputeIndexStatistics(FindIndexStatements& statements);
 
 // Creates the plain (not unique) indexes of the catalogue's schema that the
 // database lacks, e.g. the name and descending indexes a catalogue made by
-// an earlier version has not got; each in a transaction of its own, so the
-// connection must have none open. Returns the names created. Unique indexes
-// are left alone: existing rows may break them. Throws dbkit::Error.
-QStringList addMissingIndexes(const QSqlDatabase& db);
+// an earlier version has not got. An index is there for later statements
+// only once committed, so the database's transaction is committed after
+// each (what it held before goes with the first): call it with nothing
+// pending. Returns the names created. Unique indexes are left alone:
+// existing rows may break them. Throws dbkit::Error.
+QStringList addMissingIndexes(dbkit::Database& db);
 
-// Switches the index triggers off for the rest of the current transaction,
-// for a bulk load that calls rebuildFindIndex() before it commits.
-void suspendFindIndexTriggers(const QSqlDatabase& db);
+// Switches the index triggers off for the rest of the database's write
+// transaction, for a bulk load that calls rebuildFindIndex() before it
+// commits. The database must hold its writes (a dbkit::Session, or inside
+// an Operation): with durable writes the transaction, and the switch with
+// it, would end at once.
+void suspendFindIndexTriggers(dbkit::Database& db);
 
 } // namespace data

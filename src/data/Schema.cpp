@@ -1,18 +1,20 @@
 #include "data/Schema.h"
 #include "data/FindIndex.h"
+#include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
+#include "dbkit/Sql.h"
+#include "dbkit/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace data {
 
@@ -26,56 +28,82 @@ QString readResource(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
-QString errorText(const QSqlError& error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
-QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // Without values the text goes as it is: Qt would take the :NAME of a
-    // procedure body for a placeholder of its own.
-    if (values.isEmpty()) {
-        if (!q.exec(sql))
-            throw dbkit::Error(errorText(q.lastError()) + QStringLiteral("\nStatement: ") + sql.left(200));
-        return q;
+// The rows of a read of the system tables, taken whole (they are small),
+// walked as a cursor is.
+class Rows {
+public:
+    explicit Rows(QList<QVariantList> rows)
+        : m_rows(std::move(rows))
+    {
     }
-    if (!q.prepare(sql))
-        throw dbkit::Error(errorText(q.lastError()) + QStringLiteral("\nStatement: ") + sql.left(200));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw dbkit::Error(errorText(q.lastError()) + QStringLiteral("\nStatement: ") + sql.left(200));
-    return q;
-}
+    bool next() { return ++m_at < m_rows.size(); }
+    QVariant value(int column) const { return m_rows.at(m_at).value(column); }
 
-qint64 count(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+private:
+    QList<QVariantList> m_rows;
+    qsizetype m_at = -1;
+};
+
+Rows rows(dbkit::Database& db, const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q = exec(db, sql, values);
-    return q.next() ? q.value(0).toLongLong() : 0;
+    return Rows(dbkit::select(db, sql, values));
 }
 
-bool relationExists(const QSqlDatabase& db, const QString& name)
+qint64 count(dbkit::Database& db, const QString& sql, const QVariantList& values = {})
+{
+    return dbkit::scalar(db, sql, values).toLongLong();
+}
+
+bool relationExists(dbkit::Database& db, const QString& name)
 {
     return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {name}) > 0;
 }
 
-void stampVersion(const QSqlDatabase& db, int version)
+// Runs a statement of a step in the write transaction without keeping it
+// prepared: a kept statement would hold the objects it names, and a later
+// step may alter or drop them.
+void executeOnce(dbkit::Database& db, const QString& statement)
 {
-    QSqlDatabase handle = db;
-    if (!handle.transaction())
-        throw dbkit::Error(errorText(handle.lastError()));
+    dbkit::Transaction* transaction = db.transaction();
     try {
-        exec(db, QStringLiteral("DELETE FROM T_SCHEMA_VERSION"));
-        exec(db, QStringLiteral("INSERT INTO T_SCHEMA_VERSION (VERSION) VALUES (?)"), {version});
+        db.attachment()->executeImmediate(transaction->handle(), statement);
+    } catch (const dbkit::Error& e) {
+        throw dbkit::Error(e.message() + QStringLiteral("\nStatement: ") + statement.left(200));
+    }
+    transaction->statementWrote();
+}
+
+// Ends the write transaction with everything in it; a refused commit leaves
+// nothing of it behind.
+void commit(dbkit::Database& db)
+{
+    dbkit::Transaction* transaction = db.transaction();
+    try {
+        transaction->commitRetaining();
     } catch (...) {
-        handle.rollback();
+        transaction->rollback();
+        transaction->start();
         throw;
     }
-    if (!handle.commit())
-        throw dbkit::Error(errorText(handle.lastError()));
+}
+
+void rollback(dbkit::Database& db)
+{
+    dbkit::Transaction* transaction = db.transaction();
+    transaction->rollback();
+    transaction->start();
+}
+
+void stampVersion(dbkit::Database& db, int version)
+{
+    try {
+        dbkit::exec(db, QStringLiteral("DELETE FROM T_SCHEMA_VERSION"));
+        dbkit::exec(db, QStringLiteral("INSERT INTO T_SCHEMA_VERSION (VERSION) VALUES (?)"), {version});
+    } catch (...) {
+        rollback(db);
+        throw;
+    }
+    commit(db);
 }
 
 // Comments out, runs of white space as one blank: the same body reads the
@@ -124,7 +152,7 @@ constexpr const char* kTypeColumns =
     "F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_SCALE, "
     "F.RDB$FIELD_PRECISION, F.RDB$CHARACTER_SET_ID, F.RDB$SEGMENT_LENGTH, F.RDB$COMPUTED_SOURCE";
 
-QString typeText(const QSqlQuery& q, int first)
+QString typeText(const Rows& q, int first)
 {
     QStringList parts;
     for (const char* label : {"type", "sub", "len", "chars", "scale", "prec", "cs", "seg"}) {
@@ -137,10 +165,10 @@ QString typeText(const QSqlQuery& q, int first)
     return parts.join(QLatin1Char(' '));
 }
 
-QHash<QString, QStringList> indexSegments(const QSqlDatabase& db)
+QHash<QString, QStringList> indexSegments(dbkit::Database& db)
 {
     QHash<QString, QStringList> segments;
-    QSqlQuery q = exec(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
+    Rows q = rows(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
                                           "ORDER BY RDB$INDEX_NAME, RDB$FIELD_POSITION"));
     while (q.next())
         segments[q.value(0).toString()] << q.value(1).toString();
@@ -192,53 +220,28 @@ int currentSchemaVersion()
     return version;
 }
 
-QString openConnection(const QString& name, const dbkit::CreateOptions& options,
-                       const QString& connectionName)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
-    db.setDatabaseName(name);
-    db.setUserName(options.user);
-    db.setPassword(options.password);
-    if (!db.open()) {
-        const QString message = db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                                         : db.lastError().databaseText();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw dbkit::Error(message);
-    }
-    return connectionName;
-}
-
 void createCatalogue(const QString& name, const dbkit::CreateOptions& options)
 {
     const QStringList scripts = schemaScripts();
     dbkit::createDatabase(name, options);
-    const QString connection = QStringLiteral("shelfwise-create-%1").arg(quintptr(&scripts));
-    openConnection(name, options, connection);
-    try {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        for (const QString& script : scripts)
-            dbkit::runScript(db, script);
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session session(name, options);
+    for (const QString& script : scripts)
+        session.runScript(script);
+    session.commit();
 }
 
-std::optional<int> storedVersion(const QSqlDatabase& db)
+std::optional<int> storedVersion(dbkit::Database& db)
 {
     if (!relationExists(db, QStringLiteral("T_SCHEMA_VERSION")))
         return std::nullopt;
-    QSqlQuery q = exec(db, QStringLiteral("SELECT MAX(VERSION) FROM T_SCHEMA_VERSION"));
+    const QVariant version = dbkit::scalar(db, QStringLiteral("SELECT MAX(VERSION) FROM T_SCHEMA_VERSION"));
     // The table without its row: a stamp cut short; the shape tells.
-    if (!q.next() || q.value(0).isNull())
+    if (version.isNull())
         return std::nullopt;
-    return q.value(0).toInt();
+    return version.toInt();
 }
 
-int recogniseVersion(const QSqlDatabase& db)
+int recogniseVersion(dbkit::Database& db)
 {
     auto procedure = [&db](const char* name) {
         return count(db, QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
@@ -314,26 +317,26 @@ int recogniseVersion(const QSqlDatabase& db)
     return version;
 }
 
-int otherAttachments(const QSqlDatabase& db)
+int otherAttachments(dbkit::Database& db)
 {
     return int(count(db, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
                                         "CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0")));
 }
 
-QStringList describeSchema(const QSqlDatabase& db)
+QStringList describeSchema(dbkit::Database& db)
 {
     QStringList lines;
     const QHash<QString, QStringList> segments = indexSegments(db);
     auto columnsOf = [&segments](const QString& index) { return segments.value(index).join(QStringLiteral(", ")); };
 
-    QSqlQuery q = exec(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS "
+    Rows q = rows(db, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS "
                                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     while (q.next()) {
         lines << (q.value(1).isNull() ? QStringLiteral("table %1").arg(q.value(0).toString())
                                       : QStringLiteral("view %1 %2").arg(q.value(0).toString(), normalised(q.value(1))));
     }
 
-    q = exec(db, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
+    q = rows(db, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
                                 "TRIM(RF.RDB$FIELD_SOURCE), COALESCE(RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID), "
                                 "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
                                 "COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE), ")
@@ -348,7 +351,7 @@ QStringList describeSchema(const QSqlDatabase& db)
                           normalised(q.value(6)));
     }
 
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME), COALESCE(RDB$UNIQUE_FLAG, 0), "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME), COALESCE(RDB$UNIQUE_FLAG, 0), "
                                 "COALESCE(RDB$INDEX_TYPE, 0), COALESCE(RDB$INDEX_INACTIVE, 0), RDB$EXPRESSION_SOURCE "
                                 "FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     while (q.next()) {
@@ -361,19 +364,19 @@ QStringList describeSchema(const QSqlDatabase& db)
     // Keys and references, by what they join rather than by the names the
     // engine gave them.
     QHash<QString, QString> keyOf;  // constraint -> "TABLE (columns)"
-    q = exec(db, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME) "
+    q = rows(db, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME) "
                                 "FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME IS NOT NULL"));
     while (q.next())
         keyOf.insert(q.value(0).toString(),
                      QStringLiteral("%1 (%2)").arg(q.value(1).toString(), columnsOf(q.value(2).toString())));
     QHash<QString, QString> references;
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONST_NAME_UQ), TRIM(RDB$UPDATE_RULE), "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$CONST_NAME_UQ), TRIM(RDB$UPDATE_RULE), "
                                 "TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS"));
     while (q.next())
         references.insert(q.value(0).toString(), QStringLiteral(" references %1 on update %2 on delete %3")
                                                      .arg(keyOf.value(q.value(1).toString()), q.value(2).toString(),
                                                           q.value(3).toString()));
-    q = exec(db, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), "
+    q = rows(db, QStringLiteral("SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), "
                                 "TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME), "
                                 "(SELECT FIRST 1 T.RDB$TRIGGER_SOURCE FROM RDB$CHECK_CONSTRAINTS K JOIN RDB$TRIGGERS T "
                                 "ON T.RDB$TRIGGER_NAME = K.RDB$TRIGGER_NAME WHERE K.RDB$CONSTRAINT_NAME = "
@@ -389,14 +392,14 @@ QStringList describeSchema(const QSqlDatabase& db)
                      .arg(objectName(name), q.value(1).toString(), what, objectName(q.value(3).toString()));
     }
 
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE, COALESCE(RDB$VALID_BLR, 1), "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE, COALESCE(RDB$VALID_BLR, 1), "
                                 "COALESCE(RDB$PROCEDURE_TYPE, 0) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) "
                                 "= 0 AND RDB$PACKAGE_NAME IS NULL"));
     while (q.next()) {
         lines << QStringLiteral("procedure %1 kind=%2 valid=%3 %4")
                      .arg(q.value(0).toString(), q.value(3).toString(), q.value(2).toString(), normalised(q.value(1)));
     }
-    q = exec(db, QStringLiteral("SELECT TRIM(P.RDB$PROCEDURE_NAME), TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, "
+    q = rows(db, QStringLiteral("SELECT TRIM(P.RDB$PROCEDURE_NAME), TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, "
                                 "P.RDB$PARAMETER_NUMBER, TRIM(P.RDB$FIELD_SOURCE), COALESCE(P.RDB$NULL_FLAG, 0), "
                                 "P.RDB$DEFAULT_SOURCE, ")
                      + QLatin1String(kTypeColumns)
@@ -410,13 +413,13 @@ QStringList describeSchema(const QSqlDatabase& db)
                           typeText(q, 7), objectName(q.value(4).toString()), q.value(5).toString(),
                           normalised(q.value(6)));
     }
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$PACKAGE_NAME IS NULL"));
     while (q.next())
         lines << QStringLiteral("function %1 %2").arg(q.value(0).toString(), normalised(q.value(1)));
 
     // Triggers the engine keeps for CHECK constraints are described there.
-    q = exec(db, QStringLiteral("SELECT TRIM(T.RDB$TRIGGER_NAME), TRIM(T.RDB$RELATION_NAME), T.RDB$TRIGGER_TYPE, "
+    q = rows(db, QStringLiteral("SELECT TRIM(T.RDB$TRIGGER_NAME), TRIM(T.RDB$RELATION_NAME), T.RDB$TRIGGER_TYPE, "
                                 "T.RDB$TRIGGER_SEQUENCE, COALESCE(T.RDB$TRIGGER_INACTIVE, 0), T.RDB$TRIGGER_SOURCE "
                                 "FROM RDB$TRIGGERS T WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS "
                                 "(SELECT 1 FROM RDB$CHECK_CONSTRAINTS K WHERE K.RDB$TRIGGER_NAME = T.RDB$TRIGGER_NAME)"));
@@ -429,7 +432,7 @@ QStringList describeSchema(const QSqlDatabase& db)
     // Rights given to roles, procedures, triggers and PUBLIC belong to the
     // schema; who holds a role, and the owner's own rights, belong to the
     // site.
-    q = exec(db, QStringLiteral("SELECT TRIM(U.RDB$USER), U.RDB$USER_TYPE, TRIM(U.RDB$PRIVILEGE), "
+    q = rows(db, QStringLiteral("SELECT TRIM(U.RDB$USER), U.RDB$USER_TYPE, TRIM(U.RDB$PRIVILEGE), "
                                 "COALESCE(U.RDB$GRANT_OPTION, 0), TRIM(U.RDB$RELATION_NAME), TRIM(U.RDB$FIELD_NAME), "
                                 "U.RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES U WHERE U.RDB$PRIVILEGE <> 'M' "
                                 "AND U.RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
@@ -443,18 +446,18 @@ QStringList describeSchema(const QSqlDatabase& db)
                           q.value(6).toString(), q.value(0).toString(), q.value(1).toString(),
                           q.value(3).toInt() ? QStringLiteral(" with grant option") : QString());
     }
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$ROLE_NAME) FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     while (q.next())
         lines << QStringLiteral("role %1").arg(q.value(0).toString());
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, "
                                 "0) = 0 AND RDB$GENERATOR_NAME NOT STARTING WITH 'RDB$'"));
     while (q.next())
         lines << QStringLiteral("sequence %1").arg(q.value(0).toString());
-    q = exec(db, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+    q = rows(db, QStringLiteral("SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     while (q.next())
         lines << QStringLiteral("exception %1 %2").arg(q.value(0).toString(), q.value(1).toString());
-    q = exec(db, QStringLiteral("SELECT TRIM(F.RDB$FIELD_NAME), F.RDB$NULL_FLAG, F.RDB$DEFAULT_SOURCE, "
+    q = rows(db, QStringLiteral("SELECT TRIM(F.RDB$FIELD_NAME), F.RDB$NULL_FLAG, F.RDB$DEFAULT_SOURCE, "
                                 "F.RDB$VALIDATION_SOURCE, ")
                      + QLatin1String(kTypeColumns)
                      + QStringLiteral(" FROM RDB$FIELDS F WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 "
@@ -480,17 +483,8 @@ QStringList freshSchemaDescription()
         throw dbkit::Error(QStringLiteral("Не удаётся создать временный каталог для образца схемы"));
     const QString file = dir.filePath(QStringLiteral("fresh.fdb"));
     createCatalogue(file);
-    const QString connection = QStringLiteral("shelfwise-fresh-schema");
-    openConnection(file, {}, connection);
-    try {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        fresh = describeSchema(db);
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session session(file);
+    fresh = describeSchema(session.database());
     return fresh;
 }
 
@@ -516,12 +510,9 @@ namespace {
 
 // One step in one transaction with the new version number: everything or
 // nothing of it lands. Guards (selects) run first, in the same transaction.
-void applyStep(const QSqlDatabase& db, const UpgradeStep& step)
+void applyStep(dbkit::Database& db, const UpgradeStep& step)
 {
     const QStringList statements = dbkit::splitScript(step.script);
-    QSqlDatabase handle = db;
-    if (!handle.transaction())
-        throw dbkit::Error(errorText(handle.lastError()));
     auto stopped = [&step](const QString& why) {
         return dbkit::Error(QStringLiteral("Обновление до версии %1 («%2») остановлено: %3. Каталог остался в версии %4.")
                                 .arg(step.version)
@@ -530,12 +521,14 @@ void applyStep(const QSqlDatabase& db, const UpgradeStep& step)
     };
     bool refused = false;
     try {
+        // The write transaction starts now, so the guards read in it.
+        db.transaction()->handle();
         QStringList reasons;
         QStringList entries;
         for (const QString& statement : statements) {
             if (!statement.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
                 continue;
-            QSqlQuery q = exec(db, statement);
+            Rows q = rows(db, statement);
             while (q.next()) {
                 if (!reasons.contains(q.value(0).toString()))
                     reasons << q.value(0).toString();
@@ -573,32 +566,31 @@ void applyStep(const QSqlDatabase& db, const UpgradeStep& step)
             }
             if (there)
                 continue;
-            exec(db, statement);
+            executeOnce(db, statement);
         }
         // Two upgrades of one catalogue at once: the second finds the
         // number moved and stops.
-        QSqlQuery bump = exec(db, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION = ? WHERE VERSION = ?"),
-                              {step.version, step.version - 1});
-        refused = bump.numRowsAffected() != 1;
+        const int bumped = dbkit::exec(db, QStringLiteral("UPDATE T_SCHEMA_VERSION SET VERSION = ? WHERE VERSION = ?"),
+                                       {step.version, step.version - 1});
+        refused = bumped != 1;
         if (refused)
             throw stopped(QStringLiteral("версию каталога тем временем изменила другая программа"));
     } catch (const dbkit::Error& e) {
-        handle.rollback();
+        rollback(db);
         if (refused)
             throw;
         throw stopped(QStringLiteral("сервер отказал:\n") + e.message() + QLatin1Char('\n'));
     }
-    if (!handle.commit()) {
-        const QString why = errorText(handle.lastError());
-        // A refused commit leaves the work in a transaction the driver no
-        // longer holds; it goes with the connection.
-        handle.rollback();
-        handle.close();
-        throw stopped(QStringLiteral("сервер отказал:\n") + why + QLatin1Char('\n'));
+    // The engine does most of a step's DDL only now (an index over rows
+    // that break it, say); a refused commit leaves nothing of the step.
+    try {
+        commit(db);
+    } catch (const dbkit::Error& e) {
+        throw stopped(QStringLiteral("сервер отказал:\n") + e.message() + QLatin1Char('\n'));
     }
 }
 
-void requireAlone(const QSqlDatabase& db)
+void requireAlone(dbkit::Database& db)
 {
     const int others = otherAttachments(db);
     if (others > 0)
@@ -619,70 +611,60 @@ UpgradeResult upgradeCatalogue(const QString& name, const dbkit::CreateOptions& 
     const int current = currentSchemaVersion();
     UpgradeResult result;
     result.toVersion = current;
-    const QString connection = QStringLiteral("shelfwise-upgrade-%1").arg(quintptr(&result));
+    std::optional<dbkit::Session> session;
     try {
-        openConnection(name, options, connection);
+        session.emplace(name, options);
     } catch (const dbkit::Error& e) {
         // Another process's embedded engine holds a local file locked.
         throw dbkit::Error(QStringLiteral("Каталог «%1» не открывается для обновления; если он открыт программой на "
                                           "этом компьютере, закройте её и повторите обновление.\n%2")
                                .arg(name, e.message()));
     }
-    try {
-        QSqlDatabase db = QSqlDatabase::database(connection);
+    dbkit::Database& db = session->database();
+    requireAlone(db);
+    const std::optional<int> stored = storedVersion(db);
+    result.stamped = !stored;
+    result.fromVersion = stored ? *stored : recogniseVersion(db);
+    if (result.fromVersion > current)
+        throw dbkit::Error(QStringLiteral("Каталог версии %1 создан более новой программой; эта программа знает "
+                                          "версии до %2. Обновите программу; каталог не изменён")
+                               .arg(result.fromVersion)
+                               .arg(current));
+    if (result.stamped || result.fromVersion < current) {
+        report(result.stamped ? QStringLiteral("каталог без отметки версии узнан как версия %1").arg(result.fromVersion)
+                              : QStringLiteral("каталог версии %1, программа — версии %2")
+                                    .arg(result.fromVersion)
+                                    .arg(current));
+        if (hooks.backup)
+            hooks.backup(result.fromVersion);
         requireAlone(db);
-        const std::optional<int> stored = storedVersion(db);
-        result.stamped = !stored;
-        result.fromVersion = stored ? *stored : recogniseVersion(db);
-        if (result.fromVersion > current)
-            throw dbkit::Error(QStringLiteral("Каталог версии %1 создан более новой программой; эта программа знает "
-                                              "версии до %2. Обновите программу; каталог не изменён")
-                                   .arg(result.fromVersion)
-                                   .arg(current));
-        if (result.stamped || result.fromVersion < current) {
-            report(result.stamped ? QStringLiteral("каталог без отметки версии узнан как версия %1").arg(result.fromVersion)
-                                  : QStringLiteral("каталог версии %1, программа — версии %2")
-                                        .arg(result.fromVersion)
-                                        .arg(current));
-            if (hooks.backup)
-                hooks.backup(result.fromVersion);
-            requireAlone(db);
-        }
-        if (result.stamped) {
-            if (!relationExists(db, QStringLiteral("T_SCHEMA_VERSION")))
-                dbkit::runScript(db, readResource(QStringLiteral(":/sql/version.sql")));
-            stampVersion(db, result.fromVersion);
-            report(QStringLiteral("версия %1 отмечена в каталоге").arg(result.fromVersion));
-        }
-        for (const UpgradeStep& step : steps) {
-            if (step.version <= result.fromVersion)
-                continue;
-            applyStep(db, step);
-            report(QStringLiteral("версия %1 (%2): готово").arg(step.version).arg(step.name));
-        }
-        if (result.fromVersion < current) {
-            // The steps leave new and changed values in the index's recorded
-            // part, which is right but slower; pack it as reindex does.
-            if (!db.transaction())
-                throw dbkit::Error(errorText(db.lastError()));
-            try {
-                rebuildFindIndex(db);
-                recomputeIndexStatistics(db);
-            } catch (...) {
-                db.rollback();
-                throw;
-            }
-            if (!db.commit())
-                throw dbkit::Error(errorText(db.lastError()));
-            report(QStringLiteral("индекс быстрого поиска перестроен"));
-        }
-        result.differences = schemaDifferences(freshSchemaDescription(), describeSchema(db));
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
     }
-    QSqlDatabase::removeDatabase(connection);
+    if (result.stamped) {
+        if (!relationExists(db, QStringLiteral("T_SCHEMA_VERSION")))
+            dbkit::runScript(db, readResource(QStringLiteral(":/sql/version.sql")));
+        stampVersion(db, result.fromVersion);
+        report(QStringLiteral("версия %1 отмечена в каталоге").arg(result.fromVersion));
+    }
+    for (const UpgradeStep& step : steps) {
+        if (step.version <= result.fromVersion)
+            continue;
+        applyStep(db, step);
+        report(QStringLiteral("версия %1 (%2): готово").arg(step.version).arg(step.name));
+    }
+    if (result.fromVersion < current) {
+        // The steps leave new and changed values in the index's recorded
+        // part, which is right but slower; pack it as reindex does.
+        try {
+            rebuildFindIndex(db);
+            recomputeIndexStatistics(db);
+        } catch (...) {
+            rollback(db);
+            throw;
+        }
+        commit(db);
+        report(QStringLiteral("индекс быстрого поиска перестроен"));
+    }
+    result.differences = schemaDifferences(freshSchemaDescription(), describeSchema(db));
     return result;
 }
 

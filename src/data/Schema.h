@@ -15,14 +15,18 @@
 // (a reason, an entry) names data the step cannot take, and stops it.
 
 #include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Error.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+namespace dbkit {
+class Database;
+}
 
 namespace data {
 
@@ -38,11 +42,6 @@ QStringList schemaScripts();
 // Refuses an existing local file; throws dbkit::Error on failure.
 void createCatalogue(const QString& name, const dbkit::CreateOptions& options = {});
 
-// Opens a plain Qt connection to a catalogue for tools and fixtures.
-// The returned connection name must be removed by the caller when done.
-QString openConnection(const QString& name, const dbkit::CreateOptions& options,
-                       const QString& connectionName);
-
 struct UpgradeStep {
     int version = 0;  // the version the step makes
     QString name;     // the file name without number and extension
@@ -54,17 +53,20 @@ QList<UpgradeStep> upgradeSteps();
 // The version this program creates and upgrades to: the last step's.
 int currentSchemaVersion();
 
+// The questions below read in the database's transaction (seeing what it
+// wrote and has not committed), and write nothing.
+
 // The stamped version; nullopt for a catalogue made before the stamp.
 // Throws dbkit::Error.
-std::optional<int> storedVersion(const QSqlDatabase& db);
+std::optional<int> storedVersion(dbkit::Database& db);
 // The version of an unstamped catalogue from its shape: the releases before
 // the stamp each added something the next kept. Throws dbkit::Error (in
 // Russian) for a database that is none of them.
-int recogniseVersion(const QSqlDatabase& db);
+int recogniseVersion(dbkit::Database& db);
 
 // Attachments of other programs to the database (this connection's not
 // counted, nor the engine's own). Throws dbkit::Error.
-int otherAttachments(const QSqlDatabase& db);
+int otherAttachments(dbkit::Database& db);
 
 // The schema as sorted lines, one per table, column (with its type),
 // index, constraint, procedure and parameter, trigger, grant, role,
@@ -72,7 +74,7 @@ int otherAttachments(const QSqlDatabase& db);
 // engine makes up (RDB$PRIMARY12, INTEG_34) are left out, the objects
 // described by what they are. Sources compare with runs of white space as
 // one blank. Throws dbkit::Error.
-QStringList describeSchema(const QSqlDatabase& db);
+QStringList describeSchema(dbkit::Database& db);
 // The lines of a fresh catalogue's description, made once per process in a
 // temporary embedded database. Throws dbkit::Error.
 QStringList freshSchemaDescription();

@@ -1,11 +1,10 @@
 #pragma once
-// Creating databases and running schema scripts: the pieces an admin tool and the
-// test fixtures need and the Qt driver does not offer (it can only attach).
+// Creating, dropping and switching databases, and what the server counts of
+// them: the pieces an admin tool, backup and the test fixtures need beside
+// the kit's attachment.
 
 #include <QString>
 #include <QStringList>
-
-class QSqlDatabase;
 
 namespace dbkit {
 
@@ -42,14 +41,6 @@ struct RecordVersions {
     qint64 max = 0;
 };
 RecordVersions recordVersions(const QString& name, const QString& table, const CreateOptions& options = {});
-
-// Splits a script into statements, honouring SET TERM, string literals and
-// comments. SET TERM lines themselves are not returned.
-QStringList splitScript(const QString& script);
-
-// Runs every statement of `script` on an open connection inside its own
-// transaction, committed at the end (DDL needs a commit before use).
-void runScript(QSqlDatabase& db, const QString& script);
 
 // True for a name that the embedded engine would open (no "host:" prefix).
 bool isLocalDatabaseName(const QString& name);

@@ -1,6 +1,8 @@
 #pragma once
 // Named parameters of a statement text turned into positional '?' marks,
-// skipping string literals, quoted names and comments. Internal to the kit.
+// skipping string literals, quoted names and comments. Of an EXECUTE BLOCK
+// only the input parameter list is read: the body after AS names the
+// block's own variables (:I), which the server binds. Internal to the kit.
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,12 @@
 #include "shell/CatalogueVersion.h"
 
-#include "backup/DatabaseName.h"
+#include "dbkit/DatabaseName.h"
 #include "backup/VerifiedCopy.h"
 #include "data/DM.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
-#include "dbkit/Field.h"
-#include "dbkit/Query.h"
+#include "dbkit/Sql.h"
 #include "uikit/Application.h"
 #include "uikit/Dialogs.h"
 
@@ -21,35 +20,12 @@ namespace {
 
 const QString kCaption = QStringLiteral("Версия каталога");
 
-QVariant scalar(dbkit::Database* database, const QString& sql)
-{
-    dbkit::Query q;
-    q.setDatabase(database);
-    q.setSql(sql);
-    q.open();
-    const QVariant value = q.eof() ? QVariant() : q.field(QStringLiteral("V"))->value();
-    q.close();
-    return value;
-}
-
-// nullopt: made before the stamp.
-std::optional<int> storedVersion(dbkit::Database* database)
-{
-    if (scalar(database, QStringLiteral("SELECT COUNT(*) AS V FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                                        "'T_SCHEMA_VERSION'"))
-            .toInt()
-        == 0)
-        return std::nullopt;
-    const QVariant v = scalar(database, QStringLiteral("SELECT MAX(VERSION) AS V FROM T_SCHEMA_VERSION"));
-    return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
-}
-
 bool isAdministrator(dbkit::Database* database)
 {
     if (dbkit::isLocalDatabaseName(database->databaseName()))
         return true;
-    const QString user = scalar(database, QStringLiteral("SELECT CURRENT_USER AS V FROM RDB$DATABASE")).toString().trimmed();
-    const QString role = scalar(database, QStringLiteral("SELECT CURRENT_ROLE AS V FROM RDB$DATABASE")).toString().trimmed();
+    const QString user = dbkit::scalar(*database, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed();
+    const QString role = dbkit::scalar(*database, QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE")).toString().trimmed();
     return user.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 || role == QLatin1String("SW_ADMIN")
            || role == QLatin1String("RDB$ADMIN");
 }
@@ -100,7 +76,7 @@ bool upgrade(TDM_frm& dm, const QString& programDir)
         const QString folder = programDir + QStringLiteral("backup");
         QDir().mkpath(folder);
         backupFile = QStringLiteral("%1/%2.v%3-%4.fbk")
-                         .arg(folder, QFileInfo(backup::DatabaseName::parse(name).path).completeBaseName())
+                         .arg(folder, QFileInfo(dbkit::DatabaseName::parse(name).path).completeBaseName())
                          .arg(fromVersion)
                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         backup::makeBackup(name, backupFile, {user, *password});
@@ -145,7 +121,7 @@ bool checkCatalogueVersion(TDM_frm& dm, const QString& programDir)
     std::optional<int> stored;
     bool administrator = false;
     try {
-        stored = storedVersion(dm.C_DB);
+        stored = data::storedVersion(*dm.C_DB);
         administrator = isAdministrator(dm.C_DB);
     } catch (const dbkit::Error&) {
         // A module that attached but could not start its transaction has

@@ -1,81 +1,40 @@
 // The admin tool: the demo catalogue and synthetic catalogues on fresh
 // databases, and the command line's refusals through the built program.
 
+#include "CatalogueFixture.h"
 #include "TestDatabase.h"
 #include "admin/Catalogue.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 namespace {
 
-// A fresh, empty catalogue with a plain connection and no transaction open,
-// as the tool hands it to loadDemo and generateBooks, where TestDatabase puts
-// test databases.
-class FreshCatalogue {
-public:
-    FreshCatalogue() : options(TestDatabase::options()), name(TestDatabase::reserve(QStringLiteral("admin")))
-    {
-        data::createCatalogue(name, options);
-        connection = data::openConnection(name, options, QFileInfo(name).fileName());
-    }
-    ~FreshCatalogue()
-    {
-        {
-            QSqlDatabase d = db();
-            if (d.isOpen())
-                d.rollback();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-        TestDatabase::drop(name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
-
-    dbkit::CreateOptions options;
-    QString name;
-    QString connection;
-};
-
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+// The fixture's connection, as the tool hands its own to loadDemo and
+// generateBooks.
+QVariant scalar(dbkit::Session& db, const QString& sql, const QVariantList& binds = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw std::runtime_error((q.lastError().text() + QStringLiteral(" : ") + sql).toStdString());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error((q.lastError().text() + QStringLiteral(" : ") + sql).toStdString());
-    return q;
+    return db.scalar(sql, binds);
 }
 
-QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+QStringList column(dbkit::Session& db, const QString& sql)
 {
-    QSqlQuery q = run(db, sql, binds);
-    return q.next() ? q.value(0) : QVariant();
-}
-
-QStringList column(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery q = run(db, sql);
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString();
+    db.forEachRow(sql, {}, [&](const QVariantList& row) { values << row.value(0).toString(); });
     return values;
 }
 
 // A fingerprint of the demo's catalogue: titles, references and persons.
-QStringList catalogueDump(const QSqlDatabase& db)
+QStringList catalogueDump(dbkit::Session& db)
 {
     return column(db, QStringLiteral(
         "select b.CODE_BOOK || '|' || b.NAME_BOOK || '|' || coalesce(b.CODE_PUBLISHING, 0) || '|' || "
@@ -151,9 +110,9 @@ private slots:
 
 void AdminTest::demoCatalogue()
 {
-    FreshCatalogue c;
-    QSqlDatabase db = c.db();
-    admin::loadDemo(db);
+    CatalogueFixture c;
+    dbkit::Session& db = c.db();
+    admin::loadDemo(db.database());
 
     const int books = scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt();
     QVERIFY2(books >= 140 && books <= 160, qPrintable(QString::number(books)));
@@ -181,10 +140,9 @@ void AdminTest::demoCatalogue()
                                        "T_BETW_INV_NUMBER n where n.CODE_BOOK = b.CODE_BOOK)")).toInt(), 0);
 
     // Pictures are Windows bitmaps that load.
-    QSqlQuery photos = run(db, QStringLiteral("select PHOTO from T_BOOKS where PHOTO is not null"));
     int pictures = 0;
-    while (photos.next()) {
-        const QByteArray bytes = photos.value(0).toByteArray();
+    for (const QVariantList& photo : db.select(QStringLiteral("select PHOTO from T_BOOKS where PHOTO is not null"))) {
+        const QByteArray bytes = photo.value(0).toByteArray();
         QVERIFY(bytes.startsWith("BM"));
         const QImage image = QImage::fromData(bytes, "BMP");
         QVERIFY(!image.isNull());
@@ -225,9 +183,9 @@ void AdminTest::demoCatalogue()
 
 void AdminTest::demoSummaryBook()
 {
-    FreshCatalogue c;
-    QSqlDatabase db = c.db();
-    admin::loadDemo(db);
+    CatalogueFixture c;
+    dbkit::Session& db = c.db();
+    admin::loadDemo(db.database());
 
     // The opening balance bears the label the quarter count looks for.
     const QStringList states = column(db, QStringLiteral("select STATISTIKA from T_SUM_BOOK1 where STATISTIKA is not null"));
@@ -260,18 +218,18 @@ void AdminTest::demoSummaryBook()
 
 void AdminTest::demoIsDeterministic()
 {
-    FreshCatalogue first, second;
-    QSqlDatabase a = first.db(), b = second.db();
-    admin::loadDemo(a);
-    admin::loadDemo(b);
+    CatalogueFixture first, second;
+    dbkit::Session &a = first.db(), &b = second.db();
+    admin::loadDemo(a.database());
+    admin::loadDemo(b.database());
     QCOMPARE(catalogueDump(a), catalogueDump(b));
 }
 
 void AdminTest::generateOnEmptyCatalogue()
 {
-    FreshCatalogue c;
-    QSqlDatabase db = c.db();
-    admin::generateBooks(db, 1000);
+    CatalogueFixture c;
+    dbkit::Session& db = c.db();
+    admin::generateBooks(db.database(), 1000);
 
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt(), 1000);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS where CODE_PUBLISHING is null or CODE_YEAR is null "
@@ -297,20 +255,20 @@ void AdminTest::generateOnEmptyCatalogue()
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_HISTORY")).toInt(), 0);
 
     // A reference row the program adds later gets a fresh key at once.
-    run(db, QStringLiteral("insert into T_AUTORS (AUTOR) values (?)"), {QStringLiteral("Новый автор")});
+    db.exec(QStringLiteral("insert into T_AUTORS (AUTOR) values (?)"), {QStringLiteral("Новый автор")});
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_AUTORS")).toInt(), 1000 / 5 + 50 + 1);
 }
 
 void AdminTest::generateAfterExistingBooks()
 {
-    FreshCatalogue c;
-    QSqlDatabase db = c.db();
-    admin::loadDemo(db);
+    CatalogueFixture c;
+    dbkit::Session& db = c.db();
+    admin::loadDemo(db.database());
     const int before = scalar(db, QStringLiteral("select MAXX from MAX_CODE_BOOK")).toInt();
     const int years = scalar(db, QStringLiteral("select count(*) from T_YEAR")).toInt();
     const int demoPersons = scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK")).toInt();
-    admin::generateBooks(db, 300);
-    admin::generateBooks(db, 200);
+    admin::generateBooks(db.database(), 300);
+    admin::generateBooks(db.database(), 200);
 
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS where CODE_BOOK >= ?"), {before}).toInt(), 500);
     QCOMPARE(scalar(db, QStringLiteral("select count(*) - count(distinct INV_NUMBER) from T_BETW_INV_NUMBER")).toInt(), 0);
@@ -385,21 +343,15 @@ void AdminTest::createTwice()
     // tool can still fill it.
     const ToolResult generate = runTool({QStringLiteral("generate"), path, QStringLiteral("--books"), QStringLiteral("50")});
     QVERIFY2(generate.exitCode == 0, qPrintable(generate.err));
-    dbkit::CreateOptions options;
-    const QString connection = data::openConnection(path, options, QStringLiteral("twice"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt(), 150 + 50);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session db(path);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_BOOKS")).toInt(), 150 + 50);
 }
 
 void AdminTest::userCommands()
 {
     if (!TestDatabase::onServer())
         QSKIP("accounts need the Firebird server (SHELFWISE_TEST_SERVER)");
-    FreshCatalogue c;
+    CatalogueFixture c;
     const QString admin = TestDatabase::password();
     const QString name = QStringLiteral("swt_a_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
     const QString NAME = name.toUpper();
@@ -429,19 +381,14 @@ void AdminTest::userCommands()
 
     // The new password logs in, with the new role.
     {
-        const QString connection = QStringLiteral("admin-login");
         dbkit::CreateOptions login;
         login.user = name;
         login.password = second;
-        data::openConnection(c.name, login, connection);
-        QSqlDatabase db = QSqlDatabase::database(connection);
+        dbkit::Session db(c.name, login);
         QCOMPARE(scalar(db, "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = ? and RDB$PRIVILEGE = 'M' "
                             "and RDB$RELATION_NAME = 'SW_STOCK'", {NAME}).toInt(), 1);
         QCOMPARE(scalar(db, "select count(*) from RDB$USER_PRIVILEGES where RDB$USER = ? and RDB$PRIVILEGE = 'M'",
                         {NAME}).toInt(), 1);
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
     }
 
     // Refusals are one line; no statement ran for a name that is no identifier.
@@ -465,20 +412,15 @@ void AdminTest::userCommands()
 
 void AdminTest::historyCommand()
 {
-    const dbkit::CreateOptions options = TestDatabase::options();
-    const QString name = TestDatabase::reserve(QStringLiteral("history"));
-    data::createCatalogue(name, options);
+    CatalogueFixture c;
+    const QString& name = c.name;
     {
-        const QString connection = data::openConnection(name, options, QStringLiteral("admin-history"));
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        db.transaction();
-        run(db, "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (1, 'Оптика')");
-        run(db, "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика')");
-        run(db, "update T_BOOKS set NAME_BOOK = 'Волны' where CODE_BOOK = 2");
+        dbkit::Session& db = c.db();
+        db.exec("insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (1, 'Оптика')");
+        db.exec("insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика')");
+        db.exec("update T_BOOKS set NAME_BOOK = 'Волны' where CODE_BOOK = 2");
         db.commit();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connection);
+        c.detach();
     }
     const QString password = TestDatabase::password();
     ToolRun r = runToolWith({"history", name, "--book", "2"}, {}, password);
@@ -505,7 +447,6 @@ void AdminTest::historyCommand()
     QCOMPARE(exported.readAll().count('\n'), 4);
     r = runToolWith({"history", name}, {}, password);
     QCOMPARE(r.out.count('\n'), 1);
-    TestDatabase::drop(name);
 }
 
 QTEST_MAIN(AdminTest)

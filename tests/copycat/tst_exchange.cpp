@@ -3,16 +3,17 @@
 // duplicates by ISBN, damaged records, records landing whole, the round trip
 // import -> export -> import, the program's own connection, and the command line.
 
+#include "CatalogueFixture.h"
 #include "MarcText.h"
 #include "TestDatabase.h"
 #include "copycat/CatalogueStore.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Exporter.h"
 #include "copycat/Importer.h"
-#include "copycat/QtSqlSession.h"
 #include "data/Schema.h"
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 #include "dbkit/Transaction.h"
 #include "marc/Codec.h"
 #include "marc/Mapping.h"
@@ -20,10 +21,7 @@
 
 #include <QBuffer>
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 using namespace copycat;
@@ -70,25 +68,46 @@ QByteArray rusmarcBooks()
                Scheme::Rusmarc);
 }
 
+// A fresh catalogue (a copy of the process's template; built with
+// `extraScripts` after the schema when there are some) and a connection of
+// its own, whose writes a test makes durable with exec() as it goes.
 class Catalogue {
 public:
     explicit Catalogue(const QStringList& extraScripts = {})
-        : name(TestDatabase::create(QStringLiteral("copycat"), data::schemaScripts() + extraScripts))
-        , connection(QUuid::createUuid().toString(QUuid::Id128))
     {
-        data::openConnection(name, TestDatabase::options(), connection);
+        if (extraScripts.isEmpty()) {
+            m_fixture = std::make_unique<CatalogueFixture>();
+            name = m_fixture->name;
+        } else {
+            name = TestDatabase::create(QStringLiteral("copycat"), data::schemaScripts() + extraScripts);
+        }
     }
     ~Catalogue()
     {
-        QSqlDatabase::database(connection).close();
-        QSqlDatabase::removeDatabase(connection);
-        TestDatabase::drop(name);
+        m_session.reset();
+        if (!m_fixture)
+            TestDatabase::drop(name);
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(connection); }
+    dbkit::Session& db()
+    {
+        if (m_fixture)
+            return m_fixture->db();
+        if (!m_session)
+            m_session = std::make_unique<dbkit::Session>(name, TestDatabase::options());
+        return *m_session;
+    }
+    // For a test that starts the admin tool: the embedded engine lets one
+    // process at a time attach.
+    void detach()
+    {
+        if (m_fixture)
+            m_fixture->detach();
+        m_session.reset();
+    }
 
     ImportReport import(const QByteArray& bytes, ImportOptions options)
     {
-        QtSqlSession session(db());
+        DbkitSession session(db().database());
         Importer importer(session, options);
         QBuffer buffer;
         buffer.setData(bytes);
@@ -97,7 +116,7 @@ public:
     }
     QByteArray exportAll(marc::Format format, Scheme scheme)
     {
-        QtSqlSession session(db());
+        DbkitSession session(db().database());
         CatalogueStore store(session);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
@@ -106,18 +125,18 @@ public:
     }
     QVariant scalar(const QString& sql, const QVariantList& params = {})
     {
-        QSqlQuery q(db());
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bindValue(i, params[i]);
-        if (!q.exec() || !q.next())
-            qWarning() << sql << q.lastError().text();
-        return q.value(0);
+        return db().scalar(sql, params);
+    }
+    // Runs a write and makes it durable.
+    void exec(const QString& sql, const QVariantList& params = {})
+    {
+        db().exec(sql, params);
+        db().commit();
     }
     // Every book as the catalogue holds it, in a comparable form.
     QStringList dump()
     {
-        QtSqlSession session(db());
+        DbkitSession session(db().database());
         CatalogueStore store(session);
         QStringList books;
         for (int code : store.allCodes()) {
@@ -142,14 +161,16 @@ public:
     // Back to an empty catalogue, so one database serves several cases.
     void clear()
     {
-        QSqlQuery q(db());
         for (const char* table : {"T_BOOK_ISBN", "T_BOOK_MARC", "T_BOOKS", "T_PUBLISHING_HOUSE", "T_ISSUE", "T_YEAR",
                                   "T_AUTORS", "T_CATEGORY_AUT", "T_AUTORS_SIGN", "T_HEADING", "T_SERIES", "T_PREDMET"})
-            QVERIFY2(q.exec(QStringLiteral("delete from %1").arg(QLatin1String(table))), qPrintable(q.lastError().text()));
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     }
 
     QString name;
-    QString connection;
+
+private:
+    std::unique_ptr<CatalogueFixture> m_fixture;
+    std::unique_ptr<dbkit::Session> m_session;
 };
 
 ImportOptions options(Scheme scheme, marc::Format format = marc::Format::Iso2709)
@@ -182,6 +203,7 @@ private slots:
     void whatIsNoBookIsRefused();
     void cutsAreReportedAndKept();
     void cancelKeepsWhatLanded();
+    void oneTransactionLandsWhole();
     void examplesThroughTheCatalogue_data();
     void examplesThroughTheCatalogue();
     void cleanupTestCase();
@@ -241,10 +263,9 @@ void ExchangeTest::importsTheSamples()
 void ExchangeTest::referenceEntriesAreFoundOrCreated()
 {
     Catalogue c;
-    QSqlQuery q(c.db());
-    QVERIFY(q.exec("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values ('НАУКА')"));
-    QVERIFY(q.exec("insert into T_CATEGORY_AUT (CATEGORY_AUT) values ('автор')"));
-    QVERIFY(q.exec("insert into T_YEAR (\"YEAR\") values (2005)"));
+    c.exec("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values ('НАУКА')");
+    c.exec("insert into T_CATEGORY_AUT (CATEGORY_AUT) values ('автор')");
+    c.exec("insert into T_YEAR (\"YEAR\") values (2005)");
     QCOMPARE(c.import(rusmarcBooks(), options(Scheme::Rusmarc)).imported, 2);
     QCOMPARE(c.scalar("select count(*) from T_PUBLISHING_HOUSE").toInt(), 1);
     QCOMPARE(c.scalar("select count(*) from T_YEAR").toInt(), 2);
@@ -357,9 +378,8 @@ void ExchangeTest::exportKeepsTheOriginal()
 {
     Catalogue c;
     c.import(rusmarcBooks(), options(Scheme::Rusmarc));
-    QSqlQuery q(c.db());
-    QVERIFY(q.exec("update T_BOOKS set NOTE = 'Новое примечание' where NAME_BOOK starting with 'История Р'"));
-    QtSqlSession session(c.db());
+    c.exec("update T_BOOKS set NOTE = 'Новое примечание' where NAME_BOOK starting with 'История Р'");
+    DbkitSession session(c.db().database());
     const int code = c.scalar("select CODE_BOOK from T_BOOKS where NAME_BOOK starting with 'История Р'").toInt();
     const marc::Record r = *bookRecord(session, code, Scheme::Rusmarc);
     QCOMPARE(r.first("856")->value(QLatin1Char('u')), QStringLiteral("http://example.org/1"));
@@ -407,7 +427,7 @@ void ExchangeTest::commandLine()
                                {{"100", "  \x1f" "a20050101d2005    k  y0rusy50      ca"}, {"200", "1 \x1f" "a\xc8\xf1\xf2\xee\xf0\xe8\xff"}});
     file.write(rusmarcBooks().left(rusmarcBooks().indexOf('\x1d') + 1) + bad);
     file.close();
-    QSqlDatabase::database(c.connection).close();
+    c.detach();
 
     auto admin = [&](const QStringList& args, QString* err = nullptr) {
         QProcess p;
@@ -487,10 +507,9 @@ void ExchangeTest::listEntriesMatchedIgnoringCase()
     // The catalogue holds the publisher, author and heading in capitals; the
     // record that matched them in small letters is no edited record.
     Catalogue c;
-    QSqlQuery q(c.db());
-    QVERIFY(q.exec("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values ('АСТ')"));
-    QVERIFY(q.exec("insert into T_AUTORS (AUTOR) values ('Булгаков, М. А.')"));
-    QVERIFY(q.exec("insert into T_HEADING (HEADING) values ('РУССКАЯ ЛИТЕРАТУРА')"));
+    c.exec("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values ('АСТ')");
+    c.exec("insert into T_AUTORS (AUTOR) values ('Булгаков, М. А.')");
+    c.exec("insert into T_HEADING (HEADING) values ('РУССКАЯ ЛИТЕРАТУРА')");
     const QByteArray file = iso({{"001 B-1", "100 1 $aБУЛГАКОВ, М. А.,$d1891-1940", "245 10$aМастер и Маргарита",
                                   "260   $6880-01$aСанкт-Петербург :$bаст,$c2001", "260   $aМосква",
                                   "650  4$aрусская литература$xСатира", "880   $6260-01$aSankt-Peterburg"}},
@@ -521,13 +540,12 @@ void ExchangeTest::holdingsTravel()
     QFETCH(marc::Format, format);
     Catalogue first;
     QCOMPARE(first.import(rusmarcBooks(), options(Scheme::Rusmarc)).imported, 2);
-    QSqlQuery q(first.db());
     const int code = first.scalar("select CODE_BOOK from T_BOOKS where NAME_BOOK starting with 'История Р'").toInt();
-    QVERIFY(q.exec(QStringLiteral("update T_BOOKS set AMOUNT_VOLUMES = 'т. 1-2', AMOUNT_COPIES = 3 where CODE_BOOK = %1").arg(code)));
-    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10001')").arg(code)));
-    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10002')").arg(code)));
-    QVERIFY(q.exec("insert into T_PREDMET (PREDMET) values ('Отечественная история')"));
-    QVERIFY(q.exec(QStringLiteral("insert into T_BETW_PREDMET (CODE_BOOK, CODE_PREDMET) select %1, CODE_PREDMET from T_PREDMET").arg(code)));
+    first.exec(QStringLiteral("update T_BOOKS set AMOUNT_VOLUMES = 'т. 1-2', AMOUNT_COPIES = 3 where CODE_BOOK = %1").arg(code));
+    first.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10001')").arg(code));
+    first.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (%1, '10002')").arg(code));
+    first.exec("insert into T_PREDMET (PREDMET) values ('Отечественная история')");
+    first.exec(QStringLiteral("insert into T_BETW_PREDMET (CODE_BOOK, CODE_PREDMET) select %1, CODE_PREDMET from T_PREDMET").arg(code));
     const QByteArray exported = first.exportAll(format, scheme);
     QCOMPARE(outsideComplaints(exported, format), QString());
 
@@ -542,8 +560,7 @@ void ExchangeTest::holdingsTravel()
              QStringLiteral("Отечественная история"));
     // Numbers the catalogue already holds are left out, and said so.
     second.clear();
-    QSqlQuery q2(second.db());
-    QVERIFY(q2.exec("delete from T_BETW_INV_NUMBER"));
+    second.exec("delete from T_BETW_INV_NUMBER");
     const ImportReport again = second.import(exported, options(scheme, format));
     QCOMPARE(again.imported, 2);
     const ImportReport third = second.import(exported, [&] {
@@ -660,6 +677,40 @@ void ExchangeTest::cancelKeepsWhatLanded()
     QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
     QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'КНИГА 149')").toInt(), 1);
     transaction.commit();
+}
+
+void ExchangeTest::oneTransactionLandsWhole()
+{
+    // The admin tool's import: its own connection, the records, the packed
+    // index and the statistics in one commit. Unfinished, nothing stays.
+    Catalogue c;
+    auto load = [&](bool finish) {
+        dbkit::Session tool(c.name, TestDatabase::options());
+        DbkitSession session(tool.database(), DbkitSession::Mode::OneTransaction);
+        CatalogueStore store(session);
+        for (int i = 0; i < 3; ++i) {
+            marc::BookDescription book;
+            book.title = QStringLiteral("Сборник %1").arg(i);
+            book.authors = {{QStringLiteral("Автор %1").arg(i), QString()}};
+            session.beginRecord();
+            store.add(book, {}, Scheme::Marc21);
+            session.commitRecord();
+            store.keepRecord();
+        }
+        // Another attachment sees none of it before the commit.
+        QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 0);
+        if (finish)
+            session.finish();
+    };
+    load(false);
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS").toInt(), 0);
+    load(true);
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 3);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS_BOOK").toInt(), 3);
+    // The index triggers stood aside; the packed index finds the books.
+    QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'СБОРНИК 2')").toInt(), 1);
 }
 
 void ExchangeTest::examplesThroughTheCatalogue_data()

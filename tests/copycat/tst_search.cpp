@@ -4,11 +4,13 @@
 // no hits, a server that is down, one that never answers, a diagnostic.
 // Then the same through shelfwise-admin fetch into a catalogue.
 
+#include "CatalogueFixture.h"
 #include "MarcText.h"
 #include "TestDatabase.h"
 #include "ZebraPeer.h"
 #include "copycat/Search.h"
 #include "data/Schema.h"
+#include "dbkit/Sql.h"
 #include "marc/Mapping.h"
 #include "marc/RecordFile.h"
 
@@ -23,9 +25,7 @@
 #include <chrono>
 #include <thread>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTcpServer>
-#include <QUuid>
 #include <QtTest>
 
 using namespace copycat;
@@ -272,7 +272,8 @@ void SearchTest::diagnostic()
 
 void SearchTest::fetchCommand()
 {
-    const QString name = TestDatabase::create(QStringLiteral("fetch"), data::schemaScripts());
+    const CatalogueFixture catalogue;
+    const QString& name = catalogue.name;
     auto admin = [&](const QStringList& args, QString* out = nullptr) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -297,26 +298,20 @@ void SearchTest::fetchCommand()
     QCOMPARE(admin({"--server", m_peer.address(QStringLiteral("Nowhere")), "--title", "x"}, &out), 1);
     QVERIFY2(out.contains(QStringLiteral("109")), qPrintable(out));
 
-    const QString connection = QUuid::createUuid().toString(QUuid::Id128);
-    data::openConnection(name, TestDatabase::options(), connection);
     {
-        QSqlQuery q(QSqlDatabase::database(connection));
-        QVERIFY(q.exec("select b.NAME_BOOK, a.AUTOR, p.PUBLISHING_HOUSE, i.ISBN from T_BOOKS b "
-                       "join T_AUTORS_BOOK ab on ab.CODE_BOOK = b.CODE_BOOK join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
-                       "join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = b.CODE_PUBLISHING "
-                       "join T_BOOK_ISBN i on i.CODE_BOOK = b.CODE_BOOK"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Война и мир : роман"));
-        QCOMPARE(q.value(1).toString(), QStringLiteral("Толстой, Лев Николаевич"));
-        QCOMPARE(q.value(2).toString(), QStringLiteral("Азбука"));
-        QCOMPARE(q.value(3).toString(), QStringLiteral("9785389062566"));
-        QVERIFY(q.exec("select count(*) from T_BOOKS"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 3);
+        dbkit::Session db(name, TestDatabase::options());
+        const QList<QVariantList> rows = db.select(
+            "select b.NAME_BOOK, a.AUTOR, p.PUBLISHING_HOUSE, i.ISBN from T_BOOKS b "
+            "join T_AUTORS_BOOK ab on ab.CODE_BOOK = b.CODE_BOOK join T_AUTORS a on a.CODE_AUTOR = ab.CODE_AUTOR "
+            "join T_PUBLISHING_HOUSE p on p.CODE_PUBLISHING = b.CODE_PUBLISHING "
+            "join T_BOOK_ISBN i on i.CODE_BOOK = b.CODE_BOOK");
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows[0].value(0).toString(), QStringLiteral("Война и мир : роман"));
+        QCOMPARE(rows[0].value(1).toString(), QStringLiteral("Толстой, Лев Николаевич"));
+        QCOMPARE(rows[0].value(2).toString(), QStringLiteral("Азбука"));
+        QCOMPARE(rows[0].value(3).toString(), QStringLiteral("9785389062566"));
+        QCOMPARE(db.scalar("select count(*) from T_BOOKS").toInt(), 3);
     }
-    QSqlDatabase::database(connection).close();
-    QSqlDatabase::removeDatabase(connection);
-    TestDatabase::drop(name);
 }
 
 QTEST_GUILESS_MAIN(SearchTest)

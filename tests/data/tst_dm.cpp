@@ -336,22 +336,17 @@ void DataModuleTest::basketPurgeDeletesOnlyOurOwnUnusedFile()
     QCOMPARE(::symlink(QFile::encodeName(outside), QFile::encodeName(symbolic)), 0);
     QCOMPARE(::link(QFile::encodeName(foreign), QFile::encodeName(hard)), 0);
     {
-        QSqlDatabase db = f.catalogue.db();
-        QSqlQuery q(db);
+        dbkit::Session& db = f.catalogue.db();
         auto basket = [&](int code, const QString& path) {
-            q.prepare("insert into T_BOOKS_BASK (CODE_BOOK, NAME_BOOK, DATA, NAME_DIR) values (?, 'x', current_timestamp, ?)");
-            q.addBindValue(code);
-            q.addBindValue(path);
-            QVERIFY(q.exec());
+            db.exec("insert into T_BOOKS_BASK (CODE_BOOK, NAME_BOOK, DATA, NAME_DIR) values (?, 'x', current_timestamp, ?)",
+                    {code, path});
         };
         basket(900, ours);
         basket(901, shared);
         basket(902, foreign);
         basket(903, symbolic);
         basket(904, hard);
-        q.prepare("update T_BOOKS_ARXIV set NAME_DIR = ? where CODE_BOOK = 500");
-        q.addBindValue(shared);
-        QVERIFY(q.exec());
+        db.exec("update T_BOOKS_ARXIV set NAME_DIR = ? where CODE_BOOK = 500", {shared});
         db.commit();
     }
     TDM_frm& dm = f.start();

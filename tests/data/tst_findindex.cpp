@@ -7,52 +7,44 @@
 #include "data/FindIndex.h"
 
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
+#include "dbkit/Sql.h"
+
 #include <QtTest>
 
 namespace {
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+using Rows = QList<QVariantList>;
+
+Rows run(dbkit::Session& db, const QString& sql, const QVariantList& binds = {})
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
-    return q;
+    return db.select(sql, binds);
 }
 
-QStringList rows(const QSqlDatabase& db, const QString& procedure, int crit, const QString& fin)
+QStringList rows(dbkit::Session& db, const QString& procedure, int crit, const QString& fin)
 {
-    QSqlQuery q = run(db, QStringLiteral("select Q_CODE_BOOK, Q_NAME_BOOK from %1(?, ?)").arg(procedure), {crit, fin});
     QStringList result;
-    while (q.next())
-        result << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+    for (const QVariantList& row :
+         run(db, QStringLiteral("select Q_CODE_BOOK, Q_NAME_BOOK from %1(?, ?)").arg(procedure), {crit, fin}))
+        result << row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
     result.sort();
     return result;
 }
 
 // The codes alone, as the filters join them.
-QStringList codes(const QSqlDatabase& db, const QString& procedure, int crit, const QString& fin)
+QStringList codes(dbkit::Session& db, const QString& procedure, int crit, const QString& fin)
 {
-    QSqlQuery q = run(db, QStringLiteral("select Q_CODE_BOOK from %1(?, ?)").arg(procedure), {crit, fin});
     QStringList result;
-    while (q.next())
-        result << q.value(0).toString();
+    for (const QVariantList& row : run(db, QStringLiteral("select Q_CODE_BOOK from %1(?, ?)").arg(procedure), {crit, fin}))
+        result << row.value(0).toString();
     result.sort();
     return result;
 }
 
-QList<int> column(const QSqlDatabase& db, const QString& sql)
+QList<int> column(dbkit::Session& db, const QString& sql)
 {
-    QSqlQuery q = run(db, sql);
     QList<int> result;
-    while (q.next())
-        result << q.value(0).toInt();
+    for (const QVariantList& row : run(db, sql))
+        result << row.value(0).toInt();
     return result;
 }
 
@@ -62,7 +54,7 @@ const QString alphabet = QStringLiteral("абвАБВёЁеЕkKßé1 2-%_");
 
 class Catalogue {
 public:
-    Catalogue(const QSqlDatabase& db, quint32 seed) : m_db(db), m_random(seed) {}
+    Catalogue(dbkit::Session& db, quint32 seed) : m_db(db), m_random(seed) {}
 
     QString text(int maxLength)
     {
@@ -72,7 +64,7 @@ public:
             s += alphabet[int(m_random.bounded(alphabet.size()))];
         return s;
     }
-    QVariant maybeText(int maxLength) { return m_random.bounded(6) == 0 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text(maxLength)); }
+    QVariant maybeText(int maxLength) { return m_random.bounded(6) == 0 ? QVariant() : QVariant(text(maxLength)); }
     int pick(const QList<int>& codes) { return codes[int(m_random.bounded(codes.size()))]; }
     int bounded(int n) { return int(m_random.bounded(n)); }
 
@@ -141,11 +133,10 @@ public:
             "select AUTOR from T_AUTORS", "select INV_NUMBER from T_BETW_INV_NUMBER", "select PUBLISHING_HOUSE from T_PUBLISHING_HOUSE",
             "select cast(CODE_BOOK as varchar(11)) from T_BOOKS", "select cast(\"YEAR\" as varchar(11)) from T_YEAR",
         };
-        QSqlQuery q = run(m_db, QString::fromLatin1(sqls[bounded(int(std::size(sqls)))]));
         QStringList values;
-        while (q.next())
-            if (!q.value(0).isNull())
-                values << q.value(0).toString();
+        for (const QVariantList& row : run(m_db, QString::fromLatin1(sqls[bounded(int(std::size(sqls)))])))
+            if (!row.value(0).isNull())
+                values << row.value(0).toString();
         return values.isEmpty() ? QString() : values[bounded(values.size())];
     }
 
@@ -172,10 +163,10 @@ public:
                     expectedCodes << row.section(QLatin1Char('|'), 0, 0);
                 expectedCodes.sort();
                 // How often the rarest run was merged with a second one.
-                QSqlQuery second = run(m_db, QStringLiteral(
+                const Rows second = run(m_db, QStringLiteral(
                     "select S.GRAM from FIND_PLAN(?, ?) P cross join FIND_SECOND(?, ?, iif(P.GRAM4 is null, P.GLEN, 4), "
                     "coalesce(P.GRAM4, P.GRAM), coalesce(P.HITS4, P.HITS)) S where P.GLEN > 0 and P.EXACT = 0"), {crit, fin, crit, fin});
-                if (second.next() && !second.value(0).isNull())
+                if (!second.isEmpty() && !second.first().value(0).isNull())
                     ++m_merged;
                 const QStringList foundCodes = codes(m_db, QStringLiteral("FIND_CODES"), crit, fin);
                 if (foundCodes != expectedCodes)
@@ -258,7 +249,7 @@ public:
     int merged() const { return m_merged; }
 
 private:
-    QSqlDatabase m_db;
+    dbkit::Session& m_db;
     QRandomGenerator m_random;
     int m_merged = 0;
 };
@@ -287,54 +278,51 @@ void FindIndexTest::findsWhatTheScanFinds()
 {
     QFETCH(quint32, seed);
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     Catalogue catalogue(db, seed);
     catalogue.fill(60);
     // Kept by the triggers alone, as in a catalogue never rebuilt.
     catalogue.compare(12);
-    data::rebuildFindIndex(db);
+    data::rebuildFindIndex(db.database());
     catalogue.compare(12);
     // Changes on top of a rebuild: the packed lists and the recorded changes together.
     catalogue.edit(60);
     catalogue.compare(12);
-    data::rebuildFindIndex(db);
+    data::rebuildFindIndex(db.database());
     catalogue.edit(30);
     catalogue.compare(12);
     // The ends of inventory numbers: runs of digits each held by several
     // books, which a second run narrows.
-    QSqlQuery q = run(db, QStringLiteral("select first 10 INV_NUMBER from T_BETW_INV_NUMBER order by CODE_BOOK desc"));
-    while (q.next())
-        catalogue.compare(q.value(0).toString().right(5).toUpper());
+    for (const QVariantList& row : run(db, QStringLiteral("select first 10 INV_NUMBER from T_BETW_INV_NUMBER order by CODE_BOOK desc")))
+        catalogue.compare(row.value(0).toString().right(5).toUpper());
     QVERIFY2(catalogue.merged() > 0, "no pattern was answered through two runs");
 }
 
 void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     Catalogue catalogue(db, 7);
     catalogue.fill(30);
     QVERIFY(column(db, QStringLiteral("select count(*) from T_FIND_NEW")).value(0) > 0);
-    const data::FindIndexSummary summary = data::rebuildFindIndex(db);
+    const data::FindIndexSummary summary = data::rebuildFindIndex(db.database());
     QVERIFY(summary.rows > 0);
     QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_NEW")).value(0), 0);
     QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_DIRTY")).value(0), 0);
     // A second rebuild writes the same lists.
-    QCOMPARE(data::rebuildFindIndex(db).postings, summary.postings);
+    QCOMPARE(data::rebuildFindIndex(db.database()).postings, summary.postings);
     // Written in many small parts (a book's inventory numbers split between
     // two batches), the lists hold the same postings in more chunks, and
     // quick find still gives the rows of the scan.
     data::FindIndexRebuild parts;
     parts.batchRows = 7;
     parts.heldPostings = 50;
-    const data::FindIndexSummary small = data::rebuildFindIndex(db, parts);
+    const data::FindIndexSummary small = data::rebuildFindIndex(db.database(), parts);
     QCOMPARE(small.postings, summary.postings);
     QVERIFY(small.rows >= summary.rows);
     catalogue.compare(12);
-    data::recomputeIndexStatistics(db);
-    QSqlDatabase d = db;
-    QVERIFY(d.commit());
-    QVERIFY(d.transaction());
+    data::recomputeIndexStatistics(db.database());
+    db.commit();
     QVERIFY(column(db, QStringLiteral("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                                       "and RDB$STATISTICS is not null and RDB$STATISTICS > 0")).value(0) > 0);
 }
@@ -344,26 +332,25 @@ void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
 void FindIndexTest::missingPlainIndexesAreAdded()
 {
     CatalogueFixture f;
-    QSqlDatabase db = f.db();
-    QVERIFY(db.commit());
+    dbkit::Session& db = f.db();
     const auto indexes = [&db] {
         QStringList names;
-        QSqlQuery q = run(db, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES"));
-        while (q.next())
-            names << q.value(0).toString();
+        for (const QVariantList& row : run(db, QStringLiteral("select trim(RDB$INDEX_NAME) from RDB$INDICES")))
+            names << row.value(0).toString();
         return names;
     };
-    for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME", "T_SPETHIAL_IDX"}) {
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(QStringLiteral("drop index %1").arg(QLatin1String(name))), qPrintable(q.lastError().text()));
-    }
-    QCOMPARE(data::addMissingIndexes(db), (QStringList{"T_BOOKS_NAME_DESC", "T_YEAR_NAME", "T_AUTORS_NAME"}));
+    for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME", "T_SPETHIAL_IDX"})
+        db.runScript(QStringLiteral("drop index %1").arg(QLatin1String(name)));
+    QCOMPARE(data::addMissingIndexes(db.database()), (QStringList{"T_BOOKS_NAME_DESC", "T_YEAR_NAME", "T_AUTORS_NAME"}));
     const QStringList now = indexes();
     for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME"})
         QVERIFY(now.contains(QLatin1String(name)));
     QVERIFY(!now.contains(QStringLiteral("T_SPETHIAL_IDX")));
-    QVERIFY(data::addMissingIndexes(db).isEmpty());
-    QVERIFY(db.transaction());
+    QVERIFY(data::addMissingIndexes(db.database()).isEmpty());
+    // Added for good, not only in this connection's transaction.
+    db.reopen();
+    for (const char* name : {"T_BOOKS_NAME_DESC", "T_AUTORS_NAME", "T_YEAR_NAME"})
+        QVERIFY(indexes().contains(QLatin1String(name)));
 }
 
 QTEST_GUILESS_MAIN(FindIndexTest)

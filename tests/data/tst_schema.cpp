@@ -3,26 +3,21 @@
 
 #include "CatalogueFixture.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include "dbkit/Query.h"
+#include "dbkit/Sql.h"
+
 #include <QtTest>
 
 namespace {
 
-QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+using Rows = QList<QVariantList>;
+
+Rows run(dbkit::Session& db, const QString& sql, const QVariantList& binds = {})
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw std::runtime_error((q.lastError().text() + " : " + sql).toStdString());
-    return q;
+    return db.select(sql, binds);
 }
 
-bool tryRun(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+bool tryRun(dbkit::Session& db, const QString& sql, const QVariantList& binds = {})
 {
     try {
         run(db, sql, binds);
@@ -32,29 +27,27 @@ bool tryRun(const QSqlDatabase& db, const QString& sql, const QVariantList& bind
     }
 }
 
-QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+QVariant scalar(dbkit::Session& db, const QString& sql, const QVariantList& binds = {})
 {
-    QSqlQuery q = run(db, sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    return db.scalar(sql, binds);
 }
 
-QList<int> codes(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
+QList<int> codes(dbkit::Session& db, const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = run(db, sql, binds);
     QList<int> result;
-    while (q.next())
-        result << q.value(0).toInt();
+    for (const QVariantList& row : run(db, sql, binds))
+        result << row.value(0).toInt();
     std::sort(result.begin(), result.end());
     return result;
 }
 
-void addBook(const QSqlDatabase& db, int code, const QString& title, const QString& suffix = {})
+void addBook(dbkit::Session& db, int code, const QString& title, const QString& suffix = {})
 {
     run(db, QStringLiteral("insert into T_BOOKS%1 (CODE_BOOK, NAME_BOOK, DATA) values (?, ?, ?)").arg(suffix),
-        {code, title, suffix.isEmpty() ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(QDateTime::currentDateTime())});
+        {code, title, suffix.isEmpty() ? QVariant() : QVariant(QDateTime::currentDateTime())});
 }
 
-int addRef(const QSqlDatabase& db, const QString& table, const QString& column, const QVariant& value)
+int addRef(dbkit::Session& db, const QString& table, const QString& column, const QVariant& value)
 {
     run(db, QStringLiteral("insert into %1 (%2) values (?)").arg(table, column), {value});
     return scalar(db, QStringLiteral("select max(%1) from %2").arg(
@@ -93,7 +86,7 @@ private slots:
 void SchemaTest::referenceKeysAndDatesComeFromTheDatabase()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     run(db, "insert into T_ISSUE (CODE_ISSUE, ISSUE) values (null, '1-е изд.')");
     run(db, "insert into T_ISSUE (CODE_ISSUE, ISSUE) values (7, '2-е изд.')");
     run(db, "insert into T_ISSUE (ISSUE) values ('3-е изд.')");
@@ -141,7 +134,7 @@ void SchemaTest::deletingABookRemovesItsLinkRows()
 {
     QFETCH(QString, suffix);
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     const int autor = addRef(db, "T_AUTORS", "AUTOR", "Иванов И. И.");
     const int category = addRef(db, "T_CATEGORY_AUT", "CATEGORY_AUT", "автор");
     const int heading = addRef(db, "T_HEADING", "HEADING", "Физика");
@@ -171,7 +164,7 @@ void SchemaTest::deletingABookRemovesItsLinkRows()
 void SchemaTest::inventoryNumbersAreUniqueInTheCatalogueOnly()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     addBook(db, 1, "А");
     addBook(db, 2, "Б");
     run(db, "insert into T_BETW_INV_NUMBER values (1, 'И-100')");
@@ -187,7 +180,7 @@ void SchemaTest::inventoryNumbersAreUniqueInTheCatalogueOnly()
 void SchemaTest::serverUpperCaseAgreesWithTheWorkstation()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     QString letters;
     for (char16_t c = u'а'; c <= u'я'; ++c)
         letters += QChar(c);
@@ -208,14 +201,13 @@ void SchemaTest::serverUpperCaseAgreesWithTheWorkstation()
 void SchemaTest::titlesOrderWithYoBesideYe()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     const QStringList titles = {"Яблоко", "ёлка", "Ель", "Жук", "Ежевика", "Дом"};
     for (int i = 0; i < titles.size(); ++i)
         addBook(db, i + 1, titles[i]);
-    QSqlQuery q = run(db, "select NAME_BOOK from T_BOOKS order by name_book");
     QStringList ordered;
-    while (q.next())
-        ordered << q.value(0).toString();
+    for (const QVariantList& row : run(db, "select NAME_BOOK from T_BOOKS order by name_book"))
+        ordered << row.value(0).toString();
     // ё and е compare as one letter first: ёлка sorts before Ель (к before ь).
     QCOMPARE(ordered, (QStringList{"Дом", "Ежевика", "ёлка", "Ель", "Жук", "Яблоко"}));
 }
@@ -223,7 +215,7 @@ void SchemaTest::titlesOrderWithYoBesideYe()
 namespace {
 // Books: 12 Книга (two authors Иванов), 112 УЧЕБНИК ДЛЯ КНИГОВЕДОВ, 1203 untitled,
 // 7 Физика; lists as set up below.
-void loadSearchFixture(const QSqlDatabase& db)
+void loadSearchFixture(dbkit::Session& db)
 {
     run(db, "insert into T_PUBLISHING_HOUSE values (1, 'Наука')");
     run(db, "insert into T_ISSUE values (1, '2-е изд.')");
@@ -294,13 +286,13 @@ void SchemaTest::findBooks()
 void SchemaTest::findBooksKeepsLongTitlesAndLiteralApostrophes()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     loadSearchFixture(db);
     const QString longTitle = QString(199, QChar(u'Ж'));
     addBook(db, 50, longTitle);
-    QSqlQuery q = run(db, "select Q_CODE_BOOK, Q_NAME_BOOK from FIND_BOOKS(?, ?)", {0, QStringLiteral("ЖЖЖ")});
-    QVERIFY(q.next());
-    QCOMPARE(q.value(1).toString(), longTitle);
+    const Rows found = run(db, "select Q_CODE_BOOK, Q_NAME_BOOK from FIND_BOOKS(?, ?)", {0, QStringLiteral("ЖЖЖ")});
+    QVERIFY(!found.isEmpty());
+    QCOMPARE(found.first().value(1).toString(), longTitle);
     QCOMPARE(codes(db, "select * from FIND_BOOKS(?, ?)", {4, QStringLiteral("O'BRIEN")}), QList<int>{7});
     QCOMPARE(codes(db, "select * from FIND_AUTOR(?)", {QStringLiteral("O'B")}).size(), 1);
 }
@@ -308,7 +300,7 @@ void SchemaTest::findBooksKeepsLongTitlesAndLiteralApostrophes()
 void SchemaTest::findBooksArchiveSearchesTheArchiveLists()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     loadSearchFixture(db);
     run(db, "insert into T_BOOKS_ARXIV select * from T_BOOKS where CODE_BOOK in (7, 12)");
     run(db, "insert into T_AUTORS_BOOK_ARXIV select * from T_AUTORS_BOOK where CODE_BOOK = 12");
@@ -327,7 +319,7 @@ void SchemaTest::findBooksArchiveSearchesTheArchiveLists()
 void SchemaTest::finders()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     loadSearchFixture(db);
     struct Case {
         const char* proc;
@@ -345,11 +337,16 @@ void SchemaTest::finders()
         {"FIND_AUTOR", "zzzzzzzzzzzz", {}},
     };
     for (const Case& c : cases) {
-        QSqlQuery q = run(db, QStringLiteral("select * from %1(?)").arg(QLatin1String(c.proc)), {QString::fromUtf8(c.fin)});
-        QCOMPARE(q.record().fieldName(0), QStringLiteral("NABOR"));
+        dbkit::Query q;
+        q.setDatabase(&db.database());
+        q.setSql(QStringLiteral("select * from %1(:fin)").arg(QLatin1String(c.proc)));
+        q.setParam(QStringLiteral("fin"), QString::fromUtf8(c.fin));
+        q.open();
+        QCOMPARE(q.fields().value(0)->name(), QStringLiteral("NABOR"));
         QStringList found;
-        while (q.next())
-            found << q.value(0).toString();
+        for (q.first(); !q.eof(); q.next())
+            found << q.fields().value(0)->value().toString();
+        q.close();
         QCOMPARE(found, c.expected);
     }
 }
@@ -357,7 +354,7 @@ void SchemaTest::finders()
 void SchemaTest::maxCodeBookNeverClashes()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     addBook(db, 5, "А");
     addBook(db, 40, "Б", "_BASK");
     addBook(db, 30, "В", "_ARXIV");
@@ -374,27 +371,21 @@ void SchemaTest::maxCodeBookNeverClashes()
     QVERIFY(scalar(db, "select MAXX from MAX_CODE_BOOK").toInt() > second + 1);
 
     // Two workstations asking at once, each in its own transaction.
-    const QString other = data::openConnection(f.name, f.options, "second-workstation");
+    db.commit();
     {
-        QSqlDatabase db2 = QSqlDatabase::database(other);
-        db2.transaction();
-        QSqlQuery q(db2);
-        QVERIFY(q.exec("execute procedure MAX_CODE_BOOK"));
-        QVERIFY(q.next());
-        const int a = q.value(0).toInt();
+        dbkit::Session second(f.name, f.options);
+        const QVariant a = second.scalar("execute procedure MAX_CODE_BOOK");
+        QVERIFY(a.isValid());
         const int b = scalar(db, "select MAXX from MAX_CODE_BOOK").toInt();
-        QVERIFY(a != b);
-        q.finish();
-        db2.rollback();
-        db2.close();
+        QVERIFY(a.toInt() != b);
+        second.rollback();
     }
-    QSqlDatabase::removeDatabase(other);
 }
 
 void SchemaTest::getCount()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     addBook(db, 3, "А");
     run(db, "insert into T_BETW_INV_NUMBER values (3, 'И-1')");
     run(db, "insert into T_BETW_INV_NUMBER values (3, 'И-2')");
@@ -411,16 +402,16 @@ void SchemaTest::getCount()
 void SchemaTest::summaCountsTheWholeLastDayOfTheYear()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     auto entry = [&](const char* when, const char* source, const char* act, QVariant copies, int loss) {
         run(db, "insert into T_SUM_BOOK1 (DATA, SOURCE, NUMBER_ACTA_VYB, COPIES, LOSS, OTHERS) values (?, ?, ?, ?, ?, ?)",
             {QDateTime::fromString(QString::fromLatin1(when), "yyyy-MM-dd hh:mm"),
-             source ? QVariant(QString::fromUtf8(source)) : QVariant(QMetaType(QMetaType::QString)),
-             act ? QVariant(QString::fromUtf8(act)) : QVariant(QMetaType(QMetaType::QString)), copies, loss, 1});
+             source ? QVariant(QString::fromUtf8(source)) : QVariant(), act ? QVariant(QString::fromUtf8(act)) : QVariant(),
+             copies, loss, 1});
     };
     entry("2025-10-01 00:00", "Коллектор", nullptr, 10, 0);
     entry("2025-12-31 15:30", "Коллектор", nullptr, 5, 0);
-    entry("2025-11-02 10:00", "Коллектор", nullptr, QVariant(QMetaType(QMetaType::Int)), 0);
+    entry("2025-11-02 10:00", "Коллектор", nullptr, QVariant(), 0);
     entry("2026-01-01 00:00", "Коллектор", nullptr, 100, 0);
     entry("2025-12-01 09:00", nullptr, "Акт № 3", 2, 2);
     entry("2025-09-30 23:59", "Коллектор", nullptr, 1000, 0);
@@ -428,11 +419,10 @@ void SchemaTest::summaCountsTheWholeLastDayOfTheYear()
         {QDateTime(QDate(2025, 12, 31), QTime(12, 0))});
 
     auto sums = [&](int crit, const char* from, const char* to) {
-        QSqlQuery q = run(db, "select * from summa(?, ?, ?)", {crit, QString::fromLatin1(from), QString::fromLatin1(to)});
-        q.next();
+        const Rows rows = run(db, "select * from summa(?, ?, ?)", {crit, QString::fromLatin1(from), QString::fromLatin1(to)});
         QList<int> values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toInt();
+        for (const QVariant& v : rows.value(0))
+            values << v.toInt();
         return values;
     };
     const QList<int> q4 = sums(0, "01.10.25 00:00", "31.12.25 00:00");
@@ -451,7 +441,7 @@ void SchemaTest::summaCountsTheWholeLastDayOfTheYear()
 void SchemaTest::copyStatementsRoundTripABook()
 {
     CatalogueFixture f;
-    const QSqlDatabase db = f.db();
+    dbkit::Session& db = f.db();
     loadSearchFixture(db);
     run(db, "insert into T_PREDMET values (1, 'Общая физика')");
     run(db, "insert into T_BETW_PREDMET values (12, 1)");
@@ -465,12 +455,7 @@ void SchemaTest::copyStatementsRoundTripABook()
             " NAME_DIR = '/srv/Basa/12.pdf' where CODE_BOOK = 12",
         {photo});
     auto row = [&](const QString& table) {
-        QSqlQuery q = run(db, QStringLiteral("select * from %1 where CODE_BOOK = 12").arg(table));
-        QVariantList values;
-        if (q.next())
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i);
-        return values;
+        return run(db, QStringLiteral("select * from %1 where CODE_BOOK = 12").arg(table)).value(0);
     };
     const QVariantList original = row("T_BOOKS");
     QCOMPARE(original.size(), 16);

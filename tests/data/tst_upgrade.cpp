@@ -9,10 +9,9 @@
 #include "backup/VerifiedCopy.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <csignal>
@@ -30,46 +29,32 @@ QString release(const QString& file)
     return TestDatabase::create(QStringLiteral("release"), {fixture(file), fixture(QStringLiteral("books.sql"))});
 }
 
-// A plain connection for one look, closed again at the end of the scope:
-// the embedded engine lets one process attach at a time.
+// A connection of its own for one look, detached again at the end of the
+// scope: the embedded engine lets one process attach at a time. What it
+// runs is committed at once, as a librarian's tool would.
 class Look {
 public:
     explicit Look(const QString& name)
-        : m_connection(QStringLiteral("look-%1").arg(++s_count))
+        : m_session(name, TestDatabase::options())
     {
-        data::openConnection(name, TestDatabase::options(), m_connection);
     }
-    ~Look()
+    dbkit::Database& db() { return m_session.database(); }
+    void exec(const QString& sql)
     {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
+        m_session.exec(sql);
+        m_session.commit();
     }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_connection); }
-    void exec(const QString& sql) const
+    QList<int> codes(const QString& sql, const QVariantList& binds = {})
     {
-        QSqlQuery q(db());
-        if (!q.exec(sql))
-            QFAIL_THROW(q.lastError().text() + QStringLiteral(": ") + sql);
-    }
-    QList<int> codes(const QString& sql, const QVariantList& binds = {}) const
-    {
-        QSqlQuery q(db());
-        q.prepare(sql);
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            QFAIL_THROW(q.lastError().text() + QStringLiteral(": ") + sql);
         QList<int> result;
-        while (q.next())
-            result << q.value(0).toInt();
+        for (const QVariantList& row : m_session.select(sql, binds))
+            result << row.value(0).toInt();
         std::sort(result.begin(), result.end());
         return result;
     }
 
 private:
-    static void QFAIL_THROW(const QString& message) { throw dbkit::Error(message); }
-    QString m_connection;
-    static inline int s_count = 0;
+    dbkit::Session m_session;
 };
 
 std::optional<int> versionOf(const QString& name)

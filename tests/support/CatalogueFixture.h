@@ -1,58 +1,67 @@
 #pragma once
-// A fresh catalogue per test, built from the schema scripts, where
-// TestDatabase puts test databases (embedded, or on the test server), with a
-// plain connection in a transaction for seeding and for looking at what the
-// program wrote. `dir` is a temporary directory of the test's own (program
-// directories, copies, files).
+// A fresh catalogue per test, where TestDatabase puts test databases, with a
+// connection of its own (writes held until commit()) for seeding and for
+// looking at what the program wrote. Embedded, each catalogue is a copy of
+// one built from the schema scripts once per test process; on the test
+// server each is built anew. `dir` is a temporary directory of the test's
+// own (program directories, copies, files).
 
 #include "TestDatabase.h"
 #include "data/Schema.h"
+#include "dbkit/Sql.h"
 
-#include <QFileInfo>
-#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class CatalogueFixture {
 public:
     CatalogueFixture()
-        : options(TestDatabase::options()), name(TestDatabase::reserve(QStringLiteral("cat")))
+        : options(TestDatabase::options())
     {
-        data::createCatalogue(name, options);
-        connection = data::openConnection(name, options, QStringLiteral("fixture-") + QFileInfo(name).fileName());
-        db().transaction();
+        if (TestDatabase::onServer()) {
+            name = TestDatabase::reserve(QStringLiteral("cat"));
+            data::createCatalogue(name, options);
+        } else {
+            name = TestDatabase::copyOf(templateCatalogue(), QStringLiteral("cat"));
+        }
     }
     ~CatalogueFixture()
     {
-        {
-            QSqlDatabase d = QSqlDatabase::database(connection, false);
-            d.rollback();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        m_session.reset();
         TestDatabase::drop(name);
     }
+    CatalogueFixture(const CatalogueFixture&) = delete;
+    CatalogueFixture& operator=(const CatalogueFixture&) = delete;
+
     // The connection, attached again after detach().
-    QSqlDatabase db() const
+    dbkit::Session& db() const
     {
-        QSqlDatabase d = QSqlDatabase::database(connection);
-        if (!d.isOpen()) {
-            d.open();
-            d.transaction();
-        }
-        return d;
+        if (!m_session)
+            m_session = std::make_unique<dbkit::Session>(name, options);
+        return *m_session;
     }
     // The embedded engine lets one process at a time attach a database: a
-    // test that starts another process detaches first.
-    void detach() const
+    // test that starts another process detaches first (what was not
+    // committed is dropped).
+    void detach() const { m_session.reset(); }
+
+    // The catalogue every embedded fixture of this process copies: built once.
+    static QString templateCatalogue()
     {
-        QSqlDatabase d = QSqlDatabase::database(connection, false);
-        d.rollback();
-        d.close();
+        static const QString path = [] {
+            const QString file = TestDatabase::reserve(QStringLiteral("template"));
+            data::createCatalogue(file, TestDatabase::options());
+            return file;
+        }();
+        return path;
     }
 
     QTemporaryDir dir;
     dbkit::CreateOptions options;
     QString name;
-    QString connection;
+
+private:
+    mutable std::unique_ptr<dbkit::Session> m_session;
 };

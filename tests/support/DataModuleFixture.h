@@ -7,7 +7,6 @@
 #include "data/DM.h"
 
 #include <QDir>
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -15,11 +14,13 @@ struct DataModuleFixture {
     explicit DataModuleFixture(const QStringList& seed = {})
     {
         {
-            QSqlDatabase db = catalogue.db();
+            dbkit::Session& db = catalogue.db();
             for (const QString& statement : seed) {
-                QSqlQuery q(db);
-                if (!q.exec(statement))
-                    qFatal("seed failed: %s", qPrintable(statement));
+                try {
+                    db.exec(statement);
+                } catch (const dbkit::Error& e) {
+                    qFatal("seed failed: %s\n%s", qPrintable(statement), qPrintable(e.message()));
+                }
             }
             db.commit();
         }
@@ -57,13 +58,13 @@ struct DataModuleFixture {
     // A second, independent look at the database (its own transaction).
     int count(const QString& sql) const
     {
-        QSqlDatabase db = catalogue.db();
+        dbkit::Session& db = catalogue.db();
         db.commit();
-        db.transaction();
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            qFatal("count failed: %s", qPrintable(sql));
-        return q.value(0).toInt();
+        try {
+            return db.scalar(sql).toInt();
+        } catch (const dbkit::Error& e) {
+            qFatal("count failed: %s\n%s", qPrintable(sql), qPrintable(e.message()));
+        }
     }
 
     CatalogueFixture catalogue;

@@ -2,10 +2,10 @@
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -86,29 +86,19 @@ QString TestDatabase::create(const QString& tag, const QStringList& scripts)
 {
     const QString name = reserve(tag);
     dbkit::createDatabase(name, options());
+    dbkit::Session session(name, options());
+    for (const QString& script : scripts)
+        session.runScript(script);
+    return name;
+}
 
-    const QString connection = QStringLiteral("testdb-") + QFileInfo(name).fileName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-        db.setDatabaseName(name);
-        db.setUserName(QStringLiteral("SYSDBA"));
-        db.setPassword(password());
-        if (!db.open()) {
-            QSqlDatabase::removeDatabase(connection);
-            throw dbkit::Error(QStringLiteral("Cannot attach %1").arg(name));
-        }
-        try {
-            for (const QString& script : scripts)
-                dbkit::runScript(db, script);
-        } catch (...) {
-            db.close();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connection);
-            throw;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+QString TestDatabase::copyOf(const QString& source, const QString& tag)
+{
+    const QString name = reserve(tag);
+    if (!QFile::copy(source, name))
+        throw dbkit::Error(QStringLiteral("Cannot copy %1 to %2").arg(source, name));
+    // A copy of a read-only file (a template) must be writable.
+    QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
     return name;
 }
 

@@ -23,6 +23,9 @@ public:
     // catalogue fixtures build theirs from the schema); it is dropped with
     // the others at exit unless drop() came first.
     static QString reserve(const QString& tag);
+    // A new embedded database that is a copy of the local file `source`
+    // (a template made once per process), dropped at exit like the others.
+    static QString copyOf(const QString& source, const QString& tag);
     // The text of a script file (for schema files kept beside the sources).
     static QString readScript(const QString& path);
 

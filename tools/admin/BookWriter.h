@@ -3,8 +3,6 @@
 // catalogue, the basket or the archive, which differ only in table suffix
 // (and the archive's heading column, spelled with a zero).
 
-#include "admin/Statement.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -12,6 +10,10 @@
 #include <QStringList>
 
 #include <utility>
+
+namespace dbkit {
+class Database;
+}
 
 namespace admin {
 
@@ -42,12 +44,14 @@ struct BookPlan {
 class BookWriter {
 public:
     // `suffix` is "", "_BASK" or "_ARXIV".
-    BookWriter(const QSqlDatabase& db, const QString& suffix);
+    BookWriter(dbkit::Database& db, const QString& suffix);
 
     void write(const BookPlan& book);
 
 private:
-    Statement m_book, m_person, m_heading, m_series, m_subject, m_inventory;
+    dbkit::Database& m_db;
+    // Statement texts: the attachment prepares each once.
+    QString m_book, m_person, m_heading, m_series, m_subject, m_inventory;
 };
 
 } // namespace admin

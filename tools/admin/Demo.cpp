@@ -6,7 +6,8 @@
 #include "admin/DemoCover.h"
 #include "admin/DemoData.h"
 #include "admin/DemoRandom.h"
-#include "admin/Statement.h"
+#include "admin/OneTransaction.h"
+#include "dbkit/Sql.h"
 #include "dbkit/Error.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
-#include <QSqlError>
 
 #include <algorithm>
 #include <iterator>
@@ -63,7 +63,7 @@ QString price(int year, DemoRandom& random)
 
 class DemoLoader {
 public:
-    explicit DemoLoader(const QSqlDatabase& db) : m_db(db), m_catalogue(db, QString()) {}
+    explicit DemoLoader(dbkit::Database& db) : m_db(db), m_catalogue(db, QString()) {}
 
     void load()
     {
@@ -77,17 +77,17 @@ public:
 private:
     int addReference(const QString& table, const QString& key, const QString& column, const QVariant& value)
     {
-        Statement st(m_db, QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key));
-        return st.exec({value}).value().toInt();
+        const QString st(QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key));
+        return dbkit::scalar(m_db, st, {value}).toInt();
     }
 
     template <typename List>
     QList<int> addReferences(const QString& table, const QString& key, const QString& column, const List& values)
     {
-        Statement st(m_db, QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key));
+        const QString st(QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key));
         QList<int> codes;
         for (const auto& value : values)
-            codes << st.exec({QVariant(u(value))}).value().toInt();
+            codes << dbkit::scalar(m_db, st, {QVariant(u(value))}).toInt();
         return codes;
     }
 
@@ -96,14 +96,14 @@ private:
         QStringList houses;
         for (const Publisher& p : publishers)
             houses << QString::fromUtf8(p.name);
-        Statement house(m_db, QStringLiteral("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values (?) "
-                                             "returning CODE_PUBLISHING"));
+        const QString house(QStringLiteral("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values (?) "
+                                           "returning CODE_PUBLISHING"));
         for (const QString& h : houses)
-            m_publishers << house.exec({h}).value().toInt();
+            m_publishers << dbkit::scalar(m_db, house, {h}).toInt();
         m_issues = addReferences(QStringLiteral("T_ISSUE"), QStringLiteral("CODE_ISSUE"), QStringLiteral("ISSUE"), issues);
-        Statement year(m_db, QStringLiteral("insert into T_YEAR (\"YEAR\") values (?) returning CODE_YEAR"));
+        const QString year(QStringLiteral("insert into T_YEAR (\"YEAR\") values (?) returning CODE_YEAR"));
         for (int y = firstYear; y <= lastYear; ++y)
-            m_years.insert(y, year.exec({y}).value().toInt());
+            m_years.insert(y, dbkit::scalar(m_db, year, {y}).toInt());
         m_categories = addReferences(QStringLiteral("T_CATEGORY_AUT"), QStringLiteral("CODE_CATEGORY_AUT"),
                                      QStringLiteral("CATEGORY_AUT"), categories);
         m_headings = addReferences(QStringLiteral("T_HEADING"), QStringLiteral("CODE_HEADING"), QStringLiteral("HEADING"),
@@ -115,16 +115,16 @@ private:
                                    }());
         m_series = addReferences(QStringLiteral("T_SERIES"), QStringLiteral("CODE_SERIES"), QStringLiteral("SERIES"), series);
 
-        Statement subject(m_db, QStringLiteral("insert into T_PREDMET (PREDMET) values (?) returning CODE_PREDMET"));
-        Statement author(m_db, QStringLiteral("insert into T_AUTORS (AUTOR) values (?) returning CODE_AUTOR"));
+        const QString subject(QStringLiteral("insert into T_PREDMET (PREDMET) values (?) returning CODE_PREDMET"));
+        const QString author(QStringLiteral("insert into T_AUTORS (AUTOR) values (?) returning CODE_AUTOR"));
         auto addAuthor = [&](const char* name) {
             if (!m_authors.contains(u(name)))
-                m_authors.insert(u(name), author.exec({u(name)}).value().toInt());
+                m_authors.insert(u(name), dbkit::scalar(m_db, author, {u(name)}).toInt());
         };
         for (const Area& a : areas) {
             for (const char* s : a.subjects)
                 if (s)
-                    m_subjects.insert(u(s), subject.exec({u(s)}).value().toInt());
+                    m_subjects.insert(u(s), dbkit::scalar(m_db, subject, {u(s)}).toInt());
             for (const char* p : a.authors)
                 addAuthor(p);
         }
@@ -138,25 +138,25 @@ private:
 
     void loadFaculties()
     {
-        Statement faculty(m_db, QStringLiteral("insert into T_FACULTY (FACULTY) values (?) returning CODE_FACULTY"));
-        Statement department(m_db, QStringLiteral("insert into T_SUBFACULTY (SUBFACULTY, CODE_FACULTY) values (?, ?) "
-                                                  "returning CODE_SUBFACULTY"));
-        Statement speciality(m_db, QStringLiteral("insert into T_SPETHIAL (SPETHIAL, CODE_SUBFACULTY) values (?, ?) "
-                                                  "returning CODE_SPETHIA"));
-        Statement taught(m_db, QStringLiteral("insert into T_BETW (CODE_PREDMET, CODE_SPETHIA) values (?, ?)"));
+        const QString faculty(QStringLiteral("insert into T_FACULTY (FACULTY) values (?) returning CODE_FACULTY"));
+        const QString department(QStringLiteral("insert into T_SUBFACULTY (SUBFACULTY, CODE_FACULTY) values (?, ?) "
+                                                "returning CODE_SUBFACULTY"));
+        const QString speciality(QStringLiteral("insert into T_SPETHIAL (SPETHIAL, CODE_SUBFACULTY) values (?, ?) "
+                                                "returning CODE_SPETHIA"));
+        const QString taught(QStringLiteral("insert into T_BETW (CODE_PREDMET, CODE_SPETHIA) values (?, ?)"));
         for (const Faculty& f : faculties) {
-            const int fc = faculty.exec({u(f.name)}).value().toInt();
+            const int fc = dbkit::scalar(m_db, faculty, {u(f.name)}).toInt();
             for (const Department& d : f.departments) {
                 if (!d.name)
                     continue;
-                const int dc = department.exec({u(d.name), fc}).value().toInt();
+                const int dc = dbkit::scalar(m_db, department, {u(d.name), fc}).toInt();
                 for (const Speciality& s : d.specialities) {
                     if (!s.name)
                         continue;
-                    const int sc = speciality.exec({u(s.name), dc}).value().toInt();
+                    const int sc = dbkit::scalar(m_db, speciality, {u(s.name), dc}).toInt();
                     for (const char* subject : s.subjects)
                         if (subject)
-                            taught.exec({subjectCode(u(subject)), sc});
+                            dbkit::exec(m_db, taught, {subjectCode(u(subject)), sc});
                 }
             }
         }
@@ -271,8 +271,8 @@ private:
     {
         static const QColor palette[] = {QColor(120, 30, 40), QColor(20, 60, 110), QColor(30, 90, 60),
                                          QColor(90, 60, 20), QColor(70, 40, 100), QColor(40, 80, 100)};
-        Statement reg(m_db, QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, SERIAL_NUMBER, "
-                                           "INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?)"));
+        const QString reg(QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, SERIAL_NUMBER, "
+                                         "INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?)"));
         int code = 0;
         for (const Title& t : titles) {
             BookPlan b;
@@ -335,11 +335,11 @@ private:
                 continue;
             const QString cost = price(year, m_random);
             for (int i = 0; i < b.inventory.size(); ++i)
-                reg.exec({b.code, receipt + 1, cost, QString::number(m_nextSerial++), b.inventory[i],
-                          received.addSecs(60 * code + i)});
+                dbkit::exec(m_db, reg, {b.code, receipt + 1, cost, QString::number(m_nextSerial++), b.inventory[i],
+                                        received.addSecs(60 * code + i)});
             if (batch)
-                reg.exec({b.code, receipt + 1, cost, QString::number(m_nextSerial++), nullText(),
-                          received.addSecs(60 * code + numbered)});
+                dbkit::exec(m_db, reg, {b.code, receipt + 1, cost, QString::number(m_nextSerial++), QVariant(),
+                                        received.addSecs(60 * code + numbered)});
         }
     }
 
@@ -349,8 +349,8 @@ private:
     {
         BookWriter basketWriter(m_db, QStringLiteral("_BASK"));
         BookWriter archiveWriter(m_db, QStringLiteral("_ARXIV"));
-        Statement reg(m_db, QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, NOMER_ACTA_VYB, "
-                                           "SERIAL_NUMBER, INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?, ?)"));
+        const QString reg(QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, NOMER_ACTA_VYB, "
+                                         "SERIAL_NUMBER, INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?, ?)"));
         int code = int(std::size(titles));
         auto retire = [&](const Retired& r, BookWriter& writer, const Withdrawal& act) {
             const Area& area = areas[r.area];
@@ -375,8 +375,8 @@ private:
             b.entered = QDateTime(QDate(r.year + 1, 3, 15), QTime(10, 0));
             writer.write(b);
             for (const QString& n : b.inventory)
-                reg.exec({b.code, nullInt(), price(r.year, m_random), u(act.shortAct),
-                          QString::number(m_nextSerial++), n, b.entered});
+                dbkit::exec(m_db, reg, {b.code, QVariant(), price(r.year, m_random), u(act.shortAct),
+                                        QString::number(m_nextSerial++), n, b.entered});
         };
         for (const Retired& r : basket)
             retire(r, basketWriter, withdrawals[0]);
@@ -396,15 +396,15 @@ private:
         for (int i = 1; i < 40; ++i)
             sql += QStringLiteral(", ?");
         sql += QLatin1Char(')');
-        Statement row(m_db, sql);
+        const QString row(sql);
 
         // The opening balance the librarian types before the first count.
-        QVariantList opening{at(openingDate), nullText(), nullInt(), nullText(), nullText()};
+        QVariantList opening{at(openingDate), QVariant(), QVariant(), QVariant(), QVariant()};
         opening << countedColumns(openingCopies, openingRub, openingKop) << u(openingLabel);
         opening[26] = 14;  // microfilms and microfiches of the old fund
         opening[27] = 40;
         opening[28] = 25;  // diskettes
-        row.exec(opening);
+        dbkit::exec(m_db, row, opening);
 
         // Receipts and withdrawals in the order of their dates, as typed.
         int r = 0, w = 0, record = 0;
@@ -412,19 +412,19 @@ private:
         while (r < nr || w < nw) {
             if (w >= nw || (r < nr && at(receipts[r].date) < at(withdrawals[w].date))) {
                 const Receipt& e = receipts[r++];
-                QVariantList v{at(e.date), nullText(), ++record, u(e.source), u(e.document)};
-                v << countedColumns(e.copies, e.rub, e.kop) << nullText();
-                row.exec(v);
+                QVariantList v{at(e.date), QVariant(), ++record, u(e.source), u(e.document)};
+                v << countedColumns(e.copies, e.rub, e.kop) << QVariant();
+                dbkit::exec(m_db, row, v);
             } else {
                 const Withdrawal& e = withdrawals[w++];
-                QVariantList v{at(e.date), u(e.act), nullInt(), nullText(), nullText()};
-                v << countedColumns(e.copies, e.rub, e.kop, e.reasons) << nullText();
-                row.exec(v);
+                QVariantList v{at(e.date), u(e.act), QVariant(), QVariant(), QVariant()};
+                v << countedColumns(e.copies, e.rub, e.kop, e.reasons) << QVariant();
+                dbkit::exec(m_db, row, v);
             }
         }
     }
 
-    QSqlDatabase m_db;
+    dbkit::Database& m_db;
     BookWriter m_catalogue;
     DemoRandom m_random{20250212};
     QList<int> m_publishers, m_issues, m_categories, m_headings, m_series;
@@ -436,18 +436,9 @@ private:
 
 } // namespace
 
-void loadDemo(QSqlDatabase& db)
+void loadDemo(dbkit::Database& db)
 {
-    if (!db.transaction())
-        Statement::fail(db.lastError());
-    try {
-        DemoLoader(db).load();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        Statement::fail(db.lastError());
+    inOneTransaction(db, [&db] { DemoLoader(db).load(); });
 }
 
 } // namespace admin

@@ -5,15 +5,15 @@
 // and integers.
 
 #include "admin/Catalogue.h"
-#include "admin/Statement.h"
+#include "admin/OneTransaction.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,25 +124,24 @@ QString pickCode(const QList<int>& codes, const QString& key)
     return sql + QLatin1Char(')');
 }
 
-int scalar(const QSqlDatabase& db, const QString& sql)
+int intOf(dbkit::Database& db, const QString& sql)
 {
-    Statement st(db, sql);
-    return st.exec().value().toInt();
+    return dbkit::scalar(db, sql).toInt();
 }
 
 // The codes of fixed values in a list, adding those that are missing.
 template <std::size_t N>
-QList<int> ensureValues(const QSqlDatabase& db, const QString& table, const QString& key, const QString& column,
+QList<int> ensureValues(dbkit::Database& db, const QString& table, const QString& key, const QString& column,
                         const char* const (&values)[N])
 {
-    Statement find(db, QStringLiteral("select first 1 %1 from %2 where %3 = ? order by %1").arg(key, table, column));
-    Statement add(db, QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key));
+    const QString find = QStringLiteral("select first 1 %1 from %2 where %3 = ? order by %1").arg(key, table, column);
+    const QString add = QStringLiteral("insert into %1 (%2) values (?) returning %3").arg(table, column, key);
     QList<int> codes;
     for (const char* v : values) {
         const QString value = QString::fromUtf8(v);
-        QVariant code = find.exec({value}).value();
+        QVariant code = dbkit::scalar(db, find, {value});
         if (!code.isValid())
-            code = add.exec({value}).value();
+            code = dbkit::scalar(db, add, {value});
         codes << code.toInt();
     }
     return codes;
@@ -152,11 +151,11 @@ QList<int> ensureValues(const QSqlDatabase& db, const QString& table, const QStr
 // one, and lifts the list's sequence past them so that rows added later by
 // the program do not walk through the new codes one by one. Returns the code
 // before the first new row.
-int appendList(const QSqlDatabase& db, const QString& table, const QString& key, const QString& column,
+int appendList(dbkit::Database& db, const QString& table, const QString& key, const QString& column,
                const QString& sequence, int count, const QString& valueOfI)
 {
-    const int base = scalar(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table));
-    Statement::run(db, QStringLiteral(
+    const int base = intOf(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(key, table));
+    dbkit::exec(db, QStringLiteral(
         "EXECUTE BLOCK AS\n"
         "DECLARE I INTEGER = 0;\n"
         "DECLARE G BIGINT;\n"
@@ -174,9 +173,9 @@ int appendList(const QSqlDatabase& db, const QString& table, const QString& key,
 
 // One loop over the new books: `body` runs with I = 0 .. books - 1 and the
 // book's code in CODE.
-void forEachBook(const QSqlDatabase& db, int books, int codeBase, const QString& body)
+void forEachBook(dbkit::Database& db, int books, int codeBase, const QString& body)
 {
-    Statement::run(db, QStringLiteral(
+    dbkit::exec(db, QStringLiteral(
         "EXECUTE BLOCK AS\n"
         "DECLARE I INTEGER = 0;\n"
         "DECLARE J INTEGER;\n"
@@ -205,7 +204,7 @@ QString linksOfBook(const QString& countOfI, const QString& insert)
                           "    END").arg(countOfI, insert);
 }
 
-void generate(const QSqlDatabase& db, int books)
+void generate(dbkit::Database& db, int books)
 {
     const int publishers = books / 200 + 10;
     const int authors = books / 5 + 50;
@@ -215,7 +214,7 @@ void generate(const QSqlDatabase& db, int books)
     const int signs = std::min(int(std::size(signLetters)) * 90, 100 + books / 50);
 
     // Reference lists.
-    Statement::run(db, QStringLiteral(
+    dbkit::exec(db, QStringLiteral(
         "EXECUTE BLOCK AS\n"
         "DECLARE Y INTEGER = %1;\n"
         "BEGIN\n"
@@ -227,12 +226,9 @@ void generate(const QSqlDatabase& db, int books)
         "  END\n"
         "END").arg(firstYear).arg(lastYear));
     QHash<int, int> yearCode;
-    {
-        Statement years(db, QStringLiteral("select \"YEAR\", min(CODE_YEAR) from T_YEAR "
-                                           "where \"YEAR\" between %1 and %2 group by 1").arg(firstYear).arg(lastYear));
-        for (QSqlQuery& q = years.exec().query(); q.isValid(); q.next())
-            yearCode.insert(q.value(0).toInt(), q.value(1).toInt());
-    }
+    dbkit::forEachRow(db, QStringLiteral("select \"YEAR\", min(CODE_YEAR) from T_YEAR "
+                                         "where \"YEAR\" between %1 and %2 group by 1").arg(firstYear).arg(lastYear),
+                      {}, [&](const QVariantList& row) { yearCode.insert(row[0].toInt(), row[1].toInt()); });
     QList<int> years;
     for (int y = firstYear; y <= lastYear; ++y)
         years << yearCode.value(y);
@@ -273,7 +269,7 @@ void generate(const QSqlDatabase& db, int books)
         QStringLiteral("%1 || (10 + MOD(:I / %2, 90))").arg(pick(signLetters, i)).arg(std::size(signLetters)));
 
     // Books, numbered after every code in the catalogue, basket and archive.
-    const int codeBase = scalar(db, QStringLiteral(
+    const int codeBase = intOf(db, QStringLiteral(
         "select max(C) from (select coalesce(max(CODE_BOOK), 0) C from T_BOOKS "
         "union all select coalesce(max(CODE_BOOK), 0) from T_BOOKS_BASK "
         "union all select coalesce(max(CODE_BOOK), 0) from T_BOOKS_ARXIV)"));
@@ -329,12 +325,12 @@ namespace {
 // left to the server's administrator, and the load is only slower.
 class UnforcedWrites {
 public:
-    explicit UnforcedWrites(const QSqlDatabase& db) : m_name(db.databaseName())
+    UnforcedWrites(const QString& name, const dbkit::CreateOptions& login) : m_name(name)
     {
         if (!dbkit::isLocalDatabaseName(m_name))
             return;
-        m_options.user = db.userName().isEmpty() ? m_options.user : db.userName();
-        m_options.password = db.password();
+        m_options.user = login.user;
+        m_options.password = login.password;
         try {
             m_wasOn = dbkit::forcedWrites(m_name, m_options);
             if (m_wasOn)
@@ -363,24 +359,20 @@ private:
 
 namespace {
 // Synthetic books are nobody's changes: the history triggers stand aside for
-// the load's transaction (they honour this for the owner only).
-void suspendHistoryTriggers(const QSqlDatabase& db)
+// the load's transaction (they honour this for the owner only). Run as a
+// write, so the switch lands in the load's own transaction.
+void suspendHistoryTriggers(dbkit::Database& db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"))
-        || !q.next())
-        Statement::fail(q.lastError());
+    dbkit::exec(db, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"));
 }
 } // namespace
 
-void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWrites)
+void generateBooks(dbkit::Database& db, int books, bool withFindIndex, const dbkit::CreateOptions* relaxWritesAs)
 {
     std::optional<UnforcedWrites> unforced;
-    if (relaxWrites)
-        unforced.emplace(db);
-    if (!db.transaction())
-        Statement::fail(db.lastError());
-    try {
+    if (relaxWritesAs)
+        unforced.emplace(db.databaseName(), *relaxWritesAs);
+    inOneTransaction(db, [&] {
         // Indexing book by book in triggers would cost more than the load;
         // the index is rebuilt in bulk before the rows are committed.
         data::suspendFindIndexTriggers(db);
@@ -389,27 +381,14 @@ void generateBooks(QSqlDatabase& db, int books, bool withFindIndex, bool relaxWr
         if (withFindIndex)
             data::rebuildFindIndex(db);
         data::recomputeIndexStatistics(db);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        Statement::fail(db.lastError());
+    });
 }
 
 void createGeneratedCatalogue(const QString& name, int books)
 {
     data::createCatalogue(name);
-    const QString connection = data::openConnection(name, {}, QStringLiteral("generate-%1").arg(quintptr(&name)));
-    try {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        generateBooks(db, books);
-        db.close();
-    } catch (...) {
-        QSqlDatabase::removeDatabase(connection);
-        throw;
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session session(name);
+    generateBooks(session.database(), books);
 }
 
 } // namespace admin

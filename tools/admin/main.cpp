@@ -5,12 +5,12 @@
 #include "admin/Command.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSqlDatabase>
 #include <QStringList>
 
 #include <cstdio>
@@ -92,13 +92,8 @@ Options parse(const QStringList& args)
 template <typename Fill>
 void withConnection(const Options& o, Fill fill)
 {
-    const QString name = data::openConnection(o.database, o.connect, QStringLiteral("admin"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        fill(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    dbkit::Session session(o.database, o.connect);
+    fill(session.database());
 }
 
 } // namespace
@@ -151,7 +146,7 @@ int main(int argc, char** argv)
         if (o.command == QLatin1String("create")) {
             data::createCatalogue(o.database, o.connect);
             if (o.demo) {
-                withConnection(o, [](QSqlDatabase& db) { admin::loadDemo(db); });
+                withConnection(o, [](dbkit::Database& db) { admin::loadDemo(db); });
                 // The program beside this tool keeps attached documents in
                 // its Basa: a demo set up here is ready for "Документ".
                 const QString basa = QCoreApplication::applicationDirPath() + QStringLiteral("/Basa");
@@ -159,7 +154,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "shelfwise-admin: cannot create %s\n", qPrintable(basa));
             }
         } else {
-            withConnection(o, [&](QSqlDatabase& db) { admin::generateBooks(db, *o.books, true, true); });
+            withConnection(o, [&](dbkit::Database& db) { admin::generateBooks(db, *o.books, true, &o.connect); });
             std::printf("триггеры истории изменений отключены на время загрузки: у созданных книг нет истории\n");
         }
     } catch (const dbkit::Error& e) {

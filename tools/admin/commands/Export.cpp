@@ -3,7 +3,7 @@
 #include "MarcOptions.h"
 #include "copycat/Exporter.h"
 #include "copycat/CatalogueStore.h"
-#include "copycat/QtSqlSession.h"
+#include "copycat/DbkitSession.h"
 
 #include <QSaveFile>
 
@@ -24,8 +24,8 @@ int run(const QStringList& args)
     if (!file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     copycat::ExportReport report;
-    marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-        copycat::QtSqlSession session(db);
+    marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        copycat::DbkitSession session(connection.database());
         copycat::CatalogueStore store(session);
         report = copycat::exportBooks(session, store.allCodes(), file, marcopts::formatFor(o, path), o.scheme);
     });

@@ -4,7 +4,7 @@
 
 #include "MarcOptions.h"
 #include "copycat/CatalogueStore.h"
-#include "copycat/QtSqlSession.h"
+#include "copycat/DbkitSession.h"
 #include "copycat/Search.h"
 #include "dbkit/Error.h"
 #include "marc/Codec.h"
@@ -71,8 +71,8 @@ int run(const QStringList& args)
 
     const marc::Scheme scheme = server.scheme();
     int taken = 0, duplicates = 0;
-    marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-        copycat::QtSqlSession session(db);
+    marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        copycat::DbkitSession session(connection.database());
         copycat::CatalogueStore store(session);
         marc::Codec codec;
         const int count = o.flags.contains(QStringLiteral("--all")) ? int(result.records.size()) : 1;

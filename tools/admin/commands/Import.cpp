@@ -2,7 +2,7 @@
 
 #include "MarcOptions.h"
 #include "copycat/Importer.h"
-#include "copycat/QtSqlSession.h"
+#include "copycat/DbkitSession.h"
 
 #include <QFile>
 
@@ -21,8 +21,8 @@ int run(const QStringList& args)
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
-    marcopts::withDatabase(o.positional[0], o, [&](QSqlDatabase& db) {
-        copycat::QtSqlSession session(db, copycat::QtSqlSession::Mode::Bulk);
+    marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::ImportOptions options;
         options.format = marcopts::formatFor(o, path);
         options.scheme = o.scheme;

@@ -3,11 +3,11 @@
 // connection options, the record format, scheme and charset options.
 
 #include "admin/Command.h"
-#include "data/Schema.h"
+#include "dbkit/DatabaseAdmin.h"
+#include "dbkit/Sql.h"
 #include "marc/RecordFile.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QStringList>
 
 #include <functional>
@@ -79,15 +79,12 @@ inline marc::Format formatFor(const Options& o, const QString& file)
     return file.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? marc::Format::MarcXml : marc::Format::Iso2709;
 }
 
-inline void withDatabase(const QString& database, const Options& o, const std::function<void(QSqlDatabase&)>& work)
+// The tool's own connection to `database`, its writes held until the work
+// commits them (see copycat::DbkitSession::finish()).
+inline void withDatabase(const QString& database, const Options& o, const std::function<void(dbkit::Session&)>& work)
 {
-    const QString name = data::openConnection(database, o.connect, QStringLiteral("admin-marc"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        work(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    dbkit::Session session(database, o.connect);
+    work(session);
 }
 
 } // namespace admin::marcopts

@@ -3,13 +3,13 @@
 // index statistics, e.g. after a large import or many edits.
 
 #include "admin/Command.h"
+#include "admin/OneTransaction.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
-#include <QSqlError>
 
 #include <cstdio>
 
@@ -41,30 +41,19 @@ int reindex(const QStringList& args)
     if (database.isEmpty())
         admin::fail(QStringLiteral("no database given"));
 
-    const QString name = data::openConnection(database, options, QStringLiteral("admin-reindex"));
-    {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& index : data::addMissingIndexes(db))
-            std::printf("index %s added\n", qPrintable(index));
-        if (!db.transaction())
-            admin::fail(db.lastError().text());
-        data::FindIndexSummary s;
-        try {
-            s = data::rebuildFindIndex(db);
-            data::recomputeIndexStatistics(db);
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
-        if (!db.commit())
-            admin::fail(db.lastError().databaseText());
-        std::printf("quick-find index: %lld values, %lld postings in %d rows (%lld KB); statistics recomputed; %.1f s\n",
-                    s.codes, s.postings, s.rows, s.bytes / 1024, timer.nsecsElapsed() / 1e9);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    dbkit::Session session(database, options);
+    dbkit::Database& db = session.database();
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& index : data::addMissingIndexes(db))
+        std::printf("index %s added\n", qPrintable(index));
+    data::FindIndexSummary s;
+    admin::inOneTransaction(db, [&] {
+        s = data::rebuildFindIndex(db);
+        data::recomputeIndexStatistics(db);
+    });
+    std::printf("quick-find index: %lld values, %lld postings in %d rows (%lld KB); statistics recomputed; %.1f s\n",
+                s.codes, s.postings, s.rows, s.bytes / 1024, timer.nsecsElapsed() / 1e9);
     return 0;
 }
 
