@@ -13,6 +13,8 @@
 
 using namespace Firebird;
 
+#include <atomic>
+
 namespace dbkit::fb {
 namespace {
 
@@ -62,8 +64,12 @@ auto call(F&& f) -> decltype(f(static_cast<ThrowStatusWrapper*>(nullptr)))
     }
 }
 
+// Counted on the thread that asks; a desk asks from its one thread.
+std::atomic<qint64> g_prepares{0}, g_executions{0}, g_cursors{0}, g_transactions{0}, g_blobs{0}, g_infos{0};
+
 QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD id)
 {
+    ++g_blobs;
     return call([&](ThrowStatusWrapper* st) {
         IBlob* blob = attachment->openBlob(st, transaction, &id, 0, nullptr);
         QByteArray data;
@@ -87,6 +93,7 @@ QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD
 
 ISC_QUAD writeBlob(IAttachment* attachment, ITransaction* transaction, const QByteArray& data)
 {
+    ++g_blobs;
     return call([&](ThrowStatusWrapper* st) {
         ISC_QUAD id{};
         IBlob* blob = attachment->createBlob(st, transaction, &id, 0, nullptr);
@@ -253,6 +260,7 @@ Statement::Statement(Attachment* attachment, ITransaction* transaction, const QS
     : m_attachment(attachment)
 {
     const QByteArray text = sql.toUtf8();
+    ++g_prepares;
     call([&](ThrowStatusWrapper* st) {
         m_statement = attachment->get()->prepare(st, transaction, unsigned(text.size()), text.constData(), kDialect,
                                                  IStatement::PREPARE_PREFETCH_METADATA);
@@ -549,25 +557,31 @@ int Statement::execute(ITransaction* transaction, const QList<QVariant>& values,
 {
     bind(transaction, values);
     const bool hasOutput = !m_columns.isEmpty();
-    int affected = -1;
     call([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, transaction, m_input.metadata, m_input.metadata ? m_input.buffer.data() : nullptr,
                              hasOutput ? m_output.metadata : nullptr,
                              hasOutput ? m_output.buffer.data() : nullptr);
-        const ISC_UINT64 n = m_statement->getAffectedRecords(st);
-        affected = int(n);
     });
+    ++m_executions;
+    ++g_executions;
     if (output) {
         output->clear();
         if (hasOutput)
             readRow(transaction, *output);
     }
-    return affected;
+    return m_executions;
+}
+
+int Statement::affectedRecords()
+{
+    ++g_infos;
+    return call([&](ThrowStatusWrapper* st) { return int(m_statement->getAffectedRecords(st)); });
 }
 
 std::unique_ptr<ResultSet> Statement::open(ITransaction* transaction, const QList<QVariant>& values)
 {
     bind(transaction, values);
+    ++g_cursors;
     IResultSet* cursor = call([&](ThrowStatusWrapper* st) {
         return m_statement->openCursor(st, transaction, m_input.metadata,
                                        m_input.metadata ? m_input.buffer.data() : nullptr, m_output.metadata, 0);
@@ -684,6 +698,7 @@ std::shared_ptr<Statement> Attachment::prepare(ITransaction* transaction, const 
 void Attachment::executeImmediate(ITransaction* transaction, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
+    ++g_executions;
     call([&](ThrowStatusWrapper* st) {
         m_attachment->execute(st, transaction, unsigned(text.size()), text.constData(), kDialect, nullptr, nullptr,
                               nullptr, nullptr);
@@ -693,6 +708,7 @@ void Attachment::executeImmediate(ITransaction* transaction, const QString& sql)
 ITransaction* Attachment::startTransaction(const QByteArray& parameters)
 {
     return call([&](ThrowStatusWrapper* st) {
+        ++g_transactions;
         return m_attachment->startTransaction(st, unsigned(parameters.size()),
                                               reinterpret_cast<const unsigned char*>(parameters.constData()));
     });
@@ -907,8 +923,15 @@ void Service::query(const QByteArray& send, const QByteArray& receive, std::vect
 
 // ------------------------------------------------------- transactions
 
+Requests requests()
+{
+    return {g_prepares.load(), g_executions.load(), g_cursors.load(), g_transactions.load(), g_blobs.load(),
+            g_infos.load()};
+}
+
 void commit(ITransaction*& transaction)
 {
+    ++g_transactions;
     call([&](ThrowStatusWrapper* st) { transaction->commit(st); });
     transaction = nullptr;
 }
@@ -917,6 +940,7 @@ void rollback(ITransaction*& transaction) noexcept
 {
     if (!transaction)
         return;
+    ++g_transactions;
     try {
         call([&](ThrowStatusWrapper* st) { transaction->rollback(st); });
     } catch (...) {
@@ -927,6 +951,7 @@ void rollback(ITransaction*& transaction) noexcept
 
 void commitRetaining(ITransaction* transaction)
 {
+    ++g_transactions;
     call([&](ThrowStatusWrapper* st) { transaction->commitRetaining(st); });
 }
 

@@ -109,8 +109,14 @@ public:
     QString plan() const;
 
     // Runs a statement without a cursor; its output row (RETURNING, EXECUTE
-    // PROCEDURE), if any, goes to `output`. Returns the rows affected.
+    // PROCEDURE), if any, goes to `output`. Returns the number of this
+    // execution (1, 2, ...), which affectedRecords() answers for until the
+    // next one.
     int execute(Firebird::ITransaction* transaction, const QList<QVariant>& values, QList<QVariant>* output);
+    int executions() const { return m_executions; }
+    // The rows the last execution inserted, updated or deleted. A request
+    // to the server of its own, so asked only by those who use the count.
+    int affectedRecords();
     // Opens the cursor of a select.
     std::unique_ptr<ResultSet> open(Firebird::ITransaction* transaction, const QList<QVariant>& values);
 
@@ -128,6 +134,7 @@ private:
     int m_inputCount = 0;
     bool m_hasCursor = false;
     bool m_busy = false;
+    int m_executions = 0;
 };
 
 // The attachment and its cache of prepared statements, keyed by text.
@@ -225,6 +232,26 @@ public:
 private:
     Firebird::IService* m_service = nullptr;
 };
+
+// What this process has asked of the engine, by kind: across a network each
+// is about one request and its answer (a cursor's opening counts with its
+// first fetch; further fetches come a batch of rows at a time). Tests count
+// an action's requests with it; nothing in the program reads it.
+struct Requests {
+    qint64 prepares = 0;
+    qint64 executions = 0;    // statements without a cursor, execute immediate
+    qint64 cursors = 0;       // cursors opened
+    qint64 transactions = 0;  // started, committed, rolled back
+    qint64 blobs = 0;         // blobs read or written
+    qint64 infos = 0;         // row counts and other information asked
+    qint64 total() const { return prepares + executions + cursors + transactions + blobs + infos; }
+    Requests operator-(const Requests& o) const
+    {
+        return {prepares - o.prepares, executions - o.executions, cursors - o.cursors,
+                transactions - o.transactions, blobs - o.blobs, infos - o.infos};
+    }
+};
+Requests requests();
 
 void commit(Firebird::ITransaction*& transaction);
 void rollback(Firebird::ITransaction*& transaction) noexcept;
