@@ -1,4 +1,5 @@
 #include "dbkit/Dataset.h"
+#include "dbkit/Metadata.h"
 #include "dbkit/DatasetInternal.h"
 
 #include "dbkit/Database.h"
@@ -168,7 +169,9 @@ void Dataset::continueByKey()
         order = keyedOrder();
         if (order) {
             QList<QVariant> bound;
-            if (sqlexec::plan(database(), order->statement(bound)).contains(QLatin1String("SORT"), Qt::CaseInsensitive))
+            // Asked once per statement text and connection: every open of a
+            // list would otherwise prepare it again just for the plan.
+            if (metadata::planSorts(database(), order->statement(bound)))
                 order.reset();
         }
     } catch (const Error&) {
