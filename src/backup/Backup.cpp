@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <ibase.h>
+#include <firebird/Interface.h>
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,9 @@
 #include "backup/DatabaseFile.h"
 
 #include "backup/FbAttachment.h"
-#include "backup/FbStatus.h"
 #include "dbkit/Error.h"
+
+#include <firebird/Interface.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,24 +15,11 @@ namespace backup {
 
 namespace {
 
-QByteArray loginBlock(const Credentials& credentials)
-{
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    auto add = [&dpb](char tag, const QByteArray& value) {
-        dpb.append(tag).append(char(value.size())).append(value);
-    };
-    add(char(isc_dpb_user_name), credentials.user.toUtf8());
-    if (!credentials.password.isEmpty())
-        add(char(isc_dpb_password), credentials.password.toUtf8());
-    return dpb;
-}
-
 // The embedded engine passes the system's error number; a server passes
 // only its text.
 bool isMissing(const dbkit::Error& e)
 {
-    return e.hasCode(kSystemErrorBase + ENOENT)
+    return e.hasCode(dbkit::fb::kSystemErrorBase + ENOENT)
         || (e.hasCode(isc_io_open_err) && e.message().contains(QLatin1String("No such file or directory")));
 }
 
@@ -102,13 +90,11 @@ void dropQuietly(const QString& database, const Credentials& credentials) noexce
 
 void createMark(const QString& database, const Credentials& credentials)
 {
-    const QByteArray dpb = loginBlock(credentials);
-    const QByteArray name = database.toUtf8();
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    if (isc_create_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData(), 0))
-        throw engineError(status);
-    isc_detach_database(status, &db);
+    dbkit::fb::AttachOptions options;
+    options.user = credentials.user;
+    options.password = credentials.password;
+    options.charset.clear();
+    dbkit::fb::Attachment::create(database, options)->detach();
 }
 
 QString attachmentsText(qint64 count)

@@ -1,22 +1,15 @@
 #pragma once
-// A catalogue name as the program writes it: a local path (embedded engine)
-// or "host:path" / "host/port:path" (a server). The Services API wants the
-// two halves apart: the service lives on the host, the path is the server's.
+// A catalogue name as the program writes it (dbkit::DatabaseName): a local
+// path (embedded engine) or a server's. The Services API wants the two
+// halves apart: the service lives on the host, the path is the server's.
+
+#include "dbkit/DatabaseName.h"
 
 #include <QString>
 
 namespace backup {
 
-struct DatabaseName {
-    QString host;   // empty: the embedded engine of this process
-    QString path;   // as the engine that opens it sees it
-
-    static DatabaseName parse(const QString& name);
-    bool isLocal() const { return host.isEmpty(); }
-    // "service_mgr" or "host:service_mgr".
-    QString serviceName() const;
-    QString full() const { return isLocal() ? path : host + QLatin1Char(':') + path; }
-};
+using DatabaseName = dbkit::DatabaseName;
 
 // Who attaches: the embedded engine needs only the user name, a server also
 // the password.

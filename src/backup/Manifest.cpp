@@ -1,7 +1,6 @@
 #include "backup/Manifest.h"
 
 #include "backup/FbAttachment.h"
-#include "backup/FbStatus.h"
 #include "dbkit/Error.h"
 
 #include <QCryptographicHash>

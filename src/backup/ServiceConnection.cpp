@@ -1,7 +1,9 @@
 #include "backup/ServiceConnection.h"
 
-#include "backup/FbStatus.h"
 #include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
+
+#include <firebird/Interface.h>
 
 #include <vector>
 
@@ -14,9 +16,18 @@ namespace {
 constexpr quint32 kPollSeconds = 1;
 constexpr int kResultSize = 32000;
 
+// Numbers in service answers are little-endian.
+quint32 numberAt(const char* p, int length)
+{
+    quint32 value = 0;
+    for (int i = length - 1; i >= 0; --i)
+        value = (value << 8) | quint8(p[i]);
+    return value;
+}
+
 quint16 shortAt(const char* p)
 {
-    return quint16(isc_vax_integer(p, 2));
+    return quint16(numberAt(p, 2));
 }
 
 QByteArray pollBlock()
@@ -55,53 +66,24 @@ ServiceParameters& ServiceParameters::number(char tag, quint32 value)
 }
 
 ServiceConnection::ServiceConnection(const DatabaseName& database, const Credentials& credentials)
+    : m_service(std::make_unique<dbkit::fb::Service>(database.serviceName(), credentials.user, credentials.password))
 {
-    // The attach block takes one-byte lengths, unlike the start block.
-    QByteArray spb;
-    spb.append(char(isc_spb_version)).append(char(isc_spb_current_version));
-    auto add = [&spb](char tag, const QString& value) {
-        const QByteArray bytes = value.toUtf8().left(255);
-        spb.append(tag).append(char(bytes.size())).append(bytes);
-    };
-    add(char(isc_spb_user_name), credentials.user);
-    if (!credentials.password.isEmpty())
-        add(char(isc_spb_password), credentials.password);
-
-    ISC_STATUS_ARRAY status{};
-    const QByteArray name = database.serviceName().toUtf8();
-    isc_svc_handle handle = 0;
-    if (isc_service_attach(status, 0, name.constData(), &handle, quint16(spb.size()), spb.constData()))
-        throw engineError(status);
-    m_handle = handle;
 }
 
-ServiceConnection::~ServiceConnection()
-{
-    ISC_STATUS_ARRAY status{};
-    isc_svc_handle handle = m_handle;
-    isc_service_detach(status, &handle);
-}
+ServiceConnection::~ServiceConnection() = default;
 
 void ServiceConnection::start(const ServiceParameters& request)
 {
-    ISC_STATUS_ARRAY status{};
-    isc_svc_handle handle = m_handle;
-    if (isc_service_start(status, &handle, nullptr, quint16(request.bytes().size()),
-                          request.bytes().constData()))
-        throw engineError(status);
+    m_service->start(request.bytes());
 }
 
 void ServiceConnection::receive(const std::function<void(const char*, int)>& sink)
 {
     const QByteArray send = pollBlock();
-    const char items[] = {char(isc_info_svc_to_eof)};
+    const QByteArray items(1, char(isc_info_svc_to_eof));
     std::vector<char> result(kResultSize);
-    isc_svc_handle handle = m_handle;
     for (;;) {
-        ISC_STATUS_ARRAY status{};
-        if (isc_service_query(status, &handle, nullptr, quint16(send.size()), send.constData(),
-                              sizeof items, items, quint16(result.size()), result.data()))
-            throw engineError(status);
+        m_service->query(send, items, result);
         bool more = false;
         const char* p = result.data();
         const char* end = p + result.size();
@@ -133,10 +115,10 @@ void ServiceConnection::receive(const std::function<void(const char*, int)>& sin
 void ServiceConnection::feed(const std::function<int(char*, int)>& source)
 {
     const QByteArray poll = pollBlock();
-    const char items[] = {char(isc_info_svc_line), char(isc_info_svc_stdin)};
+    const char wants[] = {char(isc_info_svc_line), char(isc_info_svc_stdin)};
+    const QByteArray items(wants, sizeof wants);
     std::vector<char> result(kResultSize);
     std::vector<char> send;
-    isc_svc_handle handle = m_handle;
     quint32 wanted = 0;
     for (;;) {
         send.assign(poll.begin(), poll.end());
@@ -153,10 +135,7 @@ void ServiceConnection::feed(const std::function<int(char*, int)>& source)
             send[at + 2] = char((n >> 8) & 0xff);
         }
         send.push_back(char(isc_info_end));
-        ISC_STATUS_ARRAY status{};
-        if (isc_service_query(status, &handle, nullptr, quint16(send.size()), send.data(),
-                              sizeof items, items, quint16(result.size()), result.data()))
-            throw engineError(status);
+        m_service->query(QByteArray(send.data(), qsizetype(send.size())), items, result);
         bool more = false;
         wanted = 0;
         const char* p = result.data();
@@ -169,7 +148,7 @@ void ServiceConnection::feed(const std::function<int(char*, int)>& source)
                 if (length > 0)
                     more = true;
             } else if (tag == char(isc_info_svc_stdin)) {
-                wanted = quint32(isc_vax_integer(p, 4));
+                wanted = numberAt(p, 4);
                 p += 4;
                 if (wanted > 0)
                     more = true;

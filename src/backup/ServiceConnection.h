@@ -8,6 +8,11 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
+
+namespace dbkit::fb {
+class Service;
+}
 
 namespace backup {
 
@@ -43,7 +48,7 @@ public:
     void feed(const std::function<int(char* data, int max)>& source);
 
 private:
-    quint32 m_handle = 0;
+    std::unique_ptr<dbkit::fb::Service> m_service;
 };
 
 } // namespace backup

@@ -178,7 +178,7 @@ QString TfRestore::suggestedName(const QString& current)
                              .arg(base,
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm")),
                                   path.suffix().isEmpty() ? QStringLiteral("fdb") : path.suffix());
-    return name.isLocal() ? dir + file : name.host + QLatin1Char(':') + dir + file;
+    return name.withPath(dir + file).full();
 }
 
 void TfRestore::bBrowseClick()

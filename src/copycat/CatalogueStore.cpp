@@ -217,9 +217,8 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     const int sign = reference(Sign, b.sign);
     const QVariant originalValue = original.isEmpty() ? QVariant() : QVariant(original);
     QVariantList values{textOrNull(b.title), intOrNull(publisher), intOrNull(yearCode), intOrNull(b.pages),
-                                  intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
-                                  textOrNull(b.paddingIndex), intOrNull(sign), textOrNull(b.volumes),
-                                  intOrNull(b.copies)};
+                        intOrNull(issue), textOrNull(b.summary), textOrNull(b.note), textOrNull(b.index),
+                        textOrNull(b.paddingIndex), intOrNull(sign), textOrNull(b.volumes), intOrNull(b.copies)};
     // What most records hold (the book, its record, one ISBN, one author,
     // one heading) goes in one statement: a bulk import spends its time in
     // round trips.

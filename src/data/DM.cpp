@@ -608,6 +608,10 @@ void TDM_frm::DataModuleCreate()
     // 3. The one transaction.
     C_TR->start();
 
+    // The lists read at start-up share one read-only transaction: across a
+    // network each transaction begun and ended costs a request and an answer.
+    dbkit::Transaction::ReadScope reads(C_TR);
+
     // 4. The book list.
     tBooks->close();
     tBooks->setSql(data::kBooksAtStart);

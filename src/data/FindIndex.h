@@ -24,8 +24,8 @@ struct FindIndexSummary {
 };
 
 // The statements a rebuild runs, on the connection whose transaction holds
-// the load, for a caller that keeps its own way of running them (the copy
-// cataloguing's session, which counts what it writes).
+// the load, for a caller that runs its statements its own way (the copy
+// cataloguing's session).
 class FindIndexStatements {
 public:
     virtual ~FindIndexStatements() = default;

@@ -1,5 +1,9 @@
 #include "dbkit/DataSource.h"
 
+#include "dbkit/Database.h"
+#include "dbkit/Dataset.h"
+#include "dbkit/Transaction.h"
+
 namespace dbkit {
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
@@ -43,7 +47,11 @@ void DataSource::attach()
         emit stateChanged();
         emit dataChanged();
     });
-    m_connections << connect(d, &Dataset::currentRowChanged, this, [this](int row) {
+    m_connections << connect(d, &Dataset::currentRowChanged, this, [this, d](int row) {
+        // The details that follow the new row read their rows in one
+        // read-only transaction: across a network every transaction begun
+        // and ended is a request and an answer of its own.
+        Transaction::ReadScope scope(d->database() ? d->database()->transaction() : nullptr);
         emit scrolled(row);
         emit dataChanged();
     });

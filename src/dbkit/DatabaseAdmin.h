@@ -1,6 +1,7 @@
 #pragma once
-// Creating databases and running schema scripts: the pieces an admin tool and the
-// test fixtures need and the Qt driver does not offer (it can only attach).
+// Creating, dropping and switching databases, and what the server counts of
+// them: the pieces an admin tool, backup and the test fixtures need beside
+// the kit's attachment.
 
 #include <QString>
 #include <QStringList>

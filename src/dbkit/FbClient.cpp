@@ -13,6 +13,8 @@
 
 using namespace Firebird;
 
+#include <atomic>
+
 namespace dbkit::fb {
 namespace {
 
@@ -29,11 +31,14 @@ Error toError(IStatus* status)
     util()->formatStatus(text, sizeof text, status);
     QList<long> codes;
     const intptr_t* v = status->getErrors();
-    // The vector is (argument kind, value) pairs; codes are the isc_arg_gds values.
+    // The vector is (argument kind, value) pairs; codes are the isc_arg_gds
+    // values, and an operating-system error number above them.
     while (v && *v != isc_arg_end) {
         const intptr_t kind = v[0];
         if (kind == isc_arg_gds)
             codes << long(v[1]);
+        else if (kind == isc_arg_unix)
+            codes << kSystemErrorBase + long(v[1]);
         v += kind == isc_arg_cstring ? 3 : 2;
     }
     QString message = QString::fromUtf8(text).trimmed();
@@ -59,8 +64,12 @@ auto call(F&& f) -> decltype(f(static_cast<ThrowStatusWrapper*>(nullptr)))
     }
 }
 
+// Counted on the thread that asks; a desk asks from its one thread.
+std::atomic<qint64> g_prepares{0}, g_executions{0}, g_cursors{0}, g_transactions{0}, g_blobs{0}, g_infos{0};
+
 QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD id)
 {
+    ++g_blobs;
     return call([&](ThrowStatusWrapper* st) {
         IBlob* blob = attachment->openBlob(st, transaction, &id, 0, nullptr);
         QByteArray data;
@@ -84,6 +93,7 @@ QByteArray readBlob(IAttachment* attachment, ITransaction* transaction, ISC_QUAD
 
 ISC_QUAD writeBlob(IAttachment* attachment, ITransaction* transaction, const QByteArray& data)
 {
+    ++g_blobs;
     return call([&](ThrowStatusWrapper* st) {
         ISC_QUAD id{};
         IBlob* blob = attachment->createBlob(st, transaction, &id, 0, nullptr);
@@ -250,6 +260,7 @@ Statement::Statement(Attachment* attachment, ITransaction* transaction, const QS
     : m_attachment(attachment)
 {
     const QByteArray text = sql.toUtf8();
+    ++g_prepares;
     call([&](ThrowStatusWrapper* st) {
         m_statement = attachment->get()->prepare(st, transaction, unsigned(text.size()), text.constData(), kDialect,
                                                  IStatement::PREPARE_PREFETCH_METADATA);
@@ -546,25 +557,31 @@ int Statement::execute(ITransaction* transaction, const QList<QVariant>& values,
 {
     bind(transaction, values);
     const bool hasOutput = !m_columns.isEmpty();
-    int affected = -1;
     call([&](ThrowStatusWrapper* st) {
         m_statement->execute(st, transaction, m_input.metadata, m_input.metadata ? m_input.buffer.data() : nullptr,
                              hasOutput ? m_output.metadata : nullptr,
                              hasOutput ? m_output.buffer.data() : nullptr);
-        const ISC_UINT64 n = m_statement->getAffectedRecords(st);
-        affected = int(n);
     });
+    ++m_executions;
+    ++g_executions;
     if (output) {
         output->clear();
         if (hasOutput)
             readRow(transaction, *output);
     }
-    return affected;
+    return m_executions;
+}
+
+int Statement::affectedRecords()
+{
+    ++g_infos;
+    return call([&](ThrowStatusWrapper* st) { return int(m_statement->getAffectedRecords(st)); });
 }
 
 std::unique_ptr<ResultSet> Statement::open(ITransaction* transaction, const QList<QVariant>& values)
 {
     bind(transaction, values);
+    ++g_cursors;
     IResultSet* cursor = call([&](ThrowStatusWrapper* st) {
         return m_statement->openCursor(st, transaction, m_input.metadata,
                                        m_input.metadata ? m_input.buffer.data() : nullptr, m_output.metadata, 0);
@@ -574,35 +591,85 @@ std::unique_ptr<ResultSet> Statement::open(ITransaction* transaction, const QLis
 
 // --------------------------------------------------------- Attachment
 
-Attachment::Attachment(const QString& databaseName, const QString& user, const QString& password,
-                       const QString& role)
+QByteArray attachParameters(const AttachOptions& options)
 {
-    call([&](ThrowStatusWrapper* st) {
+    return call([&](ThrowStatusWrapper* st) {
         IXpbBuilder* dpb = util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         try {
-            dpb->insertString(st, isc_dpb_user_name, user.toUtf8().constData());
-            if (!password.isEmpty())
-                dpb->insertString(st, isc_dpb_password, password.toUtf8().constData());
-            if (!role.isEmpty())
-                dpb->insertString(st, isc_dpb_sql_role_name, role.toUtf8().constData());
-            dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+            dpb->insertString(st, isc_dpb_user_name, options.user.toUtf8().constData());
+            if (!options.password.isEmpty())
+                dpb->insertString(st, isc_dpb_password, options.password.toUtf8().constData());
+            if (!options.role.isEmpty())
+                dpb->insertString(st, isc_dpb_sql_role_name, options.role.toUtf8().constData());
+            if (!options.charset.isEmpty())
+                dpb->insertString(st, isc_dpb_lc_ctype, options.charset.toUtf8().constData());
             // Names in the parameter block are UTF8, as the text of statements.
             dpb->insertTag(st, isc_dpb_utf8_filename);
-            IProvider* provider = master()->getDispatcher();
-            try {
-                m_attachment = provider->attachDatabase(st, databaseName.toUtf8().constData(),
-                                                        dpb->getBufferLength(st), dpb->getBuffer(st));
-            } catch (...) {
-                provider->release();
-                throw;
-            }
-            provider->release();
+            if (options.forcedWrites)
+                dpb->insertInt(st, isc_dpb_force_write, *options.forcedWrites ? 1 : 0);
+            if (options.pageSize > 0)
+                dpb->insertInt(st, isc_dpb_page_size, options.pageSize);
+            if (options.sqlDialect > 0)
+                dpb->insertInt(st, isc_dpb_sql_dialect, options.sqlDialect);
+            if (!options.databaseCharset.isEmpty())
+                dpb->insertString(st, isc_dpb_set_db_charset, options.databaseCharset.toUtf8().constData());
+            const QByteArray bytes(reinterpret_cast<const char*>(dpb->getBuffer(st)), int(dpb->getBufferLength(st)));
+            dpb->dispose();
+            return bytes;
         } catch (...) {
             dpb->dispose();
             throw;
         }
-        dpb->dispose();
     });
+}
+
+namespace {
+
+// Attaches to, or creates, `databaseName` through the dispatcher, which
+// picks the embedded engine or the remote client by the name.
+IAttachment* open(const QString& databaseName, const AttachOptions& options, bool create)
+{
+    const QByteArray dpb = attachParameters(options);
+    const QByteArray name = databaseName.toUtf8();
+    return call([&](ThrowStatusWrapper* st) {
+        IProvider* provider = master()->getDispatcher();
+        try {
+            const auto* block = reinterpret_cast<const unsigned char*>(dpb.constData());
+            IAttachment* a = create ? provider->createDatabase(st, name.constData(), unsigned(dpb.size()), block)
+                                    : provider->attachDatabase(st, name.constData(), unsigned(dpb.size()), block);
+            provider->release();
+            return a;
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+    });
+}
+
+} // namespace
+
+Attachment::Attachment(const QString& databaseName, const QString& user, const QString& password,
+                       const QString& role)
+    : Attachment(databaseName, [&] {
+          AttachOptions o;
+          o.user = user;
+          o.password = password;
+          o.role = role;
+          return o;
+      }())
+{
+}
+
+Attachment::Attachment(const QString& databaseName, const AttachOptions& options)
+    : m_attachment(open(databaseName, options, false))
+{
+}
+
+std::unique_ptr<Attachment> Attachment::create(const QString& databaseName, const AttachOptions& options)
+{
+    std::unique_ptr<Attachment> a(new Attachment);
+    a->m_attachment = open(databaseName, options, true);
+    return a;
 }
 
 Attachment::~Attachment()
@@ -631,6 +698,7 @@ std::shared_ptr<Statement> Attachment::prepare(ITransaction* transaction, const 
 void Attachment::executeImmediate(ITransaction* transaction, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
+    ++g_executions;
     call([&](ThrowStatusWrapper* st) {
         m_attachment->execute(st, transaction, unsigned(text.size()), text.constData(), kDialect, nullptr, nullptr,
                               nullptr, nullptr);
@@ -640,6 +708,7 @@ void Attachment::executeImmediate(ITransaction* transaction, const QString& sql)
 ITransaction* Attachment::startTransaction(const QByteArray& parameters)
 {
     return call([&](ThrowStatusWrapper* st) {
+        ++g_transactions;
         return m_attachment->startTransaction(st, unsigned(parameters.size()),
                                               reinterpret_cast<const unsigned char*>(parameters.constData()));
     });
@@ -660,10 +729,209 @@ void Attachment::detach()
     }
 }
 
+void Attachment::drop()
+{
+    m_cache.clear();
+    if (!m_attachment)
+        return;
+    IAttachment* a = m_attachment;
+    m_attachment = nullptr;
+    try {
+        call([&](ThrowStatusWrapper* st) { a->dropDatabase(st); });
+    } catch (...) {
+        // Refused (others attached): this attachment goes all the same.
+        try {
+            call([&](ThrowStatusWrapper* st) { a->detach(st); });
+        } catch (...) {
+            a->release();
+        }
+        throw;
+    }
+}
+
+QByteArray Attachment::info(const QByteArray& items)
+{
+    QByteArray answer(1024, '\0');
+    call([&](ThrowStatusWrapper* st) {
+        m_attachment->getInfo(st, unsigned(items.size()), reinterpret_cast<const unsigned char*>(items.constData()),
+                              unsigned(answer.size()), reinterpret_cast<unsigned char*>(answer.data()));
+    });
+    return answer;
+}
+
+// ---------------------------------------------------------- RawCursor
+
+RawCursor::RawCursor(Attachment& attachment, ITransaction* transaction, const QString& sql)
+    : m_attachment(attachment.get()), m_transaction(transaction)
+{
+    const QByteArray text = sql.toUtf8();
+    try {
+        call([&](ThrowStatusWrapper* st) {
+            m_statement = m_attachment->prepare(st, transaction, unsigned(text.size()), text.constData(), kDialect,
+                                                IStatement::PREPARE_PREFETCH_METADATA);
+            m_metadata = m_statement->getOutputMetadata(st);
+            m_buffer.assign(m_metadata->getMessageLength(st), 0);
+            const unsigned n = m_metadata->getCount(st);
+            for (unsigned i = 0; i < n; ++i)
+                m_columns.push_back({m_metadata->getType(st, i) & ~1u, m_metadata->getOffset(st, i),
+                                     m_metadata->getNullOffset(st, i), m_metadata->getLength(st, i)});
+            m_cursor = m_statement->openCursor(st, transaction, nullptr, nullptr, m_metadata, 0);
+        });
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+RawCursor::~RawCursor() { release(); }
+
+void RawCursor::release() noexcept
+{
+    if (m_cursor) {
+        try {
+            call([&](ThrowStatusWrapper* st) { m_cursor->close(st); });
+        } catch (...) {
+            m_cursor->release();
+        }
+        m_cursor = nullptr;
+    }
+    if (m_metadata) {
+        m_metadata->release();
+        m_metadata = nullptr;
+    }
+    if (m_statement) {
+        try {
+            call([&](ThrowStatusWrapper* st) { m_statement->free(st); });
+        } catch (...) {
+            m_statement->release();
+        }
+        m_statement = nullptr;
+    }
+}
+
+bool RawCursor::next()
+{
+    if (!m_cursor)
+        return false;
+    return call([&](ThrowStatusWrapper* st) { return m_cursor->fetchNext(st, m_buffer.data()); })
+        == IStatus::RESULT_OK;
+}
+
+bool RawCursor::isNull(int i) const
+{
+    short flag;
+    std::memcpy(&flag, m_buffer.data() + m_columns[size_t(i)].nullOffset, sizeof flag);
+    return flag != 0;
+}
+
+QByteArray RawCursor::bytes(int i) const
+{
+    const Column& c = m_columns[size_t(i)];
+    const char* data = reinterpret_cast<const char*>(m_buffer.data() + c.offset);
+    if (c.type == SQL_VARYING) {
+        ISC_USHORT length;
+        std::memcpy(&length, data, sizeof length);
+        return QByteArray(data + sizeof length, int(length));
+    }
+    if (c.type == SQL_BLOB) {
+        ISC_QUAD id;
+        std::memcpy(&id, data, sizeof id);
+        return readBlob(m_attachment, m_transaction, id);
+    }
+    return QByteArray(data, int(c.length));
+}
+
+qint64 RawCursor::integer(int i) const
+{
+    const Column& c = m_columns[size_t(i)];
+    const unsigned char* data = m_buffer.data() + c.offset;
+    switch (c.type) {
+    case SQL_SHORT: {
+        ISC_SHORT x;
+        std::memcpy(&x, data, sizeof x);
+        return x;
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, data, sizeof x);
+        return x;
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, data, sizeof x);
+        return x;
+    }
+    default:
+        return 0;
+    }
+}
+
+// ------------------------------------------------------------ Service
+
+Service::Service(const QString& serviceName, const QString& user, const QString& password)
+{
+    const QByteArray name = serviceName.toUtf8();
+    call([&](ThrowStatusWrapper* st) {
+        IXpbBuilder* spb = util()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        try {
+            spb->insertString(st, isc_spb_user_name, user.toUtf8().constData());
+            if (!password.isEmpty())
+                spb->insertString(st, isc_spb_password, password.toUtf8().constData());
+            IProvider* provider = master()->getDispatcher();
+            try {
+                m_service = provider->attachServiceManager(st, name.constData(), spb->getBufferLength(st),
+                                                           spb->getBuffer(st));
+            } catch (...) {
+                provider->release();
+                throw;
+            }
+            provider->release();
+        } catch (...) {
+            spb->dispose();
+            throw;
+        }
+        spb->dispose();
+    });
+}
+
+Service::~Service()
+{
+    if (!m_service)
+        return;
+    try {
+        call([&](ThrowStatusWrapper* st) { m_service->detach(st); });
+    } catch (...) {
+        m_service->release();
+    }
+}
+
+void Service::start(const QByteArray& request)
+{
+    call([&](ThrowStatusWrapper* st) {
+        m_service->start(st, unsigned(request.size()), reinterpret_cast<const unsigned char*>(request.constData()));
+    });
+}
+
+void Service::query(const QByteArray& send, const QByteArray& receive, std::vector<char>& answer)
+{
+    call([&](ThrowStatusWrapper* st) {
+        m_service->query(st, unsigned(send.size()), reinterpret_cast<const unsigned char*>(send.constData()),
+                         unsigned(receive.size()), reinterpret_cast<const unsigned char*>(receive.constData()),
+                         unsigned(answer.size()), reinterpret_cast<unsigned char*>(answer.data()));
+    });
+}
+
 // ------------------------------------------------------- transactions
+
+Requests requests()
+{
+    return {g_prepares.load(), g_executions.load(), g_cursors.load(), g_transactions.load(), g_blobs.load(),
+            g_infos.load()};
+}
 
 void commit(ITransaction*& transaction)
 {
+    ++g_transactions;
     call([&](ThrowStatusWrapper* st) { transaction->commit(st); });
     transaction = nullptr;
 }
@@ -672,6 +940,7 @@ void rollback(ITransaction*& transaction) noexcept
 {
     if (!transaction)
         return;
+    ++g_transactions;
     try {
         call([&](ThrowStatusWrapper* st) { transaction->rollback(st); });
     } catch (...) {
@@ -682,6 +951,7 @@ void rollback(ITransaction*& transaction) noexcept
 
 void commitRetaining(ITransaction* transaction)
 {
+    ++g_transactions;
     call([&](ThrowStatusWrapper* st) { transaction->commitRetaining(st); });
 }
 
@@ -698,6 +968,16 @@ QByteArray readCommittedParameters(int lockTimeout, bool readOnly)
     const qint32 seconds = lockTimeout;
     for (int i = 0; i < 4; ++i)
         tpb.append(char((seconds >> (8 * i)) & 0xff));
+    return tpb;
+}
+
+QByteArray snapshotParameters()
+{
+    QByteArray tpb;
+    tpb.append(char(isc_tpb_version3));
+    tpb.append(char(isc_tpb_read));
+    tpb.append(char(isc_tpb_concurrency));
+    tpb.append(char(isc_tpb_wait));
     return tpb;
 }
 

@@ -1,5 +1,7 @@
 #include "dbkit/Query.h"
 
+#include "dbkit/Metadata.h"
+
 #include "dbkit/Error.h"
 #include "dbkit/ParsedSql.h"
 #include "dbkit/Refusal.h"
@@ -143,14 +145,14 @@ std::optional<KeyedOrder> Query::keyedOrder()
             return std::nullopt;
         order.order << KeyedOrder::Item{columns[i], column, descending[i]};
     }
-    const auto key = sqlexec::run(database(), QStringLiteral(
-        "select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c "
-        "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-        "where c.RDB$RELATION_NAME = ? and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "order by s.RDB$FIELD_POSITION"), {table.toUpper()});
+    QString stored = table;
+    if (stored.size() > 1 && stored.startsWith(QLatin1Char('"')) && stored.endsWith(QLatin1Char('"')))
+        stored = stored.mid(1, stored.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    else
+        stored = stored.toUpper();
     order.total = true;
-    while (key->next()) {
-        const int column = columnIndex(key->value(0).toString());
+    for (const QString& keyName : metadata::table(database(), stored).primaryKey) {
+        const int column = columnIndex(keyName);
         if (column < 0)
             return std::nullopt;
         order.keyColumns << column;

@@ -38,6 +38,7 @@ Result::~Result() { finish(true); }
 void Result::finish(bool ok) noexcept
 {
     m_cursor.reset();
+    m_shared.reset();
     if (m_read) {
         if (ok) {
             try {
@@ -67,10 +68,24 @@ void Result::take(Result& other)
     m_cursor = std::move(other.m_cursor);
     m_transaction = other.m_transaction;
     m_read = std::exchange(other.m_read, nullptr);
+    m_shared = std::move(other.m_shared);
     m_counted = std::exchange(other.m_counted, false);
     m_output = other.m_output;
     m_outputRead = other.m_outputRead;
     m_affected = other.m_affected;
+    m_executed = std::move(other.m_executed);
+    m_execution = other.m_execution;
+}
+
+int Result::rowsAffected()
+{
+    if (m_executed) {
+        if (m_executed->executions() != m_execution)
+            throw Error(QStringLiteral("Число изменённых строк спрошено после нового выполнения оператора"));
+        m_affected = m_executed->affectedRecords();
+        m_executed.reset();
+    }
+    return m_affected;
 }
 
 bool Result::next()
@@ -127,8 +142,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
 {
     Transaction* transaction = transactionOf(database);
     write = write || transaction->writing() || locks(sql);
-    Firebird::ITransaction* shared = write ? nullptr : transaction->sharedRead();
-    Firebird::ITransaction* tra = write ? transaction->handle() : shared ? shared : transaction->startRead();
+    const std::shared_ptr<Transaction::SharedRead> shared = write ? nullptr : transaction->sharedRead();
+    Firebird::ITransaction* tra = write ? transaction->handle() : shared ? shared->handle() : transaction->startRead();
     bool own = !write && !shared;
     auto result = std::make_unique<Result>();
     result->m_database = database;
@@ -145,6 +160,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
             } else if (write) {
                 transaction->cursorOpened();
                 result->m_counted = true;
+            } else {
+                result->m_shared = shared;
             }
             return result;
         }
@@ -156,7 +173,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
             write = true;
             tra = transaction->handle();
         }
-        result->m_affected = statement->execute(tra, values, &result->m_output);
+        result->m_execution = statement->execute(tra, values, &result->m_output);
+        result->m_executed = statement;
         result->m_outputRead = result->m_output.isEmpty();
         transaction->statementWrote();
         return result;

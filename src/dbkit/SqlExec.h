@@ -12,6 +12,7 @@
 // the write transaction).
 
 #include "dbkit/FbClient.h"
+#include "dbkit/Transaction.h"
 
 #include <QList>
 #include <QPointer>
@@ -47,8 +48,10 @@ public:
     bool next();
     const QList<QVariant>& row() const { return m_row; }
     QVariant value(int column) const { return m_row.value(column); }
-    // Rows inserted, updated or deleted; -1 for a select.
-    int rowsAffected() const { return m_affected; }
+    // Rows inserted, updated or deleted; -1 for a select. Asked of the
+    // server on the first call (a request of its own across the network),
+    // so it must come before the same statement text runs again.
+    int rowsAffected();
 
 private:
     friend std::unique_ptr<Result> run(Database*, const QString&, const QList<QVariant>&);
@@ -60,6 +63,7 @@ private:
     Database* m_database = nullptr;
     QPointer<Transaction> m_transaction;
     Firebird::ITransaction* m_read = nullptr;  // the read's own transaction
+    std::shared_ptr<Transaction::SharedRead> m_shared;  // or the scope's, kept while the cursor reads
     bool m_counted = false;                    // a cursor of the write transaction
     bool m_delivered = false;                  // a row was read
     QString m_sql;
@@ -68,6 +72,8 @@ private:
     bool m_outputRead = true;
     QList<QVariant> m_row;
     int m_affected = -1;
+    std::shared_ptr<fb::Statement> m_executed;  // asked for m_affected on demand
+    int m_execution = 0;
 };
 
 // The server's plan for `sql` (prepared, not executed); empty when none.

@@ -1,5 +1,7 @@
 #include "dbkit/StoredProc.h"
 
+#include "dbkit/Metadata.h"
+
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
 #include "dbkit/SqlExec.h"
@@ -35,18 +37,11 @@ void StoredProc::prepare()
     if (m_prepared)
         return;
     const QString name = storedName(m_procName);
-    if (!sqlexec::run(m_database, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?"),
-                      {name})
-             ->next())
+    const metadata::ProcedureInfo info = metadata::procedure(m_database, name);
+    if (!info.exists)
         throw Error(QStringLiteral("Процедура '%1' не найдена").arg(m_procName));
-    const auto params = sqlexec::run(m_database,
-                 QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-                                "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"),
-                 {name});
-    m_inputs.clear();
-    m_outputs.clear();
-    while (params->next())
-        (params->value(1).toInt() == 0 ? m_inputs : m_outputs) << params->value(0).toString();
+    m_inputs = info.inputs;
+    m_outputs = info.outputs;
     m_prepared = true;
 }
 

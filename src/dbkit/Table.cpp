@@ -1,5 +1,7 @@
 #include "dbkit/Table.h"
 
+#include "dbkit/Metadata.h"
+
 #include "dbkit/DataSource.h"
 #include "dbkit/Error.h"
 #include "dbkit/Refusal.h"
@@ -107,33 +109,18 @@ void Table::readMetadata()
     if (name.isEmpty())
         throw Error(QStringLiteral("Не задано имя таблицы"));
 
-    const auto columns = sqlexec::run(database(),
-                 QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
-                                "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END "
-                                "FROM RDB$RELATION_FIELDS rf "
-                                "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                                "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION"),
-                 {name});
+    const metadata::TableInfo info = metadata::table(database(), name);
     QList<Column> found;
-    while (columns->next()) {
+    for (const metadata::Column& m : info.columns) {
         Column c;
-        c.name = columns->value(0).toString();
-        c.blob = columns->value(1).toInt() == 261;  // blr_blob
-        c.computed = columns->value(2).toInt() != 0;
+        c.name = m.name;
+        c.blob = m.blob;
+        c.computed = m.computed;
         found << c;
     }
     if (found.isEmpty())
         throw Error(QStringLiteral("Таблица '%1' не найдена").arg(m_tableName));
-
-    const auto key = sqlexec::run(database(),
-                 QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
-                                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                                "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                                "ORDER BY s.RDB$FIELD_POSITION"),
-                 {name});
-    QStringList primary;
-    while (key->next())
-        primary << key->value(0).toString();
+    const QStringList primary = info.primaryKey;
 
     m_metaTable = name;
     m_metaColumns = found;
@@ -329,19 +316,69 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
 {
     QStringList assignments;
     QList<QVariant> bound;
+    bool writesBlob = false;
     for (const Column& c : std::as_const(m_metaColumns)) {
         const int i = columnIndex(c.name);
         if (c.computed || oldValues.value(i) == values.value(i))
             continue;
         assignments << quoted(c.name) + QStringLiteral(" = ?");
         bound << values.value(i);
+        writesBlob = writesBlob || c.blob;
     }
     if (assignments.isEmpty())
         return;
+    const QString update = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
+                           + assignments.join(QStringLiteral(", "));
+    if (!m_primaryKey.isEmpty() && !writesBlob) {
+        // One statement does the write, the check that nobody changed the
+        // row since it was read (its key and every old value in the
+        // condition) and the refresh (RETURNING): one request across the
+        // network instead of a locked select, the update and a select
+        // again. Blobs stay as they were read; they are not sent back.
+        QStringList conditions, returned;
+        QList<QVariant> checked = bound;
+        for (const QString& k : std::as_const(m_primaryKey)) {
+            conditions << quoted(k) + QStringLiteral(" = ?");
+            checked << oldValues.value(columnIndex(k));
+        }
+        for (const Column& c : std::as_const(m_metaColumns)) {
+            if (c.blob)
+                continue;
+            returned << quoted(c.name);
+            if (c.computed || m_primaryKey.contains(c.name))
+                continue;
+            conditions << quoted(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            checked << oldValues.value(columnIndex(c.name));
+        }
+        const auto result = sqlexec::run(database(), update + QStringLiteral(" WHERE ")
+                                                         + conditions.join(QStringLiteral(" AND "))
+                                                         + QStringLiteral(" RETURNING ")
+                                                         + returned.join(QStringLiteral(", ")),
+                                         checked);
+        // With no row matched the server still answers one row, of nulls:
+        // a real row's key is never null.
+        bool matched = result->next();
+        for (int i = 0; matched && i < result->columns().size(); ++i)
+            if (m_primaryKey.contains(result->columns()[i].name) && (!result->row()[i].isValid() || result->row()[i].isNull()))
+                matched = false;
+        if (matched) {
+            const QList<QVariant>& row = result->row();
+            for (int i = 0; i < result->columns().size(); ++i) {
+                const int c = columnIndex(result->columns()[i].name);
+                if (c >= 0)
+                    values[c] = row[i];
+            }
+            return;
+        }
+        // Nothing matched: the row went, another workstation changed it, or
+        // a value reads back other than the server compares it. The locked
+        // comparison below tells them apart.
+    }
+    // A blob written over must be compared with what another workstation
+    // may have put there, and the server compares no blob in a condition:
+    // the row is locked and compared whole first.
     checkUnchanged(oldValues);
-    const QString sql = QStringLiteral("UPDATE ") + quotedTable() + QStringLiteral(" SET ")
-                        + assignments.join(QStringLiteral(", ")) + whereOldValues(oldValues, bound);
-    if (sqlexec::run(database(), sql, bound)->rowsAffected() == 0)
+    if (sqlexec::run(database(), update + whereOldValues(oldValues, bound), bound)->rowsAffected() == 0)
         throw RowChangedElsewhere{{}, true, kChangedElsewhere};
     refreshByKey(values);
 }

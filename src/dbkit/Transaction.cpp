@@ -30,7 +30,10 @@ Transaction::~Transaction()
 {
     if (m_active) {
         emit aboutToEnd();
-        fb::rollback(m_sharedRead);
+        if (m_sharedRead) {
+        m_sharedRead->rollback();
+        m_sharedRead.reset();
+    }
         fb::rollback(m_handle);
     }
     if (m_database && m_database->m_transaction == this)
@@ -81,21 +84,34 @@ Transaction::ReadScope::ReadScope(Transaction* transaction) : m_transaction(tran
 
 Transaction::ReadScope::~ReadScope()
 {
-    if (!m_transaction || --m_transaction->m_readScopes > 0 || !m_transaction->m_sharedRead)
+    if (!m_transaction || --m_transaction->m_readScopes > 0)
+        return;
+    // Committed now unless a cursor read in it goes on; then with that.
+    m_transaction->m_sharedRead.reset();
+}
+
+Transaction::SharedRead::~SharedRead()
+{
+    if (!m_handle)
         return;
     try {
-        fb::commit(m_transaction->m_sharedRead);
+        fb::commit(m_handle);
     } catch (...) {
-        fb::rollback(m_transaction->m_sharedRead);
+        fb::rollback(m_handle);
     }
 }
 
-Firebird::ITransaction* Transaction::sharedRead()
+void Transaction::SharedRead::rollback() noexcept
+{
+    fb::rollback(m_handle);
+}
+
+std::shared_ptr<Transaction::SharedRead> Transaction::sharedRead()
 {
     if (m_readScopes == 0)
         return nullptr;
     if (!m_sharedRead)
-        m_sharedRead = startRead();
+        m_sharedRead = std::make_shared<SharedRead>(startRead());
     return m_sharedRead;
 }
 
@@ -103,7 +119,10 @@ void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
-    fb::rollback(m_sharedRead);
+    if (m_sharedRead) {
+        m_sharedRead->rollback();
+        m_sharedRead.reset();
+    }
     if (m_handle) {
         if (commit)
             fb::commit(m_handle);

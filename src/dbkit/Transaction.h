@@ -26,6 +26,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 namespace Firebird {
 class ITransaction;
 }
@@ -94,7 +96,22 @@ public:
     private:
         Transaction* m_transaction;
     };
-    Firebird::ITransaction* sharedRead();
+    // The read-only transaction the reads of the open scopes share: it is
+    // committed once the last scope has ended and no cursor opened in it is
+    // still being read (a list that keeps reading after the scope).
+    class SharedRead {
+    public:
+        explicit SharedRead(Firebird::ITransaction* handle) : m_handle(handle) {}
+        ~SharedRead();
+        SharedRead(const SharedRead&) = delete;
+        SharedRead& operator=(const SharedRead&) = delete;
+        Firebird::ITransaction* handle() const { return m_handle; }
+        void rollback() noexcept;
+
+    private:
+        Firebird::ITransaction* m_handle;
+    };
+    std::shared_ptr<SharedRead> sharedRead();
     // A statement of the write transaction failed: outside an Operation,
     // with nothing written that is not durable yet, the transaction ends
     // (its locks go with it) instead of idling until the next write.
@@ -143,7 +160,7 @@ private:
     bool m_pendingWrites = false;
     bool m_dirty = false;  // data changed in m_handle since it began or was committed
     int m_cursors = 0;     // open cursors of m_handle
-    Firebird::ITransaction* m_sharedRead = nullptr;
+    std::shared_ptr<SharedRead> m_sharedRead;
     int m_readScopes = 0;
 };
 

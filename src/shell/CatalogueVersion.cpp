@@ -1,6 +1,6 @@
 #include "shell/CatalogueVersion.h"
 
-#include "backup/DatabaseName.h"
+#include "dbkit/DatabaseName.h"
 #include "backup/VerifiedCopy.h"
 #include "data/DM.h"
 #include "data/Schema.h"
@@ -76,7 +76,7 @@ bool upgrade(TDM_frm& dm, const QString& programDir)
         const QString folder = programDir + QStringLiteral("backup");
         QDir().mkpath(folder);
         backupFile = QStringLiteral("%1/%2.v%3-%4.fbk")
-                         .arg(folder, QFileInfo(backup::DatabaseName::parse(name).path).completeBaseName())
+                         .arg(folder, QFileInfo(dbkit::DatabaseName::parse(name).path).completeBaseName())
                          .arg(fromVersion)
                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         backup::makeBackup(name, backupFile, {user, *password});

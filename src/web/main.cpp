@@ -3,6 +3,8 @@
 
 #include "web/WebServer.h"
 
+#include "dbkit/DatabaseAdmin.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -153,8 +155,7 @@ int main(int argc, char** argv)
         return 1;
     }
     settings.connection.password.fill(QLatin1Char(' '));
-    if (!server.readerRole() && settings.connection.database.contains(QLatin1Char(':'))
-        && !settings.connection.database.startsWith(QLatin1Char('/')))
+    if (!server.readerRole() && !dbkit::isLocalDatabaseName(settings.connection.database))
         std::fprintf(stderr, "shelfwise-web: подключение без роли SW_READER — дайте пользователю только её\n");
     const QString shown = settings.address.protocol() == QAbstractSocket::IPv6Protocol
         ? QStringLiteral("[%1]").arg(settings.address.toString())

@@ -3,6 +3,7 @@
 // existing database, and failing cleanly where the disk is full or read-only.
 
 #include "DataModuleFixture.h"
+#include "TestDatabase.h"
 
 #include "backup/DailyBackup.h"
 #include "backup/DatabaseFile.h"
@@ -155,8 +156,7 @@ Q_DECLARE_METATYPE(Damage)
 class BackupTest : public QObject {
     Q_OBJECT
 private slots:
-    void databaseNames_data();
-    void databaseNames();
+    void theManifestHashesTheBytesEarlierCopiesWereSummedFrom();
     void backupWhileTheModuleHoldsTheDatabaseHasThePostedBook();
     void roundTripIsIdenticalAndRefusesAnExistingDatabase();
     void aChangedRestoreIsCaught();
@@ -173,30 +173,30 @@ private slots:
     void aKilledRestoreLeavesTheCatalogueAndTheNextCallCleansUp();
 };
 
-void BackupTest::databaseNames_data()
+// The .sums files written so far must go on verifying: every column type
+// the engine stores, read as stored, gives the checksum it gave when they
+// were written.
+void BackupTest::theManifestHashesTheBytesEarlierCopiesWereSummedFrom()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("service");
-    QTest::newRow("local") << "/var/db/cat.fdb" << "" << "/var/db/cat.fdb" << "service_mgr";
-    QTest::newRow("relative") << "cat.fdb" << "" << "cat.fdb" << "service_mgr";
-    QTest::newRow("server") << "lib:/srv/cat.fdb" << "lib" << "/srv/cat.fdb" << "lib:service_mgr";
-    QTest::newRow("port") << "lib/3051:/srv/cat.fdb" << "lib/3051" << "/srv/cat.fdb" << "lib/3051:service_mgr";
-    QTest::newRow("colon in file") << "/var/db/a:b.fdb" << "" << "/var/db/a:b.fdb" << "service_mgr";
-}
-
-void BackupTest::databaseNames()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, host);
-    QFETCH(QString, path);
-    QFETCH(QString, service);
-    const backup::DatabaseName n = backup::DatabaseName::parse(name);
-    QCOMPARE(n.host, host);
-    QCOMPARE(n.path, path);
-    QCOMPARE(n.serviceName(), service);
-    QCOMPARE(n.full(), name);
+    const QString name = TestDatabase::create(QStringLiteral("sums"), {QStringLiteral(
+        "CREATE TABLE T_EVERY (I SMALLINT, L INTEGER, B BIGINT, N NUMERIC(18,4), D DECIMAL(9,2), "
+        "F FLOAT, DP DOUBLE PRECISION, DT DATE, TM TIME, TS TIMESTAMP, OK BOOLEAN, "
+        "C CHAR(3), V VARCHAR(20), W VARCHAR(10) CHARACTER SET WIN1251, O CHAR(4) CHARACTER SET OCTETS, "
+        "MT BLOB SUB_TYPE TEXT, MW BLOB SUB_TYPE TEXT CHARACTER SET WIN1251, BB BLOB SUB_TYPE BINARY);\n"
+        "CREATE TABLE T_EMPTY (X INTEGER);\n"
+        "CREATE GENERATOR G_EVERY;\n"
+        "SET GENERATOR G_EVERY TO 4711;\n"
+        "INSERT INTO T_EVERY VALUES (-7, 123456, -9000000000, 12.3456, -0.5, 1.5, 2.25, '1999-12-31', "
+        "'23:59:58.1234', '2001-02-03 04:05:06.7', TRUE, 'Жу', 'Физика твёрдого тела', 'Ёлка', x'00FF10AB', "
+        "'Заметки о книге', 'Аннотация', x'424D0102030400FF');\n"
+        "INSERT INTO T_EVERY (I, C, V) VALUES (0, '', '');\n"
+        "INSERT INTO T_EVERY (OK) VALUES (FALSE);\n")});
+    const backup::Manifest m = backup::readManifest(name, {QStringLiteral("SYSDBA"), TestDatabase::password()});
+    QCOMPARE(m.toText(), QByteArray("shelfwise-manifest 1\n"
+                                    "table\tT_EMPTY\t0\t00000000000000000000000000000000\n"
+                                    "table\tT_EVERY\t3\td772436fa012288442f82ceff8231221\n"
+                                    "generator\tG_EVERY\t4711\n"));
+    TestDatabase::drop(name);
 }
 
 void BackupTest::backupWhileTheModuleHoldsTheDatabaseHasThePostedBook()

@@ -203,6 +203,7 @@ private slots:
     void whatIsNoBookIsRefused();
     void cutsAreReportedAndKept();
     void cancelKeepsWhatLanded();
+    void oneTransactionLandsWhole();
     void examplesThroughTheCatalogue_data();
     void examplesThroughTheCatalogue();
     void cleanupTestCase();
@@ -676,6 +677,40 @@ void ExchangeTest::cancelKeepsWhatLanded()
     QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
     QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'КНИГА 149')").toInt(), 1);
     transaction.commit();
+}
+
+void ExchangeTest::oneTransactionLandsWhole()
+{
+    // The admin tool's import: its own connection, the records, the packed
+    // index and the statistics in one commit. Unfinished, nothing stays.
+    Catalogue c;
+    auto load = [&](bool finish) {
+        dbkit::Session tool(c.name, TestDatabase::options());
+        DbkitSession session(tool.database(), DbkitSession::Mode::OneTransaction);
+        CatalogueStore store(session);
+        for (int i = 0; i < 3; ++i) {
+            marc::BookDescription book;
+            book.title = QStringLiteral("Сборник %1").arg(i);
+            book.authors = {{QStringLiteral("Автор %1").arg(i), QString()}};
+            session.beginRecord();
+            store.add(book, {}, Scheme::Marc21);
+            session.commitRecord();
+            store.keepRecord();
+        }
+        // Another attachment sees none of it before the commit.
+        QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 0);
+        if (finish)
+            session.finish();
+    };
+    load(false);
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS").toInt(), 0);
+    load(true);
+    QCOMPARE(c.scalar("select count(*) from T_BOOKS").toInt(), 3);
+    QCOMPARE(c.scalar("select count(*) from T_AUTORS_BOOK").toInt(), 3);
+    // The index triggers stood aside; the packed index finds the books.
+    QCOMPARE(c.scalar("select count(*) from T_FIND_NEW").toInt(), 0);
+    QCOMPARE(c.scalar("select count(*) from FIND_BOOKS(0, 'СБОРНИК 2')").toInt(), 1);
 }
 
 void ExchangeTest::examplesThroughTheCatalogue_data()

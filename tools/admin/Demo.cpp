@@ -97,7 +97,7 @@ private:
         for (const Publisher& p : publishers)
             houses << QString::fromUtf8(p.name);
         const QString house(QStringLiteral("insert into T_PUBLISHING_HOUSE (PUBLISHING_HOUSE) values (?) "
-                                             "returning CODE_PUBLISHING"));
+                                           "returning CODE_PUBLISHING"));
         for (const QString& h : houses)
             m_publishers << dbkit::scalar(m_db, house, {h}).toInt();
         m_issues = addReferences(QStringLiteral("T_ISSUE"), QStringLiteral("CODE_ISSUE"), QStringLiteral("ISSUE"), issues);
@@ -140,9 +140,9 @@ private:
     {
         const QString faculty(QStringLiteral("insert into T_FACULTY (FACULTY) values (?) returning CODE_FACULTY"));
         const QString department(QStringLiteral("insert into T_SUBFACULTY (SUBFACULTY, CODE_FACULTY) values (?, ?) "
-                                                  "returning CODE_SUBFACULTY"));
+                                                "returning CODE_SUBFACULTY"));
         const QString speciality(QStringLiteral("insert into T_SPETHIAL (SPETHIAL, CODE_SUBFACULTY) values (?, ?) "
-                                                  "returning CODE_SPETHIA"));
+                                                "returning CODE_SPETHIA"));
         const QString taught(QStringLiteral("insert into T_BETW (CODE_PREDMET, CODE_SPETHIA) values (?, ?)"));
         for (const Faculty& f : faculties) {
             const int fc = dbkit::scalar(m_db, faculty, {u(f.name)}).toInt();
@@ -272,7 +272,7 @@ private:
         static const QColor palette[] = {QColor(120, 30, 40), QColor(20, 60, 110), QColor(30, 90, 60),
                                          QColor(90, 60, 20), QColor(70, 40, 100), QColor(40, 80, 100)};
         const QString reg(QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, SERIAL_NUMBER, "
-                                           "INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?)"));
+                                         "INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?)"));
         int code = 0;
         for (const Title& t : titles) {
             BookPlan b;
@@ -336,10 +336,10 @@ private:
             const QString cost = price(year, m_random);
             for (int i = 0; i < b.inventory.size(); ++i)
                 dbkit::exec(m_db, reg, {b.code, receipt + 1, cost, QString::number(m_nextSerial++), b.inventory[i],
-                          received.addSecs(60 * code + i)});
+                                        received.addSecs(60 * code + i)});
             if (batch)
                 dbkit::exec(m_db, reg, {b.code, receipt + 1, cost, QString::number(m_nextSerial++), QVariant(),
-                          received.addSecs(60 * code + numbered)});
+                                        received.addSecs(60 * code + numbered)});
         }
     }
 
@@ -350,7 +350,7 @@ private:
         BookWriter basketWriter(m_db, QStringLiteral("_BASK"));
         BookWriter archiveWriter(m_db, QStringLiteral("_ARXIV"));
         const QString reg(QStringLiteral("insert into INVENT_BOOK (CODE_BOOK, NOMER_RECORD, PRISE, NOMER_ACTA_VYB, "
-                                           "SERIAL_NUMBER, INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?, ?)"));
+                                         "SERIAL_NUMBER, INV_NUMBER, DATA) values (?, ?, ?, ?, ?, ?, ?)"));
         int code = int(std::size(titles));
         auto retire = [&](const Retired& r, BookWriter& writer, const Withdrawal& act) {
             const Area& area = areas[r.area];
@@ -376,7 +376,7 @@ private:
             writer.write(b);
             for (const QString& n : b.inventory)
                 dbkit::exec(m_db, reg, {b.code, QVariant(), price(r.year, m_random), u(act.shortAct),
-                          QString::number(m_nextSerial++), n, b.entered});
+                                        QString::number(m_nextSerial++), n, b.entered});
         };
         for (const Retired& r : basket)
             retire(r, basketWriter, withdrawals[0]);

@@ -1,0 +1,113 @@
+// What a desk asks of the server for each action, counted as requests (a
+// prepare, an execution, a cursor opened, a transaction begun or ended, a
+// blob, a row count): across a network each is a request and an answer,
+// so these numbers times twice the delay are the wait a distant desk
+// feels. The maxima are what the program needs today: an action that
+// starts asking more is a slower desk on every network, and fails here.
+
+#include "DataModuleFixture.h"
+#include "dbkit/FbClient.h"
+
+#include <QtTest>
+
+namespace {
+
+// Two hundred books in the order of their titles, each with authors, an
+// inventory number, a heading, a series and a subject; with `photos` each
+// also has a photo, which a list must not read row by row.
+QStringList seed(bool photos)
+{
+    QStringList s = {
+        "insert into T_PUBLISHING_HOUSE values (1, 'Наука')",
+        "insert into T_YEAR values (1, 1999)",
+        "insert into T_ISSUE values (1, '2-е изд.')",
+        "insert into T_AUTORS_SIGN values (1, 'И20')",
+        "insert into T_AUTORS values (1, 'Иванов И. И.')",
+        "insert into T_CATEGORY_AUT values (1, 'автор')",
+        "insert into T_HEADING values (1, 'Физика')",
+        "insert into T_SERIES values (1, 'Библиотека студента')",
+        "insert into T_PREDMET values (1, 'Общая физика')",
+        "execute block as declare i integer = 1; begin while (i <= 200) do begin "
+        "insert into T_BOOKS (CODE_BOOK, NAME_BOOK, CODE_PUBLISHING, CODE_YEAR, CODE_ISSUE, CODE_AUTOR_SIGN, "
+        "AMOUNT_PAGES, AMOUNT_COPIES) values (:i, 'Книга ' || lpad(:i, 4, '0'), 1, 1, 1, 1, 100 + :i, 1); "
+        "insert into T_AUTORS_BOOK values (:i, 1, 1); "
+        "insert into T_BETW_INV_NUMBER values (:i, 'И-' || :i); "
+        "insert into T_BETW_HEADING values (:i, 1); "
+        "insert into T_BETW_SERIES values (:i, 1); "
+        "insert into T_BETW_PREDMET values (:i, 1); "
+        "i = i + 1; end end",
+    };
+    if (photos)
+        s << "update T_BOOKS set PHOTO = cast(lpad('', 3000, 'x') as blob sub_type 0)";
+    return s;
+}
+
+qint64 requestsOf(const std::function<void()>& action)
+{
+    const dbkit::fb::Requests before = dbkit::fb::requests();
+    action();
+    return (dbkit::fb::requests() - before).total();
+}
+
+} // namespace
+
+class TestRequests : public QObject {
+    Q_OBJECT
+private slots:
+    void actions_data()
+    {
+        QTest::addColumn<bool>("photos");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("maximum");
+        // Photos still cost a request each as a list reads its rows.
+        const struct {
+            const char* action;
+            int plain;
+            int photos;
+        } table[] = {
+            {"login", 70, 135},
+            {"move", 7, 7},
+            {"ten moves", 70, 70},
+            {"post", 8, 11},
+        };
+        for (const auto& row : table) {
+            QTest::addRow("no photos: %s", row.action) << false << row.action << row.plain;
+            QTest::addRow("photos: %s", row.action) << true << row.action << row.photos;
+        }
+    }
+    void actions()
+    {
+        QFETCH(bool, photos);
+        QFETCH(QString, action);
+        QFETCH(int, maximum);
+        DataModuleFixture f(seed(photos));
+        qint64 asked = 0;
+        if (action == QLatin1String("login")) {
+            asked = requestsOf([&] { f.start(); });
+        } else {
+            TDM_frm& dm = f.start();
+            dm.tBooks->first();
+            dm.tBooks->next();  // the first move reads what the list holds ahead
+            if (action == QLatin1String("move")) {
+                asked = requestsOf([&] { dm.tBooks->next(); });
+            } else if (action == QLatin1String("ten moves")) {
+                asked = requestsOf([&] {
+                    for (int i = 0; i < 10; ++i)
+                        dm.tBooks->next();
+                });
+            } else {
+                asked = requestsOf([&] {
+                    dm.tBooks->edit();
+                    dm.tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(999);
+                    dm.tBooks->post();
+                });
+                QCOMPARE(f.count(QStringLiteral("select count(*) from T_BOOKS where AMOUNT_PAGES = 999")), 1);
+            }
+        }
+        qInfo("%s: %lld requests (at most %d)", QTest::currentDataTag(), asked, maximum);
+        QVERIFY2(asked <= maximum, qPrintable(QStringLiteral("%1 requests").arg(asked)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequests)
+#include "tst_requests.moc"
