@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-sanitize/ and runs the unit and database suites there. Any report
+# Builds the unit and database suites with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-sanitize/ and runs them there. Any report
 # fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,13 @@ start=$(date +%s)
 # time so (the program itself is built file by file in build/).
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_UNITY_BUILD=ON -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
-cmake --build build-sanitize -j"$(nproc)"
+# Only the programs of the suites run here (each test is named after its
+# program, which brings what it runs: shelfwise-admin, the card template, the
+# guide); benchmarks, the other suites and tools no suite runs stay unbuilt.
+suites='unit|database'
+mapfile -t targets < <(ctest --test-dir build-sanitize -N -L "$suites" | sed -n 's/^ *Test *#[0-9]*: //p')
+[ "${#targets[@]}" -gt 0 ] || { echo "no tests labelled $suites"; exit 1; }
+cmake --build build-sanitize -j"$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 # Leaks of the toolkit and the database engine at exit are not ours to mend;
 # everything else (overflows, use after free, undefined behaviour) stops.
@@ -20,6 +26,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(( $(nproc) * 3 ))
 [ "$jobs" -gt 16 ] && jobs=16
 status=0
-ctest --test-dir build-sanitize --output-on-failure -L 'unit|database' -j"$jobs" || status=$?
+ctest --test-dir build-sanitize --output-on-failure -L "$suites" -j"$jobs" || status=$?
 echo "== sanitizer build and suites: $(( $(date +%s) - start )) s"
 exit $status

@@ -5,19 +5,15 @@
 #include "CatalogueFixture.h"
 #include "accounts/HistoryLog.h"
 
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
 
-QStringList column(const QSqlDatabase& db, const QString& sql)
+QStringList column(dbkit::Session& db, const QString& sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        qFatal("query failed: %s", qPrintable(sql));
     QStringList values;
-    while (q.next())
-        values << q.value(0).toString().trimmed();
+    for (const QVariantList& row : db.select(sql))
+        values << row.value(0).toString().trimmed();
     return values;
 }
 
@@ -32,7 +28,7 @@ private slots:
 void GrantsTest::everyObjectHasItsGrants()
 {
     CatalogueFixture cat;
-    const QSqlDatabase db = cat.db();
+    dbkit::Session& db = cat.db();
     const QStringList tables =
         column(db, "select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
                    "and RDB$VIEW_BLR is null order by 1");

@@ -13,7 +13,6 @@
 #include "dbkit/Query.h"
 #include "dbkit/Transaction.h"
 
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,19 +47,17 @@ struct Desk {
 };
 
 // "TABLE|ROW_KEY|ACTION|USER|FIELD|OLD|NEW" for every history row, in order.
-QStringList history(const QSqlDatabase& db)
+QStringList history(dbkit::Session& db)
 {
-    QSqlQuery q(db);
-    if (!q.exec("select TABLE_NAME, ROW_KEY, ACTION, USER_NAME, FIELD_NAME, OLD_VALUE, NEW_VALUE, CODE_BOOK, "
-                "CHANGED_AT from T_HISTORY order by CODE_HISTORY"))
-        qFatal("history query failed");
     QStringList rows;
-    while (q.next()) {
-        if (!q.value(8).toDateTime().isValid())
+    for (const QVariantList& row :
+         db.select("select TABLE_NAME, ROW_KEY, ACTION, USER_NAME, FIELD_NAME, OLD_VALUE, NEW_VALUE, CODE_BOOK, "
+                   "CHANGED_AT from T_HISTORY order by CODE_HISTORY")) {
+        if (!row.value(8).toDateTime().isValid())
             rows << "no time";
         QStringList cells;
         for (int i = 0; i < 7; ++i)
-            cells << q.value(i).toString().trimmed();
+            cells << row.value(i).toString().trimmed();
         rows << cells.join('|');
     }
     return rows;
@@ -86,10 +83,9 @@ void HistoryTest::twoLibrariansOnTheServer()
         QSKIP("accounts need the Firebird server (SHELFWISE_TEST_SERVER)");
     CatalogueFixture cat;
     {
-        QSqlQuery seed(cat.db());
         for (const char* s : {"insert into T_AUTORS values (1, 'Ландау')", "insert into T_HEADING values (1, 'Физика')",
                               "insert into T_SERIES values (1, 'Курс')", "insert into T_PREDMET values (1, 'Механика')"})
-            QVERIFY(seed.exec(s));
+            cat.db().exec(QString::fromUtf8(s));
         cat.db().commit();
     }
     TestAccounts users(cat.name);
@@ -165,17 +161,14 @@ void HistoryTest::twoLibrariansOnTheServer()
     QCOMPARE(move.size(), 4 * 6);
 
     // The tool prints one book's history.
-    QSqlQuery q(cat.db());
-    QVERIFY(q.exec("select count(*) from T_HISTORY where CODE_BOOK = 7"));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toInt(), 6 + 4 + 3 + 24);
+    QCOMPARE(cat.db().scalar("select count(*) from T_HISTORY where CODE_BOOK = 7").toInt(), 6 + 4 + 3 + 24);
 }
 
 void HistoryTest::theEmbeddedDeskNamesItsLibrarian()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("embedded.fdb");
-    data::createCatalogue(path);
+    CatalogueFixture::createLocal(path);
     {
         // No password, full rights; the librarian typed a name of her own.
         Desk desk(path, "Иванова", QString());
@@ -190,13 +183,8 @@ void HistoryTest::theEmbeddedDeskNamesItsLibrarian()
                   "insert into T_BOOKS (CODE_BOOK, NAME_BOOK) values (2, 'Акустика'); end");
         owner.transaction.commit();
     }
-    const QString connection = data::openConnection(path, {}, "embedded-history");
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QCOMPARE(history(db), QStringList{"T_BOOKS|1|I|Иванова|||"});
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session look(path);
+    QCOMPARE(history(look), QStringList{"T_BOOKS|1|I|Иванова|||"});
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

@@ -84,7 +84,7 @@ void LoginTest::theEmbeddedDeskNamesItsLibrarian()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("embedded.fdb");
-    data::createCatalogue(path);
+    CatalogueFixture::createLocal(path);
     const QString programDir = dir.filePath("program/");
     QDir().mkpath(programDir + "Basa");
     data::writeConfigLines(programDir + "shelfwise.ini", {path, "Петрова", "junk"});
@@ -104,16 +104,11 @@ void LoginTest::theEmbeddedDeskNamesItsLibrarian()
         dm.Query->execSql();
     }
     QCOMPARE(data::readConfigLines(programDir + "shelfwise.ini").value(), (QStringList{path, "Петрова", "junk"}));
-    const QString connection = data::openConnection(path, {}, "login-embedded");
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection);
-        QSqlQuery q(db);
-        QVERIFY(q.exec("select USER_NAME from T_HISTORY where TABLE_NAME = 'T_BOOKS' and ACTION = 'I'"));
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("Петрова"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    dbkit::Session look(path);
+    const QList<QVariantList> rows =
+        look.select("select USER_NAME from T_HISTORY where TABLE_NAME = 'T_BOOKS' and ACTION = 'I'");
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows[0].value(0).toString(), QString("Петрова"));
 }
 
 QTEST_MAIN(LoginTest)

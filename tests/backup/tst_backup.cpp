@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,17 +50,12 @@ QVariant scalarIn(const QString& database, const QString& password, const QStrin
 {
     dbkit::CreateOptions options;
     options.password = password;
-    const QString name = data::openConnection(database, options, QStringLiteral("look"));
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next())
-            value = q.value(0);
-        db.close();
+    try {
+        dbkit::Session look(database, options);
+        return look.scalar(sql);
+    } catch (const dbkit::Error&) {
+        return {};
     }
-    QSqlDatabase::removeDatabase(name);
-    return value;
 }
 
 // A mount namespace of the tool's own: root needs no user namespace (and
@@ -77,10 +71,14 @@ QStringList privateMount()
 // A catalogue seeded with kSeed, no longer attached by the fixture.
 void seed(CatalogueFixture& c)
 {
-    QSqlDatabase db = c.db();
-    for (const QString& statement : kSeed)
-        if (!QSqlQuery(db).exec(statement))
-            qFatal("seed failed: %s", qPrintable(statement));
+    dbkit::Session& db = c.db();
+    for (const QString& statement : kSeed) {
+        try {
+            db.exec(statement);
+        } catch (const dbkit::Error& e) {
+            qFatal("seed failed: %s\n%s", qPrintable(statement), qPrintable(e.message()));
+        }
+    }
     db.commit();
     c.detach();
 }
@@ -232,9 +230,9 @@ void BackupTest::roundTripIsIdenticalAndRefusesAnExistingDatabase()
 {
     CatalogueFixture source;
     {
-        QSqlDatabase db = source.db();
+        dbkit::Session& db = source.db();
         for (const QString& statement : kSeed)
-            QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
+            db.exec(statement);
         db.commit();
     }
     source.detach();
@@ -274,9 +272,9 @@ void BackupTest::aChangedRestoreIsCaught()
 {
     CatalogueFixture source;
     {
-        QSqlDatabase db = source.db();
+        dbkit::Session& db = source.db();
         for (const QString& statement : kSeed)
-            QVERIFY(QSqlQuery(db).exec(statement));
+            db.exec(statement);
         db.commit();
     }
     source.detach();
@@ -287,10 +285,10 @@ void BackupTest::aChangedRestoreIsCaught()
 
     // One changed value, one changed picture byte, one row more: each is named.
     {
-        QSqlDatabase db = source.db();
-        QVERIFY(QSqlQuery(db).exec("update T_BOOKS set INDE_ = '22.38' where CODE_BOOK = 12"));
-        QVERIFY(QSqlQuery(db).exec("update T_BOOKS set PHOTO = x'424D0102030400FE' where CODE_BOOK = 13"));
-        QVERIFY(QSqlQuery(db).exec("insert into T_BETW_INV_NUMBER values (13, 'A-14')"));
+        dbkit::Session& db = source.db();
+        QCOMPARE(db.exec("update T_BOOKS set INDE_ = '22.38' where CODE_BOOK = 12"), 1);
+        QCOMPARE(db.exec("update T_BOOKS set PHOTO = x'424D0102030400FE' where CODE_BOOK = 13"), 1);
+        db.exec("insert into T_BETW_INV_NUMBER values (13, 'A-14')");
         db.commit();
     }
     source.detach();
@@ -363,9 +361,9 @@ void BackupTest::failedBackupLeavesNoFileUnderItsName()
         QSKIP("no private mount namespace here (unshare)");
     CatalogueFixture source;
     {
-        QSqlDatabase db = source.db();
+        dbkit::Session& db = source.db();
         for (const QString& statement : kSeed)
-            QVERIFY(QSqlQuery(db).exec(statement));
+            db.exec(statement);
         db.commit();
     }
     source.detach();
@@ -401,7 +399,7 @@ void BackupTest::dailyBackupOncePerDayKeepsSeven()
     // The daily backup is for a local catalogue, whatever the suite runs on.
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("local.fdb"));
-    data::createCatalogue(database);
+    CatalogueFixture::createLocal(database);
     const QString programDir = dir.path() + QLatin1Char('/');
     backup::DailyBackup daily(programDir);
     const QDate day(2026, 12, 1);
@@ -475,20 +473,17 @@ void BackupTest::aBackupTakenWhileADeskCommitsRestoresAndPasses()
     std::atomic<bool> stop{false};
     std::atomic<int> commits{0};
     std::thread desk([&] {
-        const QString name = data::openConnection(catalogue.name, catalogue.options, QStringLiteral("desk"));
-        {
-            QSqlDatabase db = QSqlDatabase::database(name);
-            for (int i = 0; !stop; ++i) {
-                db.transaction();
-                QSqlQuery q(db);
-                q.exec(QStringLiteral("update T_BOOKS set NOTE = '%1' where CODE_BOOK = 12").arg(i));
-                q.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (13, 'D-%1')").arg(i));
-                if (db.commit())
-                    ++commits;
+        dbkit::Session db(catalogue.name, catalogue.options);
+        for (int i = 0; !stop; ++i) {
+            try {
+                db.exec(QStringLiteral("update T_BOOKS set NOTE = '%1' where CODE_BOOK = 12").arg(i));
+                db.exec(QStringLiteral("insert into T_BETW_INV_NUMBER values (13, 'D-%1')").arg(i));
+                db.commit();
+                ++commits;
+            } catch (const dbkit::Error&) {
+                db.rollback();
             }
-            db.close();
         }
-        QSqlDatabase::removeDatabase(name);
     });
     while (commits < 3)
         QThread::msleep(5);

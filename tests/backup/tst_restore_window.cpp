@@ -98,9 +98,8 @@ void RestoreWindowTest::theOpenCatalogueIsReplacedOnlyAfterTheWordAndWhenNobodyH
 {
     // A book entered after the backup: a restore takes it away.
     {
-        QSqlDatabase db = f->db.catalogue.db();
-        QVERIFY(QSqlQuery(db).exec("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, DATA) values (14, 'Поздняя', "
-                                   "current_timestamp)"));
+        dbkit::Session& db = f->db.catalogue.db();
+        db.exec("insert into T_BOOKS (CODE_BOOK, NAME_BOOK, DATA) values (14, 'Поздняя', current_timestamp)");
         db.commit();
     }
     QCOMPARE(books(), 3);

@@ -77,13 +77,17 @@ public:
     // One value, seen by another connection.
     QVariant value(const QString& sql) const
     {
-        QSqlDatabase other = db.catalogue.db();
+        dbkit::Session& other = db.catalogue.db();
         other.commit();
-        other.transaction();
-        QSqlQuery q(other);
-        if (!q.exec(sql) || !q.next())
+        QList<QVariantList> rows;
+        try {
+            rows = other.select(sql);
+        } catch (const dbkit::Error& e) {
+            qFatal("value failed: %s\n%s", qPrintable(sql), qPrintable(e.message()));
+        }
+        if (rows.isEmpty())
             qFatal("value failed: %s", qPrintable(sql));
-        return q.value(0);
+        return rows[0].value(0);
     }
 
     QMdiArea* frame = nullptr;

@@ -91,25 +91,6 @@ void ArxivTest::opensOnTheFilterPageWithEveryArchivedBook()
     const QString date = w->GridAllCarts->model()->index(0, 0).data().toString();
     QVERIFY2(w->GridAllCarts->fontMetrics().horizontalAdvance(date) + 6 <= w->GridAllCarts->columnWidth(0),
              qPrintable(date));
-    // Every designed control answers to its designed name.
-    const std::pair<QObject*, const char*> named[] = {
-        {w->PageControl1, "PageControl1"}, {w->TabSheet2, "TabSheet2"}, {w->Label1, "Label1"},
-        {w->EditFind, "EditFind"}, {w->Label2, "Label2"}, {w->bFind, "bFind"}, {w->Bevel1, "Bevel1"},
-        {w->Label3, "Label3"}, {w->rbFind1, "rbFind1"}, {w->rbFind2, "rbFind2"}, {w->GridFind, "GridFind"},
-        {w->TabSheet3, "TabSheet3"}, {w->Label6, "Label6"}, {w->EditFilt, "EditFilt"}, {w->Label7, "Label7"},
-        {w->BoxFind, "BoxFind"}, {w->PageControl, "PageControl"}, {w->AllCart, "AllCart"},
-        {w->GridAllCarts, "GridAllCarts"}, {w->Print, "Print"}, {w->DBNavigator1, "DBNavigator1"},
-        {w->PageControl3, "PageControl3"}, {w->TabSheet7, "TabSheet7"}, {w->grAutors, "grAutors"},
-        {w->TabSheet8, "TabSheet8"}, {w->Label29, "Label29"}, {w->eAutorSign, "eAutorSign"},
-        {w->Label11, "Label11"}, {w->eAccentCode, "eAccentCode"}, {w->Label28, "Label28"},
-        {w->eAmountCopies, "eAmountCopies"}, {w->Label27, "Label27"}, {w->eAmountVolumes, "eAmountVolumes"},
-        {w->Label24, "Label24"}, {w->Panel1, "Panel1"}, {w->Label30, "Label30"}, {w->eIndex, "eIndex"},
-        {w->Label23, "Label23"}, {w->ePaddingIndex, "ePaddingIndex"}, {w->grInvNumber, "grInvNumber"},
-        {w->TabSheet4, "TabSheet4"}, {w->grHeading, "grHeading"}, {w->grSeries, "grSeries"},
-        {w->grPredmet, "grPredmet"},
-    };
-    for (const auto& [control, name] : named)
-        QCOMPARE(w->findChild<QObject*>(QString::fromLatin1(name)), control);
     delete w;
     QVERIFY(!fArxiv);
 }

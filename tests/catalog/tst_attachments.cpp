@@ -82,17 +82,17 @@ private:
     QString nameDir() const { return f->books()->field(QStringLiteral("NAME_DIR"))->asString(); }
     QString stored(int code) const
     {
-        QSqlQuery q(f->db.catalogue.db());
-        f->db.catalogue.db().commit();
-        q.exec(QStringLiteral("select NAME_DIR from T_BOOKS where CODE_BOOK = %1").arg(code));
-        return q.next() ? q.value(0).toString() : QStringLiteral("<none>");
+        dbkit::Session& db = f->db.catalogue.db();
+        db.commit();
+        const auto rows = db.select(QStringLiteral("select NAME_DIR from T_BOOKS where CODE_BOOK = %1").arg(code));
+        return rows.isEmpty() ? QStringLiteral("<none>") : rows[0].value(0).toString();
     }
     QByteArray storedPhoto(int code) const
     {
-        QSqlQuery q(f->db.catalogue.db());
-        f->db.catalogue.db().commit();
-        q.exec(QStringLiteral("select PHOTO from T_BOOKS where CODE_BOOK = %1").arg(code));
-        return q.next() ? q.value(0).toByteArray() : QByteArray();
+        dbkit::Session& db = f->db.catalogue.db();
+        db.commit();
+        const auto rows = db.select(QStringLiteral("select PHOTO from T_BOOKS where CODE_BOOK = %1").arg(code));
+        return rows.isEmpty() ? QByteArray() : rows[0].value(0).toByteArray();
     }
     void attach(const QString& path)
     {

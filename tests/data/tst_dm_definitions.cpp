@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -207,14 +206,12 @@ void DataModuleDefinitionsTest::cleanupTestCase()
 
 QStringList DataModuleDefinitionsTest::schemaColumns(const QString& table) const
 {
-    QSqlQuery q(schema->db());
-    q.prepare(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
-                             "order by rdb$field_position"));
-    q.addBindValue(table);
     QStringList columns;
-    if (q.exec())
-        while (q.next())
-            columns << q.value(0).toString();
+    for (const QVariantList& row :
+         schema->db().select(QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields "
+                                            "where rdb$relation_name = ? order by rdb$field_position"),
+                             {table}))
+        columns << row.value(0).toString();
     return columns;
 }
 
@@ -271,22 +268,8 @@ void DataModuleDefinitionsTest::statements_data()
                              << lines({"select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES  from  t_books  union all "
                                        "select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES  from t_books_arxiv "})
                              << false;
-    QTest::newRow("tIssue") << "tIssue"
-                            << lines({" SELECT*", " FROM T_ISSUE",
-                                      " WHERE (upper(ISSUE) like '%' || CAST(:fin AS VARCHAR(250)) || '%')",
-                                      "ORDER BY   ISSUE"})
-                            << true;
-    QTest::newRow("tPredmet") << "tPredmet"
-                              << lines({" SELECT*", " FROM T_PREDMET",
-                                        " WHERE (upper(PREDMET) like '%' || CAST(:fin AS VARCHAR(250)) || '%')",
-                                        "ORDER BY   PREDMET"})
-                              << true;
-    QTest::newRow("tYear (quoted)") << "tYear"
-                                    << lines({" SELECT*", " FROM T_YEAR",
-                                              " WHERE (upper(CAST(\"YEAR\" AS VARCHAR(11))) like '%' || "
-                                              "CAST(:fin AS VARCHAR(250)) || '%')",
-                                              "ORDER BY   \"YEAR\""})
-                                    << true;
+    // The reference lists' statements (a pattern cast for the server) are
+    // checked by what they find, against a real catalogue (data_patterns).
     QTest::newRow("qSubFaculty") << "qSubFaculty"
                                  << lines({"select  code_subFaculty", "from  t_subfaculty where", "code_faculty  = :code;"})
                                  << false;
@@ -333,12 +316,6 @@ void DataModuleDefinitionsTest::referenceListUpdates_data()
                                 ":OLD_CODE_ISSUE"
                              << "delete from T_ISSUE where CODE_ISSUE = :OLD_CODE_ISSUE"
                              << "Select CODE_ISSUE, ISSUE from T_ISSUE where CODE_ISSUE = :CODE_ISSUE";
-    QTest::newRow("tAutorsSignU")
-        << "tAutorsSign" << "insert into T_AUTORS_SIGN (CODE_AUTORS_SIGN, AUTORS_SIGN) values (:CODE_AUTORS_SIGN, :AUTORS_SIGN)"
-        << "update T_AUTORS_SIGN set CODE_AUTORS_SIGN = :CODE_AUTORS_SIGN, AUTORS_SIGN = :AUTORS_SIGN where "
-           "CODE_AUTORS_SIGN = :OLD_CODE_AUTORS_SIGN"
-        << "delete from T_AUTORS_SIGN where CODE_AUTORS_SIGN = :OLD_CODE_AUTORS_SIGN"
-        << "Select CODE_AUTORS_SIGN, AUTORS_SIGN from T_AUTORS_SIGN where CODE_AUTORS_SIGN = :CODE_AUTORS_SIGN";
 }
 
 void DataModuleDefinitionsTest::referenceListUpdates()

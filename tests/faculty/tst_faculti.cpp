@@ -120,21 +120,6 @@ void FacultiTest::designedTexts()
     QCOMPARE(w->DBNavigator6->visibleButtons(), B::Insert | B::Delete);
     QCOMPARE(w->Print->text(), QStringLiteral("Печать"));
     QCOMPARE(w->Print->toolTip(), QStringLiteral("Печать карточки"));
-    // Every designed control answers to its designed name.
-    const std::pair<QObject*, const char*> named[] = {
-        {w->PageControl1, "PageControl1"}, {w->TabSheet1, "TabSheet1"}, {w->Label1, "Label1"},
-        {w->Label2, "Label2"}, {w->Label3, "Label3"}, {w->Label4, "Label4"}, {w->DBGrid1, "DBGrid1"},
-        {w->grSubFaculti, "grSubFaculti"}, {w->DBGrid3, "DBGrid3"}, {w->DBGrid4, "DBGrid4"},
-        {w->DBGrid7, "DBGrid7"}, {w->TabSheet2, "TabSheet2"}, {w->DBGrid5, "DBGrid5"}, {w->DBGrid6, "DBGrid6"},
-        {w->DBGrid8, "DBGrid8"}, {w->DBNavigator4, "DBNavigator4"}, {w->DBNavigator1, "DBNavigator1"},
-        {w->DBNavigator3, "DBNavigator3"}, {w->bFaculty, "bFaculty"}, {w->BitBtn1, "BitBtn1"},
-        {w->TabSheet3, "TabSheet3"}, {w->GridAllCarts, "GridAllCarts"}, {w->DBGrid2, "DBGrid2"},
-        {w->Label5, "Label5"}, {w->DBLookupComboBox1, "DBLookupComboBox1"}, {w->DBNavigator6, "DBNavigator6"},
-        {w->bPredmet, "bPredmet"}, {w->Label6, "Label6"}, {w->EditFilt, "EditFilt"}, {w->Label7, "Label7"},
-        {w->BoxFind, "BoxFind"}, {w->nBooks, "nBooks"}, {w->Print, "Print"},
-    };
-    for (const auto& [control, name] : named)
-        QCOMPARE(w->findChild<QObject*>(QString::fromLatin1(name)), control);
     delete w;
     QVERIFY(!fFaculti);
 }

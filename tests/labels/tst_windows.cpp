@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
-#include <QSqlQuery>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -194,16 +193,11 @@ void ServiceWindowsTest::backupWindowCopiesWhatWasJustTyped()
 
     const QString copy = dir.filePath(QStringLiteral("copy.fdb"));
     QVERIFY(backup::restoreVerified(file, copy, {}, false).verified);
-    dbkit::CreateOptions local;
-    const QString look = data::openConnection(copy, local, QStringLiteral("look"));
     {
-        QSqlDatabase db = QSqlDatabase::database(look);
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("select NAME_BOOK from T_BOOKS where CODE_BOOK = 30")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Механика сплошных сред"));
-        db.close();
+        dbkit::Session look(copy);
+        QCOMPARE(look.scalar(QStringLiteral("select NAME_BOOK from T_BOOKS where CODE_BOOK = 30")).toString(),
+                 QStringLiteral("Механика сплошных сред"));
     }
-    QSqlDatabase::removeDatabase(look);
 
     // The daily switch is kept beside the program.
     pick(w->cbDaily);

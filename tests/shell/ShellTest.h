@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QtTest>
 
 #define SHELL_TEST_MAIN(TestObject)                                                                          \
@@ -31,14 +30,15 @@ inline void typeText(QWidget* widget, const QString& text)
 struct ShellCatalogue {
     explicit ShellCatalogue(const QStringList& seed = {})
     {
-        QSqlDatabase db = catalogue.db();
+        dbkit::Session& db = catalogue.db();
         for (const QString& statement : seed) {
-            QSqlQuery q(db);
-            if (!q.exec(statement))
-                qFatal("seed failed: %s", qPrintable(statement));
+            try {
+                db.exec(statement);
+            } catch (const dbkit::Error& e) {
+                qFatal("seed failed: %s\n%s", qPrintable(statement), qPrintable(e.message()));
+            }
         }
         db.commit();
-        db.transaction();
         programDir = catalogue.dir.filePath(QStringLiteral("program/"));
         QDir().mkpath(programDir);
     }
@@ -56,13 +56,13 @@ struct ShellCatalogue {
     // What another workstation sees: committed data only.
     int count(const QString& sql) const
     {
-        QSqlDatabase db = catalogue.db();
+        dbkit::Session& db = catalogue.db();
         db.commit();
-        db.transaction();
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            qFatal("count failed: %s", qPrintable(sql));
-        return q.value(0).toInt();
+        try {
+            return db.scalar(sql).toInt();
+        } catch (const dbkit::Error& e) {
+            qFatal("count failed: %s\n%s", qPrintable(sql), qPrintable(e.message()));
+        }
     }
 
     CatalogueFixture catalogue;

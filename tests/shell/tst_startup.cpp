@@ -23,7 +23,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMediaPlayer>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -319,15 +318,11 @@ void StartupTest::theDailyBackupFollowsANormalEnd()
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.fdb"));
     QVERIFY(backup::restoreVerified(daily.folder() + QLatin1Char('/') + made.first(), copy, {}, false).verified);
-    const QString look = data::openConnection(copy, {}, QStringLiteral("daily-copy"));
     {
-        QSqlDatabase db = QSqlDatabase::database(look);
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("select NAME_BOOK from T_BOOKS where CODE_BOOK = 12")) && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("Алгебра и геометрия"));
-        db.close();
+        dbkit::Session look(copy);
+        QCOMPARE(look.scalar(QStringLiteral("select NAME_BOOK from T_BOOKS where CODE_BOOK = 12")).toString(),
+                 QStringLiteral("Алгебра и геометрия"));
     }
-    QSqlDatabase::removeDatabase(look);
 }
 
 void StartupTest::aNewerCatalogueIsRefused()
@@ -362,16 +357,15 @@ void StartupTest::theAdministratorUpgradesAnOlderCatalogue()
     // A catalogue of the version before the backward title index: without
     // it, and without what the later steps create (the history and the roles).
     ShellCatalogue cat(kSeed);
-    QSqlDatabase db = cat.catalogue.db();
+    dbkit::Session& db = cat.catalogue.db();
     db.exec(QStringLiteral("drop index T_BOOKS_NAME_DESC"));
     db.commit();
     for (const QString& table : accounts::historyTables())
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop trigger %1_HIST").arg(table)));
+        db.exec(QStringLiteral("drop trigger %1_HIST").arg(table));
     for (const char* statement : {"drop table T_HISTORY", "drop sequence G_T_HISTORY", "drop role SW_ADMIN",
                                   "drop role SW_CATALOGUER", "drop role SW_STOCK", "drop role SW_READER"})
-        QVERIFY2(QSqlQuery(db).exec(QString::fromLatin1(statement)), statement);
+        db.exec(QString::fromLatin1(statement));
     db.commit();
-    db.transaction();
     db.exec(QStringLiteral("update T_SCHEMA_VERSION set VERSION = 7"));
     db.commit();
     // The upgrade wants the catalogue to itself.

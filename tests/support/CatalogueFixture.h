@@ -2,14 +2,16 @@
 // A fresh catalogue per test, where TestDatabase puts test databases, with a
 // connection of its own (writes held until commit()) for seeding and for
 // looking at what the program wrote. Embedded, each catalogue is a copy of
-// one built from the schema scripts once per test process; on the test
-// server each is built anew. `dir` is a temporary directory of the test's
+// one built from the schema scripts once per build tree; on the test server
+// each is built anew. `dir` is a temporary directory of the test's
 // own (program directories, copies, files).
 
 #include "TestDatabase.h"
 #include "data/Schema.h"
+#include "dbkit/Error.h"
 #include "dbkit/Sql.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -47,15 +49,29 @@ public:
     // committed is dropped).
     void detach() const { m_session.reset(); }
 
-    // The catalogue every embedded fixture of this process copies: built once.
+    // The catalogue every embedded fixture copies: built once per build tree
+    // from the schema scripts (they and the creation options are its key).
     static QString templateCatalogue()
     {
-        static const QString path = [] {
-            const QString file = TestDatabase::reserve(QStringLiteral("template"));
-            data::createCatalogue(file, TestDatabase::options());
-            return file;
-        }();
-        return path;
+        const dbkit::CreateOptions options = TestDatabase::options();
+        QStringList key = data::schemaScripts();
+        key << options.user << QString::number(options.pageSize) << options.charset;
+        return TestDatabase::sharedTemplate(QStringLiteral("catalogue"), key, [&options](const QString& file) {
+            data::createCatalogue(file, options);
+        });
+    }
+
+    // A catalogue at the local path `path` (a desk's own embedded file, also
+    // in a server run): a copy of the template when that is local too.
+    static void createLocal(const QString& path)
+    {
+        if (TestDatabase::onServer()) {
+            data::createCatalogue(path);
+            return;
+        }
+        if (!QFile::copy(templateCatalogue(), path))
+            throw dbkit::Error(QStringLiteral("Cannot copy the template catalogue to %1").arg(path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     QTemporaryDir dir;

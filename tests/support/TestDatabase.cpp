@@ -4,11 +4,18 @@
 #include "dbkit/Error.h"
 #include "dbkit/Sql.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -84,12 +91,88 @@ QString TestDatabase::reserve(const QString& tag)
 
 QString TestDatabase::create(const QString& tag, const QStringList& scripts)
 {
-    const QString name = reserve(tag);
-    dbkit::createDatabase(name, options());
-    dbkit::Session session(name, options());
-    for (const QString& script : scripts)
-        session.runScript(script);
-    return name;
+    const auto build = [&scripts](const QString& name) {
+        dbkit::createDatabase(name, options());
+        dbkit::Session session(name, options());
+        for (const QString& script : scripts)
+            session.runScript(script);
+    };
+    if (onServer()) {
+        const QString name = reserve(tag);
+        build(name);
+        return name;
+    }
+    // Embedded, the scripts run once per build tree: every database of the
+    // same scripts is a copy of the one built first (a file copy is a
+    // thousandth of the time).
+    return copyOf(sharedTemplate(QStringLiteral("db"), scripts, build), tag);
+}
+
+QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key,
+                                     const std::function<void(const QString& name)>& build)
+{
+    static QHash<QString, QString> known;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(kind.toUtf8());
+    QDateTime built;  // when the newest library that builds templates was
+#ifdef SHELFWISE_TEST_TEMPLATE_BUILDERS
+    for (const QString& library : QStringLiteral(SHELFWISE_TEST_TEMPLATE_BUILDERS).split(QLatin1Char('|'))) {
+        const QDateTime time = QFileInfo(library).lastModified();
+        hash.addData(QByteArray::number(time.toMSecsSinceEpoch()));
+        built = std::max(built, time);
+    }
+#endif
+    for (const QString& part : key) {
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(part.toUtf8());
+    }
+    const QString id = kind + QLatin1Char('-') + QString::fromLatin1(hash.result().toHex().left(20));
+    if (const auto it = known.constFind(id); it != known.constEnd())
+        return it.value();
+
+    QString folder = qEnvironmentVariable("SHELFWISE_TEST_TEMPLATES");
+#ifdef SHELFWISE_TEST_TEMPLATES_DIR
+    if (folder.isEmpty())
+        folder = QStringLiteral(SHELFWISE_TEST_TEMPLATES_DIR);
+#endif
+    QString file;
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        // No shared place: one template for this process, dropped with it.
+        file = reserve(QStringLiteral("template-") + kind);
+        build(file);
+    } else {
+        file = QDir(folder).filePath(id + QStringLiteral(".fdb"));
+        // Test processes start side by side: one builds, the others wait
+        // for it. The template appears under its name only when whole.
+        QLockFile lock(file + QStringLiteral(".lock"));
+        lock.setStaleLockTime(10 * 60 * 1000);
+        if (!lock.tryLock(10 * 60 * 1000))
+            throw dbkit::Error(QStringLiteral("Cannot lock the test template %1").arg(file));
+        if (!QFileInfo::exists(file)) {
+            // Templates older than the libraries were built by a previous
+            // build of them: no key names them any more.
+            if (built.isValid()) {
+                const QDir dir(folder);
+                for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("*.fdb")}, QDir::Files))
+                    if (old.lastModified() < built)
+                        QFile::remove(old.filePath());
+            }
+            const QString part = file + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+            QFile::remove(part);
+            try {
+                build(part);
+            } catch (...) {
+                QFile::remove(part);
+                throw;
+            }
+            if (!QFile::rename(part, file)) {
+                QFile::remove(part);
+                throw dbkit::Error(QStringLiteral("Cannot keep the test template %1").arg(file));
+            }
+        }
+    }
+    known.insert(id, file);
+    return file;
 }
 
 QString TestDatabase::copyOf(const QString& source, const QString& tag)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace dbkit {
 class Database;
 }
@@ -17,7 +19,8 @@ class TestDatabase {
 public:
     // Creates a fresh database whose file name starts with `tag`, runs the
     // scripts in order (each through dbkit::runScript) and returns its name.
-    // Throws dbkit::Error.
+    // Embedded, the scripts run once per build tree (sharedTemplate()); each
+    // database is a copy. Throws dbkit::Error.
     static QString create(const QString& tag, const QStringList& scripts = {});
     // The name for a new database that the caller creates itself (the
     // catalogue fixtures build theirs from the schema); it is dropped with
@@ -26,6 +29,12 @@ public:
     // A new embedded database that is a copy of the local file `source`
     // (a template made once per process), dropped at exit like the others.
     static QString copyOf(const QString& source, const QString& tag);
+    // An embedded database that `build` makes at the name it is given, made
+    // once for every test process of this build tree asking for the same
+    // kind and key (so the key must hold everything the build depends on),
+    // kept between runs. The caller copies it (copyOf) and never attaches it.
+    static QString sharedTemplate(const QString& kind, const QStringList& key,
+                                  const std::function<void(const QString& name)>& build);
     // The text of a script file (for schema files kept beside the sources).
     static QString readScript(const QString& path);
 
