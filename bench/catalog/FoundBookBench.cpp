@@ -86,7 +86,7 @@ double clickFound(TfCatalog* card, int code)
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
-    card->GridFindCellClick();
+    emit card->GridFind->cellClicked(0);  // what a click on the found title sends
     card->repaint();
     QCoreApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;

@@ -3,6 +3,8 @@
 #include "data/Criteria.h"
 #include "data/DM.h"
 #include "data/Statements.h"
+#include "forms/BookList.h"
+#include "forms/FindStrip.h"
 #include "reports/TfQvickRep.h"
 #include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
@@ -27,6 +29,7 @@ TfArxiv* fArxiv = nullptr;
 
 const QString TfArxiv::kPrintTitle = QStringLiteral("Книги в архиве");
 
+using forms::BookColumn;
 using uikit::Controls;
 using uikit::DbGrid;
 using uikit::DbNavigator;
@@ -64,64 +67,33 @@ TfArxiv::~TfArxiv()
 
 void TfArxiv::createStrip()
 {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(0, 0, 711, 116);
-
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Поиск"));
-    Label1 = Controls::label(TabSheet2, QStringLiteral("Образец"), {8, 4});
-    EditFind = new QLineEdit(TabSheet2);
-    EditFind->setObjectName(QStringLiteral("EditFind"));
-    EditFind->setGeometry(8, 20, 160, 21);
-    uikit::Look::applyPatternBox(EditFind);
-    Label2 = Controls::label(TabSheet2, QStringLiteral("Критерий поиска"), {176, 4});
-    bFind = Controls::button(TabSheet2, QStringLiteral("Найти"), {}, QRect(354, 18, 64, 25));
-    bFind->setObjectName(QStringLiteral("bFind"));
-    Bevel1 = Controls::raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
-    Bevel1->setToolTip(QStringLiteral("Настройка поиска"));
-    Label3 = Controls::label(TabSheet2, QStringLiteral("Начинать поиск"), {16, 58});
-    rbFind1 = new QRadioButton(QStringLiteral("После нажатия любой клавиши"), TabSheet2);
-    rbFind1->setObjectName(QStringLiteral("rbFind1"));
-    rbFind1->setGeometry(118, 48, 290, 18);
-    rbFind2 = new QRadioButton(QStringLiteral("После нажатия кнопки \"Найти\""), TabSheet2);
-    rbFind2->setObjectName(QStringLiteral("rbFind2"));
-    rbFind2->setGeometry(118, 66, 290, 18);
-    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_Arxiv_, DbGrid::ColumnResize | DbGrid::GridLines,
-                              {{QStringLiteral("Q_NAME_BOOK"), 250}}, QStringLiteral("Найденные книги"),
-                              QRect(426, 4, 278, 82));
-    GridFind->setObjectName(QStringLiteral("GridFind"));
-
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Фильтр"));
-    Label6 = Controls::label(TabSheet3, QStringLiteral("Образец"), {8, 4});
-    EditFilt = new QLineEdit(TabSheet3);
-    EditFilt->setObjectName(QStringLiteral("EditFilt"));
-    EditFilt->setGeometry(8, 20, 160, 21);
-    uikit::Look::applyPatternBox(EditFilt);
-    Label7 = Controls::label(TabSheet3, QStringLiteral("Критерий фильтра"), {176, 4});
-
-    // One criterion box over the strip serves both pages.
-    BoxFind = new QComboBox(this);
-    BoxFind->setObjectName(QStringLiteral("BoxFind"));
-    BoxFind->setEditable(false);
-    BoxFind->setToolTip(QStringLiteral("Критерий"));
-    BoxFind->addItems(data::archiveCriterionItems());
-    BoxFind->setMaxVisibleItems(BoxFind->count());
-    uikit::Look::applyComboBox(BoxFind);
-    BoxFind->resize(170, 21);
-    PageControl1->setCurrentWidget(TabSheet3);
-    placeBoxFind();
-}
-
-void TfArxiv::placeBoxFind()
-{
-    const QWidget* page = PageControl1->currentWidget();
-    BoxFind->move(page->mapTo(this, QPoint(176, 20)));
-    BoxFind->raise();
-    // Tab goes from the page's pattern to the criterion beside it.
-    setTabOrder(page == TabSheet2 ? EditFind : EditFilt, BoxFind);
+    forms::FindStrip::Design design;
+    design.width = 711;
+    design.find.archive = true;
+    // The archive's quick find never had the keyboard's ways: Enter in the
+    // pattern and keys in the found list do nothing of their own.
+    design.find.keyboard = false;
+    design.criteria = data::archiveCriterionItems();
+    design.filterFirst = true;
+    design.tabToCriterion = true;
+    m_strip = new forms::FindStrip(this, DM_frm->qBooks_Find_Arxiv_, design);
+    const forms::QuickFind* find = m_strip->quickFind;
+    PageControl1 = m_strip->PageControl1;
+    TabSheet2 = m_strip->TabSheet2;
+    Label1 = find->Label1;
+    EditFind = find->EditFind;
+    Label2 = find->Label2;
+    bFind = find->bFind;
+    Bevel1 = find->Bevel1;
+    Label3 = find->Label3;
+    rbFind1 = find->rbFind1;
+    rbFind2 = find->rbFind2;
+    GridFind = find->GridFind;
+    TabSheet3 = m_strip->TabSheet3;
+    Label6 = m_strip->Label6;
+    EditFilt = m_strip->EditFilt;
+    Label7 = m_strip->Label7;
+    BoxFind = m_strip->BoxFind;
 }
 
 void TfArxiv::createList()
@@ -134,16 +106,16 @@ void TfArxiv::createList()
     // Archived rows come from the catalogue card's copy: the grid corrects
     // them, it never makes new ones. The list takes the room the detail
     // lists (a few rows each) can spare; the date shows whole.
-    GridAllCarts = Controls::grid(AllCart, DM_frm->tBooksArxiv_,
+    GridAllCarts = forms::bookList(AllCart, DM_frm->tBooksArxiv_,
                                   DbGrid::defaultOptions() | DbGrid::AlwaysShowEditor | DbGrid::EditRowsOnly,
-                                  {{QStringLiteral("DATA"), uikit::Controls::dateTimeWidth(this)},
-                                   {QStringLiteral("NAME_BOOK"), 223},
-                                   {QStringLiteral("Publishing"), 129},
-                                   {QStringLiteral("Issue"), 111},
-                                   {QStringLiteral("Year"), 121},
-                                   {QStringLiteral("AMOUNT_PAGES"), 130},
-                                   {QStringLiteral("SUMMARY"), 287},
-                                   {QStringLiteral("NOTE"), 223}},
+                                  {{BookColumn::Date, uikit::Controls::dateTimeWidth(this)},
+                                   {BookColumn::Title, 223},
+                                   {BookColumn::Publisher, 129},
+                                   {BookColumn::Edition, 111},
+                                   {BookColumn::Year, 121},
+                                   {BookColumn::Pages, 130},
+                                   {BookColumn::Summary, 287},
+                                   {BookColumn::Note, 223}},
                                   {}, QRect(0, 0, 705, 140));
     GridAllCarts->setObjectName(QStringLiteral("GridAllCarts"));
     Print = Controls::button(AllCart, QStringLiteral("Печать"), QStringLiteral("Печать карточки"), QRect(620, 144, 80, 25));
@@ -248,13 +220,11 @@ void TfArxiv::connectHandlers()
     for (QPushButton* b : {bFind, Print})
         b->setAutoDefault(true);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
-        placeBoxFind();
+        m_strip->placeCriterionBox();
         if (PageControl1->currentWidget() == TabSheet2)
             uikit::guarded([this] { TabSheet2Show(); });
     });
-    on(EditFind, &QLineEdit::textChanged, this, &TfArxiv::EditFindChange);
-    on(bFind, &QPushButton::clicked, this, &TfArxiv::bFindClick);
-    on(GridFind, &DbGrid::cellClicked, this, &TfArxiv::GridFindCellClick);
+    m_strip->quickFind->connectHandlers();
     on(EditFilt, &QLineEdit::textChanged, this, &TfArxiv::EditFiltChange);
     on(BoxFind, &QComboBox::currentIndexChanged, this, &TfArxiv::BoxFindChange);
     on(Print, &QPushButton::clicked, this, &TfArxiv::PrintClick);
@@ -264,7 +234,7 @@ void TfArxiv::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // The pages have their place only once the page control is shown.
-    placeBoxFind();
+    m_strip->placeCriterionBox();
 }
 
 void TfArxiv::closeEvent(QCloseEvent* event)
@@ -294,27 +264,6 @@ void TfArxiv::FormClose()
 void TfArxiv::TabSheet2Show()
 {
     DM_frm->replaceBookList(DM_frm->tBooksArxiv, data::kArchiveBooks);
-}
-
-void TfArxiv::Find()
-{
-    DM_frm->quickFind(BoxFind->currentIndex(), EditFind->text(), true);
-}
-
-void TfArxiv::EditFindChange()
-{
-    if (rbFind1->isChecked())
-        Find();
-}
-
-void TfArxiv::bFindClick()
-{
-    Find();
-}
-
-void TfArxiv::GridFindCellClick()
-{
-    DM_frm->locateFound(true);
 }
 
 void TfArxiv::EditFiltChange()

@@ -14,6 +14,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace forms {
+class FindStrip;
+}
+
 namespace uikit {
 class DbEdit;
 class DbGrid;
@@ -71,10 +75,6 @@ public:
     void FormActivate();
     void FormClose();
     void TabSheet2Show();
-    void Find();
-    void EditFindChange();
-    void bFindClick();
-    void GridFindCellClick();
     void EditFiltChange();
     void BoxFindChange();
     void PrintClick();
@@ -91,7 +91,8 @@ private:
     void createDetails();
     void nameControls();
     void connectHandlers();
-    void placeBoxFind();
+
+    forms::FindStrip* m_strip;
 };
 
 // The most recently created archive window; cleared when it goes.

@@ -6,6 +6,7 @@
 #include "data/DM.h"
 #include "data/Statements.h"
 #include "forms/Add.h"
+#include "forms/FindStrip.h"
 #include "uikit/Controls.h"
 #include "uikit/DbGrid.h"
 #include "uikit/DbImage.h"
@@ -71,18 +72,12 @@ TfCatalog::~TfCatalog()
 
 void TfCatalog::connectHandlers()
 {
-    on(EditFind, &QLineEdit::textChanged, this, &TfCatalog::EditFindChange);
-    on(bFind, &QPushButton::clicked, this, &TfCatalog::bFindClick);
-    on(GridFind, &uikit::DbGrid::cellClicked, this, &TfCatalog::GridFindCellClick);
-    // The keyboard picks a found title as a click does, and Enter in the
-    // pattern box searches (a scanner ends its code with Enter).
-    uikit::Controls::onRowChosen(GridFind, [this] { GridFindCellClick(); });
-    on(EditFind, &QLineEdit::returnPressed, this, &TfCatalog::EditFindReturn);
+    m_strip->quickFind->connectHandlers();
     TabSheet2->installEventFilter(this);  // TabSheet2Show
     on(EditFilt, &QLineEdit::textChanged, this, &TfCatalog::EditFiltChange);
     connect(qApp, &QApplication::focusChanged, this, &TfCatalog::focusMoved);  // TabSheet3Exit
     on(BoxFind, &QComboBox::currentIndexChanged, this, &TfCatalog::BoxFindChange);
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { placeBoxFind(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { m_strip->placeCriterionBox(); });
 
     nBooks->setBeforeAction([this](uikit::DbNavigator::Button b) { nBooksBeforeAction(int(b)); });
     on(grAllCarts, &uikit::DbGrid::mouseReleased, this, &TfCatalog::grAllCartsMouseUp);
@@ -125,7 +120,7 @@ void TfCatalog::FormCreate()
 void TfCatalog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    placeBoxFind();
+    m_strip->placeCriterionBox();
 }
 
 bool TfCatalog::eventFilter(QObject* watched, QEvent* event)
@@ -147,38 +142,6 @@ void TfCatalog::closeEvent(QCloseEvent* event)
 }
 
 // --- search page
-
-void TfCatalog::Find()
-{
-    DM_frm->quickFind(BoxFind->currentIndex(), EditFind->text());
-}
-
-void TfCatalog::EditFindChange()
-{
-    if (rbFind1->isChecked())
-        Find();
-}
-
-void TfCatalog::bFindClick()
-{
-    Find();
-}
-
-void TfCatalog::EditFindReturn()
-{
-    if (rbFind2->isChecked())
-        Find();
-    // A code read by the scanner goes to its book, not to every code that
-    // contains its digits.
-    if (BoxFind->currentIndex() == data::kBarcodeCriterion)
-        DM_frm->locateFoundCode(EditFind->text());
-}
-
-void TfCatalog::GridFindCellClick()
-{
-    // A book the current filter left out is not there: nothing moves.
-    DM_frm->locateFound();
-}
 
 void TfCatalog::TabSheet2Show()
 {

@@ -20,6 +20,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace forms {
+class FindStrip;
+}
+
 namespace uikit {
 class DbEdit;
 class DbGrid;
@@ -137,11 +141,6 @@ public slots:
     void FormClose();
 
     // search and filter strip
-    void Find();
-    void EditFindChange();
-    void bFindClick();
-    void EditFindReturn();
-    void GridFindCellClick();
     void TabSheet2Show();
     void EditFiltChange();
     void TabSheet3Exit();
@@ -195,10 +194,11 @@ private:
     void createBottomRow();
     void applyLook();
     void connectHandlers();
-    void placeBoxFind();
     void focusMoved(QWidget* from, QWidget* to);
 
     void showError(const QString& caption, const QString& text);
+
+    forms::FindStrip* m_strip;
 };
 
 // The most recently created catalogue card window.

@@ -5,6 +5,8 @@
 #include "catalog/Catalog.h"
 #include "data/Criteria.h"
 #include "data/DM.h"
+#include "forms/BookList.h"
+#include "forms/FindStrip.h"
 #include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
@@ -25,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+using forms::BookColumn;
 using uikit::Controls;
 using uikit::DbGrid;
 using uikit::DbNavigator;
@@ -104,55 +107,30 @@ QGridLayout* form(QWidget* parent, QRect geometry)
 
 void TfCatalog::createStrip()
 {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setGeometry(0, 0, 712, 116);
-    // A click on a tab takes the focus, as the page control always did, so
-    // that leaving the filter page by its tab counts as leaving it.
-    PageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
-
-    TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet2, tr8("Поиск"));
-    Label1 = Controls::label(TabSheet2, "Образец", {8, 4});
-    EditFind = new QLineEdit(TabSheet2);
-    EditFind->setToolTip(tr8("Образец для поиска"));
-    EditFind->setGeometry(8, 20, 160, 21);
-    Label2 = Controls::label(TabSheet2, "Критерий поиска", {176, 4});
-    bFind = Controls::button(TabSheet2, "Найти", {}, QRect(354, 18, 64, 25));
-    Bevel1 = Controls::raisedFrame(TabSheet2, QRect(8, 46, 410, 40));
-    Bevel1->setToolTip(tr8("Настройка поиска"));
-    Label3 = Controls::label(TabSheet2, "Начинать поиск", {16, 58});
-    rbFind1 = new QRadioButton(tr8("После нажатия любой клавиши"), TabSheet2);
-    rbFind1->setGeometry(118, 48, 290, 18);
-    rbFind2 = new QRadioButton(tr8("После нажатия кнопки \"Найти\""), TabSheet2);
-    rbFind2->setGeometry(118, 66, 290, 18);
-    rbFind2->setChecked(true);
-    GridFind = Controls::grid(TabSheet2, DM_frm->qBooks_Find_,
-                              DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
-                    {{QStringLiteral("Q_NAME_BOOK"), 250}}, "Найденные книги", QRect(426, 4, 278, 82));
-
-    TabSheet3 = new QWidget;
-    PageControl1->addTab(TabSheet3, tr8("Фильтр"));
-    Label6 = Controls::label(TabSheet3, "Образец", {8, 4});
-    EditFilt = new QLineEdit(TabSheet3);
-    EditFilt->setToolTip(tr8("Образец для фильтра"));
-    EditFilt->setGeometry(8, 20, 160, 21);
-    Label7 = Controls::label(TabSheet3, "Критерий фильтра", {176, 4});
-
-    // The criterion box lies over the page control and serves both pages.
-    BoxFind = new QComboBox(this);
-    BoxFind->setEditable(false);
-    BoxFind->setMaxVisibleItems(14);
-    BoxFind->setToolTip(tr8("Критерий"));
-    BoxFind->addItems(data::cardCriterionItems());
-    BoxFind->resize(170, 21);
-    placeBoxFind();
-}
-
-void TfCatalog::placeBoxFind()
-{
-    const QWidget* page = PageControl1->currentWidget();
-    BoxFind->move(page->mapTo(this, QPoint(176, 20)));
-    BoxFind->raise();
+    forms::FindStrip::Design design;
+    design.find.patternHint = tr8("Образец для поиска");
+    design.find.foundOptions = DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines;
+    design.filterHint = tr8("Образец для фильтра");
+    design.criteria = data::cardCriterionItems();
+    design.tabsTakeFocus = true;
+    m_strip = new forms::FindStrip(this, DM_frm->qBooks_Find_, design);
+    const forms::QuickFind* find = m_strip->quickFind;
+    PageControl1 = m_strip->PageControl1;
+    TabSheet2 = m_strip->TabSheet2;
+    Label1 = find->Label1;
+    EditFind = find->EditFind;
+    Label2 = find->Label2;
+    bFind = find->bFind;
+    Bevel1 = find->Bevel1;
+    Label3 = find->Label3;
+    rbFind1 = find->rbFind1;
+    rbFind2 = find->rbFind2;
+    GridFind = find->GridFind;
+    TabSheet3 = m_strip->TabSheet3;
+    Label6 = m_strip->Label6;
+    EditFilt = m_strip->EditFilt;
+    Label7 = m_strip->Label7;
+    BoxFind = m_strip->BoxFind;
 }
 
 void TfCatalog::createBookPages()
@@ -170,19 +148,19 @@ void TfCatalog::createAllAndOnePage()
     dbkit::DataSource* books = DM_frm->tBooks_;
     TabSheet6 = new QWidget;
     PageControl->addTab(TabSheet6, tr8("Одна + все карточки"));
-    grAllCat = Controls::grid(TabSheet6, books, DbGrid::defaultOptions(),
-                    {{QStringLiteral("NAME_BOOK"), 211},
-                     {QStringLiteral("Publishing")},
-                     {QStringLiteral("Issue")},
-                     {QStringLiteral("Year")},
-                     {QStringLiteral("AMOUNT_PAGES")},
-                     {QStringLiteral("SUMMARY")},
-                     {QStringLiteral("NOTE")},
-                     {QStringLiteral("INDE_")},
-                     {QStringLiteral("PADDING_INDEX")},
-                     {QStringLiteral("AMOUNT_VOLUMES")},
-                     {QStringLiteral("AMOUNT_COPIES")},
-                     {QStringLiteral("Autor_sign")}},
+    grAllCat = forms::bookList(TabSheet6, books, DbGrid::defaultOptions(),
+                    {{BookColumn::Title, 211},
+                     {BookColumn::Publisher},
+                     {BookColumn::Edition},
+                     {BookColumn::Year},
+                     {BookColumn::Pages},
+                     {BookColumn::Summary},
+                     {BookColumn::Note},
+                     {BookColumn::Index},
+                     {BookColumn::PaddingIndex},
+                     {BookColumn::Volumes},
+                     {BookColumn::Copies},
+                     {BookColumn::AuthorSign}},
                     {}, QRect(4, 4, 698, 134));
 
     Label33 = Controls::label(TabSheet6, "Заголовок");
@@ -275,20 +253,20 @@ void TfCatalog::createAllCardsPage()
 {
     AllCart = new QWidget;
     PageControl->addTab(AllCart, tr8("Все карточки"));
-    grAllCarts = Controls::grid(AllCart, DM_frm->tBooks_, listOptions(),
-                      {{QStringLiteral("DATA"), 94},
-                       {QStringLiteral("NAME_BOOK"), 279},
-                       {QStringLiteral("Publishing")},
-                       {QStringLiteral("Issue")},
-                       {QStringLiteral("Year")},
-                       {QStringLiteral("AMOUNT_PAGES")},
-                       {QStringLiteral("SUMMARY"), 354},
-                       {QStringLiteral("NOTE"), 214},
-                       {QStringLiteral("INDE_"), 101},
-                       {QStringLiteral("PADDING_INDEX")},
-                       {QStringLiteral("AMOUNT_VOLUMES"), 115},
-                       {QStringLiteral("AMOUNT_COPIES")},
-                       {QStringLiteral("Autor_sign"), 91}},
+    grAllCarts = forms::bookList(AllCart, DM_frm->tBooks_, listOptions(),
+                      {{BookColumn::Date, 94},
+                       {BookColumn::Title, 279},
+                       {BookColumn::Publisher},
+                       {BookColumn::Edition},
+                       {BookColumn::Year},
+                       {BookColumn::Pages},
+                       {BookColumn::Summary, 354},
+                       {BookColumn::Note, 214},
+                       {BookColumn::Index, 101},
+                       {BookColumn::PaddingIndex},
+                       {BookColumn::Volumes, 115},
+                       {BookColumn::Copies},
+                       {BookColumn::AuthorSign, 91}},
                       "Список книг", QRect(4, 4, 698, 248));
 }
 
@@ -435,9 +413,7 @@ void TfCatalog::createBottomRow()
 
 void TfCatalog::applyLook()
 {
-    uikit::Look::applyPatternBox(EditFind);
-    uikit::Look::applyPatternBox(EditFilt);
-    uikit::Look::applyComboBox(BoxFind);
+    // The strip's boxes have their look from the strip.
     for (auto* box : findChildren<uikit::DbLookupComboBox*>())
         uikit::Look::applyComboBox(box);
     for (auto* b : findChildren<QPushButton*>())

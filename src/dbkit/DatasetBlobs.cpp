@@ -2,6 +2,7 @@
 // BlobRef.h), and the content is read when a field's value is asked for.
 
 #include "dbkit/Dataset.h"
+#include "dbkit/DatasetInternal.h"
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
@@ -9,11 +10,8 @@
 #include "dbkit/Transaction.h"
 
 namespace dbkit {
-namespace {
 
-bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-} // namespace
+using datasetimpl::isNull;
 
 QVariant Dataset::value(int row, const Field* field) const
 {

@@ -40,6 +40,22 @@ ListLookup* ListLookup::of(const Dataset* list)
     return list ? list->findChild<ListLookup*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+ListLookup* ListLookup::answering(const Dataset* list, const QStringList& keyFields, const QString& textField,
+                                  Asking asking)
+{
+    if (!list || !list->active() || list->allFetched() || keyFields.size() != 1)
+        return nullptr;
+    ListLookup* lookup = of(list);
+    if (!lookup || lookup->m_keyField.compare(keyFields.first(), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    if (!textField.isEmpty()
+        && (!lookup->canSearch() || lookup->m_textField.compare(textField, Qt::CaseInsensitive) != 0))
+        return nullptr;
+    if (asking == Asking::EachRow && lookup->askedTooOften())
+        return nullptr;
+    return lookup;
+}
+
 QList<QVariant> ListLookup::bound(QList<QVariant> first) const
 {
     const auto* query = qobject_cast<const Query*>(m_list);

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace dbkit {
@@ -35,6 +36,20 @@ public:
 
     // The look-up of `list`, or nullptr.
     static ListLookup* of(const Dataset* list);
+
+    // Who asks: one entry at a time (a box, a typed name), or a key for
+    // each row of a dataset being shown or walked (a look-up field).
+    enum class Asking { OneEntry, EachRow };
+    // Whether to ask the look-up of `list` or read the list itself: the
+    // look-up that answers for its one key field `keyFields` (and, when
+    // `textField` is named, finds entries by that text), or nullptr when
+    // the list is to be read. A list that is closed, read whole already,
+    // has no look-up or one keyed by another field is read; so is one whose
+    // look-up was asked for so many rows that reading the list is cheaper,
+    // but only by those asking for each row: a box searching a long list
+    // goes on searching it.
+    static ListLookup* answering(const Dataset* list, const QStringList& keyFields,
+                                 const QString& textField = {}, Asking asking = Asking::OneEntry);
 
     Dataset* list() const { return m_list; }
     const QString& keyField() const { return m_keyField; }

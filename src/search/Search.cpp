@@ -6,6 +6,7 @@
 #include "catalog/Catalog.h"
 #include "data/Criteria.h"
 #include "data/DM.h"
+#include "forms/QuickFind.h"
 #include "reports/TfQvickRep.h"
 #include "uikit/Application.h"
 #include "uikit/Controls.h"
@@ -80,44 +81,9 @@ void TfSearch::FormCreate()
 
 // --- quick find
 
-void TfSearch::Find()
-{
-    // An empty pattern empties the found list, as on the catalogue card: the
-    // list of an earlier pattern (or criterion) answers a question nobody asks.
-    DM_frm->quickFind(cbFind->currentIndex(), EditFind->text());
-}
-
-void TfSearch::EditFindChange()
-{
-    if (rbFind1->isChecked())
-        Find();
-}
-
-void TfSearch::bFindClick()
-{
-    Find();
-}
-
 void TfSearch::cbFindChange()
 {
     EditFind->clear();
-}
-
-void TfSearch::EditFindReturn()
-{
-    if (rbFind2->isChecked())
-        Find();
-    // A code read by the scanner goes to its book, not to every code that
-    // contains its digits.
-    if (cbFind->currentIndex() == data::kBarcodeCriterion)
-        DM_frm->locateFoundCode(EditFind->text());
-}
-
-void TfSearch::GridFindCellClick()
-{
-    // A book the filters left out is not in the list: nothing moves, and
-    // nothing is said.
-    DM_frm->locateFound();
 }
 
 // --- the lower strip
@@ -147,14 +113,8 @@ using uikit::on;
 
 void TfSearch::connectHandlers()
 {
-    on(EditFind, &QLineEdit::textChanged, this, &TfSearch::EditFindChange);
-    on(bFind, &QPushButton::clicked, this, &TfSearch::bFindClick);
+    m_quickFind->connectHandlers();
     on(cbFind, &QComboBox::currentIndexChanged, this, &TfSearch::cbFindChange);
-    on(GridFind, &uikit::DbGrid::cellClicked, this, &TfSearch::GridFindCellClick);
-    // The keyboard picks a found title as a click does, and Enter in the
-    // pattern box searches (a scanner ends its code with Enter).
-    uikit::Controls::onRowChosen(GridFind, [this] { GridFindCellClick(); });
-    on(EditFind, &QLineEdit::returnPressed, this, &TfSearch::EditFindReturn);
 
     using Handler = void (TfSearch::*)();
     struct ReferenceHandlers {

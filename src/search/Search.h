@@ -26,6 +26,10 @@ namespace dbkit {
 class Query;
 }
 
+namespace forms {
+class QuickFind;
+}
+
 namespace uikit {
 class DbEdit;
 class DbGrid;
@@ -103,12 +107,7 @@ public slots:
     void FormCreate();
 
     // quick find
-    void Find();
-    void EditFindChange();
-    void bFindClick();
     void cbFindChange();
-    void EditFindReturn();
-    void GridFindCellClick();
 
     // reference filters: patterns, conditions, grids
     void ePublishingChange();
@@ -196,6 +195,7 @@ private:
     // Puts `text` into the twin box unless it already shows it.
     static void copyInto(QLineEdit* twin, const QString& text);
 
+    forms::QuickFind* m_quickFind;
     std::array<Reference, 6> m_references;  // publishers, editions, headings, series, authors, signs
     std::array<data::SearchTerm, ConditionCount> m_conditions;
 };

@@ -4,6 +4,8 @@
 #include "search/Search.h"
 #include "data/DM.h"
 #include "data/Criteria.h"
+#include "forms/BookList.h"
+#include "forms/QuickFind.h"
 #include "uikit/Controls.h"
 #include "uikit/DbEdit.h"
 #include "uikit/DbGrid.h"
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+using forms::BookColumn;
 using uikit::Controls;
 using uikit::DbGrid;
 
@@ -88,25 +91,32 @@ void TfSearch::createQuickFindPage()
 {
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet2, QStringLiteral("Поиск"));
-    QWidget* p = TabSheet2;
-    Label1 = label(p, "Образец", 8, 8);
-    EditFind = patternBox(p, QRect(8, 24, 250, 21));
-    Label2 = label(p, "Критерий поиска", 8, 52);
-    cbFind = listBox(p, data::criterionItems(), QRect(8, 68, 166, 21));
-    bFind = button(p, "Найти", nullptr, QRect(180, 66, 78, 25));
-    Bevel1 = new QFrame(p);
-    Bevel1->setFrameShape(QFrame::Panel);
-    Bevel1->setFrameShadow(QFrame::Raised);
-    Bevel1->setToolTip(tr8("Настройка поиска"));
-    Bevel1->setGeometry(8, 100, 250, 84);
-    Label3 = label(p, "Начинать поиск", 16, 106);
-    rbFind1 = new QRadioButton(tr8("После нажатия любой клавиши"), p);
-    rbFind1->setGeometry(16, 126, 236, 20);
-    rbFind2 = new QRadioButton(tr8("После нажатия кнопки \"Найти\""), p);
-    rbFind2->setGeometry(16, 152, 236, 20);
-    rbFind2->setChecked(true);  // the stored design; FormCreate turns quick find on
-    GridFind = Controls::grid(p, DM_frm->qBooks_Find_, DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines,
-                              {{QStringLiteral("Q_NAME_BOOK"), 400}}, tr8("Найденные книги"), QRect(266, 6, 430, 178));
+    forms::QuickFind::Design design;
+    design.patternLabel = {8, 8};
+    design.pattern = QRect(8, 24, 250, 21);
+    design.criterionLabel = {8, 52};
+    design.criterion = QRect(8, 68, 166, 21);
+    design.criteria = data::criterionItems();
+    design.findButton = QRect(180, 66, 78, 25);
+    design.findIsDefault = true;
+    design.bevel = QRect(8, 100, 250, 84);
+    design.startLabel = {16, 106};
+    design.startOnKey = QRect(16, 126, 236, 20);
+    design.startOnButton = QRect(16, 152, 236, 20);
+    design.foundOptions = DbGrid::RowIndicator | DbGrid::ColumnResize | DbGrid::GridLines;
+    design.found = QRect(266, 6, 430, 178);
+    design.foundWidth = 400;
+    m_quickFind = new forms::QuickFind(TabSheet2, DM_frm->qBooks_Find_, design);
+    Label1 = m_quickFind->Label1;
+    EditFind = m_quickFind->EditFind;
+    Label2 = m_quickFind->Label2;
+    cbFind = m_quickFind->criterionBox();
+    bFind = m_quickFind->bFind;
+    Bevel1 = m_quickFind->Bevel1;
+    Label3 = m_quickFind->Label3;
+    rbFind1 = m_quickFind->rbFind1;
+    rbFind2 = m_quickFind->rbFind2;
+    GridFind = m_quickFind->GridFind;
 }
 
 void TfSearch::createReferenceTab(QWidget* page, Reference& r, int modeItems)
@@ -286,19 +296,19 @@ void TfSearch::createBookList()
 {
     // Titles and the like edit in place; a new book is begun on the card,
     // never by a key pressed on the last row here.
-    DBGrid1 = Controls::grid(this, DM_frm->tBooks_, DbGrid::defaultOptions() | DbGrid::EditRowsOnly,
-                        {{QStringLiteral("NAME_BOOK"), 223},
-                         {QStringLiteral("Publishing"), 142},
-                         {QStringLiteral("Issue"), 177},
-                         {QStringLiteral("Year")},
-                         {QStringLiteral("AMOUNT_PAGES")},
-                         {QStringLiteral("Autor_sign")},
-                         {QStringLiteral("SUMMARY")},
-                         {QStringLiteral("AMOUNT_COPIES")},
-                         {QStringLiteral("NOTE")},
-                         {QStringLiteral("AMOUNT_VOLUMES")},
-                         {QStringLiteral("INDE_")},
-                         {QStringLiteral("PADDING_INDEX")}},
+    DBGrid1 = forms::bookList(this, DM_frm->tBooks_, DbGrid::defaultOptions() | DbGrid::EditRowsOnly,
+                        {{BookColumn::Title, 223},
+                         {BookColumn::Publisher, 142},
+                         {BookColumn::Edition, 177},
+                         {BookColumn::Year},
+                         {BookColumn::Pages},
+                         {BookColumn::AuthorSign},
+                         {BookColumn::Summary},
+                         {BookColumn::Copies},
+                         {BookColumn::Note},
+                         {BookColumn::Volumes},
+                         {BookColumn::Index},
+                         {BookColumn::PaddingIndex}},
                         tr8("Список книг"), QRect(0, 222, 709, 146));
 }
 

@@ -372,10 +372,10 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
                 // Text typed into a look-up cell names an entry of the list.
                 const QString text = value.toString();
                 dbkit::Dataset* list = f->lookupDataset();
-                dbkit::ListLookup* keyed = list && !list->allFetched() ? dbkit::ListLookup::of(list) : nullptr;
-                if (keyed && keyed->canSearch() && !text.isEmpty()
-                    && keyed->keyField().compare(f->lookupKeyFields().value(0), Qt::CaseInsensitive) == 0
-                    && keyed->textField().compare(f->lookupResultField(), Qt::CaseInsensitive) == 0) {
+                dbkit::ListLookup* keyed = text.isEmpty() ? nullptr
+                                           : dbkit::ListLookup::answering(list, f->lookupKeyFields(),
+                                                                          f->lookupResultField());
+                if (keyed) {
                     // A long list is asked for the name, not read through.
                     const auto first = keyed->from(text, 1);
                     if (!first.isEmpty() && first[0].text == text)

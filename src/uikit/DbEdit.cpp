@@ -2,6 +2,7 @@
 
 #include "dbkit/DataSource.h"
 #include "uikit/Application.h"
+#include "uikit/FieldBinder.h"
 #include "uikit/FieldInput.h"
 #include "uikit/FieldLink.h"
 
@@ -9,93 +10,31 @@
 
 namespace uikit {
 
-DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this))
+DbEdit::DbEdit(QWidget* parent)
+    : QLineEdit(parent),
+      m_binder(new FieldBinder(this, {
+                                         [this] { return text(); },
+                                         [this](const QString& shown) { setText(shown); },
+                                         [this] { return cursorPosition(); },
+                                         [this](int position) { setCursorPosition(position); },
+                                         [this](bool on) { QLineEdit::setReadOnly(on); },
+                                         [this](const dbkit::Field* f) { FieldInput::applyTo(this, f); },
+                                     }))
 {
-    connect(m_link, &FieldLink::reload, this, &DbEdit::load);
-    connect(m_link, &FieldLink::stateChanged, this, &DbEdit::applyReadOnly);
-    connect(m_link, &FieldLink::updateRecord, this, &DbEdit::updateRecord);
-    connect(this, &QLineEdit::textEdited, this, &DbEdit::typed);
-    load();
+    connect(this, &QLineEdit::textEdited, m_binder, &FieldBinder::typed);
+    m_binder->load();
 }
 
-dbkit::DataSource* DbEdit::dataSource() const { return m_link->dataSource(); }
-void DbEdit::setDataSource(dbkit::DataSource* source) { m_link->setDataSource(source); }
-QString DbEdit::fieldName() const { return m_link->fieldName(); }
-void DbEdit::setFieldName(const QString& name) { m_link->setFieldName(name); }
-dbkit::Field* DbEdit::field() const { return m_link->field(); }
+dbkit::DataSource* DbEdit::dataSource() const { return m_binder->link()->dataSource(); }
+void DbEdit::setDataSource(dbkit::DataSource* source) { m_binder->link()->setDataSource(source); }
+QString DbEdit::fieldName() const { return m_binder->link()->fieldName(); }
+void DbEdit::setFieldName(const QString& name) { m_binder->link()->setFieldName(name); }
+dbkit::Field* DbEdit::field() const { return m_binder->link()->field(); }
 
-void DbEdit::setReadOnly(bool on)
-{
-    m_readOnly = on;
-    applyReadOnly();
-}
-
-void DbEdit::applyReadOnly()
-{
-    QLineEdit::setReadOnly(m_readOnly || !m_link->canModify());
-}
-
-void DbEdit::load()
-{
-    m_loading = true;
-    m_pending = false;
-    const dbkit::Field* f = m_link->field();
-    FieldInput::applyTo(this, f);
-    // Unchanged text keeps the cursor (the state changing reloads, too).
-    if (const QString shown = m_link->text(); shown != text()) {
-        setText(shown);
-        setCursorPosition(0);
-    }
-    m_loading = false;
-    m_accepted = text();
-    applyReadOnly();
-}
-
-void DbEdit::typed()
-{
-    if (m_loading)
-        return;
-    const QString text = this->text();
-    const int position = cursorPosition();
-    if (!FieldInput::accept(m_link->field(), m_accepted, text)) {
-        const int extra = int(text.size()) - int(m_accepted.size());
-        m_loading = true;
-        setText(m_accepted);
-        setCursorPosition(qBound(0, position - qMax(extra, 0), int(m_accepted.size())));
-        m_loading = false;
-        return;
-    }
-    bool editing = false;
-    guarded([&] { editing = !m_readOnly && m_link->edit(); });
-    if (!editing) {
-        // The refused keystroke is undone; the cursor stays where it was.
-        const int extra = int(text.size()) - int(m_link->text().size());
-        load();
-        setCursorPosition(qBound(0, position - qMax(extra, 0), int(this->text().size())));
-        return;
-    }
-    // Starting the edit may have shown the field again; the keystroke stays.
-    if (this->text() != text) {
-        m_loading = true;
-        setText(text);
-        setCursorPosition(position);
-        m_loading = false;
-    }
-    m_accepted = text;
-    m_pending = true;
-}
-
-void DbEdit::updateRecord()
-{
-    if (!m_pending || !m_link->field())
-        return;
-    if (!m_link->edit()) {
-        load();
-        return;
-    }
-    m_link->setText(text());
-    m_pending = false;
-}
+bool DbEdit::isReadOnly() const { return m_binder->isReadOnly(); }
+void DbEdit::setReadOnly(bool on) { m_binder->setReadOnly(on); }
+bool DbEdit::isPending() const { return m_binder->isPending(); }
+void DbEdit::updateRecord() { m_binder->updateRecord(); }
 
 void DbEdit::focusOutEvent(QFocusEvent* event)
 {
@@ -105,8 +44,7 @@ void DbEdit::focusOutEvent(QFocusEvent* event)
 
 void DbEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && m_pending) {
-        load();
+    if (event->key() == Qt::Key_Escape && m_binder->revert()) {
         selectAll();
         return;
     }

@@ -13,7 +13,7 @@ class Field;
 
 namespace uikit {
 
-class FieldLink;
+class FieldBinder;
 
 class DbEdit : public QLineEdit {
     Q_OBJECT
@@ -28,11 +28,11 @@ public:
 
     // A read-only box never changes its field. (Hides QLineEdit's own
     // setReadOnly, which the box drives from this flag and the field.)
-    bool isReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const;
     void setReadOnly(bool on);
 
     // True while typed text waits to be written into the field.
-    bool isPending() const { return m_pending; }
+    bool isPending() const;
     // Writes pending text into the field (throws dbkit::Error).
     void updateRecord();
 
@@ -41,15 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void load();
-    void applyReadOnly();
-    void typed();
-
-    FieldLink* m_link;
-    QString m_accepted;  // the text before the keystroke being checked
-    bool m_readOnly = false;
-    bool m_pending = false;
-    bool m_loading = false;
+    FieldBinder* m_binder;
 };
 
 } // namespace uikit

@@ -72,12 +72,8 @@ dbkit::Dataset* DbLookupComboBox::list() const
 // A box over a list not read whole, with a look-up that can search it.
 bool DbLookupComboBox::searchable() const
 {
-    dbkit::Dataset* l = list();
-    if (m_readOnly || !l || !l->active() || l->allFetched())
-        return false;
-    const dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
-    return lookup && lookup->canSearch() && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0
-           && lookup->textField().compare(m_listField, Qt::CaseInsensitive) == 0;
+    return !m_readOnly && !m_listField.isEmpty()
+           && dbkit::ListLookup::answering(list(), {m_keyField}, m_listField) != nullptr;
 }
 
 void DbLookupComboBox::setListSource(dbkit::DataSource* source)
@@ -154,8 +150,7 @@ void DbLookupComboBox::showCurrent()
         if (!isNull(wanted) && l && l->active() && !m_keyField.isEmpty() && !m_listField.isEmpty()) {
             row = m_model->rowOf(wanted);
             if (row < 0 && !l->allFetched()) {
-                dbkit::ListLookup* lookup = dbkit::ListLookup::of(l);
-                if (lookup && lookup->keyField().compare(m_keyField, Qt::CaseInsensitive) == 0) {
+                if (dbkit::ListLookup* lookup = dbkit::ListLookup::answering(l, {m_keyField})) {
                     guarded([&] {
                         if (lookup->contains(wanted)) {
                             key = wanted;

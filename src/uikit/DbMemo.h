@@ -12,7 +12,7 @@ class Field;
 
 namespace uikit {
 
-class FieldLink;
+class FieldBinder;
 
 class DbMemo : public QPlainTextEdit {
     Q_OBJECT
@@ -26,10 +26,10 @@ public:
     dbkit::Field* field() const;
 
     // Hides QPlainTextEdit's setReadOnly (see DbEdit).
-    bool isReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const;
     void setReadOnly(bool on);
 
-    bool isPending() const { return m_pending; }
+    bool isPending() const;
     void updateRecord();
 
 protected:
@@ -37,15 +37,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void load();
-    void applyReadOnly();
-    void typed();
-
-    FieldLink* m_link;
-    bool m_readOnly = false;
-    QString m_accepted;  // the text before the change being checked
-    bool m_pending = false;
-    bool m_loading = false;
+    FieldBinder* m_binder;
 };
 
 } // namespace uikit

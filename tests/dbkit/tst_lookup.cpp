@@ -1,6 +1,6 @@
 // Look-up fields: values from a list by key, following the list as it is
 // narrowed, reopened and edited; chains of look-ups; setting through one; a
-// long list answering by key.
+// long list answering by key, and for which keys and texts it answers.
 #include "BookQuery.h"
 #include "DbkitFixture.h"
 
@@ -190,6 +190,55 @@ private slots:
         QCOMPARE(keyed->startingWith(QString(), 2).size(), 2);  // the limit holds
         QCOMPARE(keyed->value(3, QStringLiteral("name")).toString(), QStringLiteral("Прогресс"));
         QVERIFY(keyed->value(99, QStringLiteral("NAME")).isNull());
+    }
+
+    // Whoever shows or finds an entry asks the look-up only where it answers
+    // for that key (and text), and only while the list is not read whole.
+    void the_look_up_answers_only_for_its_key_and_text()
+    {
+        using dbkit::ListLookup;
+        DbkitFixture f(QString::fromUtf8(data));
+        dbkit::Query list;
+        dbkit::UpdateSql listU;
+        makeList(list, listU, f.db);
+        auto* keyed = new ListLookup(&list, QStringLiteral("T_LIST"), QStringLiteral("CODE_LIST"), QStringLiteral("NAME"),
+                                     QStringLiteral("CODE_LIST"), QStringLiteral("NAME"), true,
+                                     QStringLiteral("(upper(NAME) like '%' || :fin || '%')"));
+        QVERIFY(!ListLookup::answering(&list, {QStringLiteral("CODE_LIST")}));  // closed
+        reopen(list, QString(""));
+        const auto code = QStringLiteral("code_list");
+        const auto name = QStringLiteral("Name");
+        const struct {
+            QStringList keys;
+            QString text;
+            bool answers;
+        } cases[] = {
+            {{code}, {}, true},         {{code}, name, true},         {{name}, {}, false},
+            {{code, name}, {}, false},  {{code}, code, false},        {{}, {}, false},
+        };
+        for (const auto& c : cases)
+            QCOMPARE(ListLookup::answering(&list, c.keys, c.text) == keyed, c.answers);
+
+        // Asked for key after key, the list is cheaper read whole, for a
+        // look-up field walking rows; a box finding one entry goes on asking.
+        for (int k = 1000; !keyed->askedTooOften(); ++k)
+            keyed->contains(k);
+        QVERIFY(!ListLookup::answering(&list, {code}, {}, ListLookup::Asking::EachRow));
+        QCOMPARE(ListLookup::answering(&list, {code}, name), keyed);
+
+        list.fetchAll();
+        QVERIFY(!ListLookup::answering(&list, {code}));
+        QVERIFY(!ListLookup::answering(&list, {code}, name));
+
+        // A list whose text cannot be searched is asked by key only.
+        dbkit::Query years;
+        years.setDatabase(&f.db);
+        years.setSql(QStringLiteral("select * from T_YEAR"));
+        auto* byYear = new ListLookup(&years, QStringLiteral("T_YEAR"), QStringLiteral("CODE_YEAR"),
+                                      QStringLiteral("YEAR_"), QStringLiteral("CODE_YEAR"), QStringLiteral("YEAR_"), false);
+        years.open();
+        QCOMPARE(ListLookup::answering(&years, {QStringLiteral("CODE_YEAR")}), byYear);
+        QVERIFY(!ListLookup::answering(&years, {QStringLiteral("CODE_YEAR")}, QStringLiteral("YEAR_")));
     }
 };
 
