@@ -154,9 +154,10 @@ private slots:
         QCOMPARE(books.photo()->asBytes(), QByteArray("new photo"));
     }
 
-    // Another desk changes or deletes the row after this one read the list:
-    // the photo asked for then is the row's as it stands (none for a row
-    // gone), never an error, and never another row's.
+    // Another desk changes or deletes the row after this one read the list,
+    // and the server collects the old version: the photo asked for then is
+    // the row's as it stands (none for a row gone), never an error, and
+    // never the other row's that took the old photo's place.
     void row_changed_elsewhere_data()
     {
         QTest::addColumn<bool>("asTable");
@@ -187,12 +188,7 @@ private slots:
         // Another row's new photo may take the place the old one had.
         commitOn(other, QStringLiteral("UPDATE T_BOOKS SET PHOTO = CAST('other row' AS BLOB SUB_TYPE 0) "
                                        "WHERE CODE_BOOK = 4"));
-        const QByteArray read = books.photo()->asBytes();
-        // The old version may still stand (nobody collected it yet): then
-        // the photo the row had when it was read, which the list shows.
-        if (read != QByteArray("photo 2"))
-            QCOMPARE(read, expected);
-        qInfo("%s", read == QByteArray("photo 2") ? "read as it was" : "read as it stands now");
+        QCOMPARE(books.photo()->asBytes(), expected);
     }
 };
 
