@@ -318,6 +318,7 @@ private:
     friend class Table;  // registers itself as a detail of its master
     friend class WalkScope;
     QVariant fieldValueInRow(const Field* field, const RowValues& values) const;
+    void prefetchLookup(int row, const Field* field) const;
     bool rowValues(int row, RowValues& values) const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);
