@@ -335,6 +335,7 @@ private:
     // `stored` of `field` in the row `values`, a blob id read into bytes.
     QVariant contentOf(const QVariant& stored, const Field* field, const RowValues* values) const;
     QByteArray readBlob(const BlobRef& ref) const;
+    void prefetchLookup(int row, const Field* field) const;
     bool rowValues(int row, RowValues& values) const;
     void setFieldValue(Field* field, const QVariant& value);
     void bindFields(const QList<fb::ColumnInfo>& columns);

@@ -1,4 +1,5 @@
 #include "dbkit/Dataset.h"
+#include "dbkit/ListLookup.h"
 #include "dbkit/DatasetInternal.h"
 
 #include "dbkit/Error.h"
@@ -218,7 +219,28 @@ QVariant Dataset::storedValue(int row, const Field* field) const
         return fieldValueInRow(field, m_buffer);
     if (!field->isLookup())
         return field->m_column >= 0 ? m_cache.visibleValue(row, field->m_column) : QVariant();
+    prefetchLookup(row, field);
     return fieldValueInRow(field, m_cache.visible(row));
+}
+
+// A row shown is mostly one of a page shown together: a key its look-up
+// does not know yet is asked together with the keys of the rows after it.
+void Dataset::prefetchLookup(int row, const Field* field) const
+{
+    if (field->m_keyFields.size() != 1)
+        return;
+    const Field* keyField = findField(field->m_keyFields.value(0));
+    if (!keyField || keyField->isLookup() || keyField->m_column < 0)
+        return;
+    ListLookup* keyed = ListLookup::answering(field->m_lookupDataset, field->m_lookupKeyFields, {},
+                                              ListLookup::Asking::EachRow);
+    if (!keyed || keyed->knows(m_cache.visibleValue(row, keyField->m_column)))
+        return;
+    QVariantList keys;
+    const int end = std::min(m_cache.visibleCount(), row + ListLookup::kBatch);
+    for (int r = row; r < end; ++r)
+        keys << m_cache.visibleValue(r, keyField->m_column);
+    keyed->prefetch(keys);
 }
 
 QString Dataset::displayText(int row, const Field* field) const

@@ -20,6 +20,9 @@ ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyCo
     const QString also = condition.trimmed().isEmpty() ? QString() : QStringLiteral(" and (%1)").arg(parsed.positional());
     m_conditionParams = parsed.bindOrder();
     m_byKeySql = QStringLiteral("select * from %1 where %2 = ?%3").arg(table, keyColumn, also);
+    m_table = table;
+    m_keyColumn = keyColumn;
+    m_also = also;
     // The list's own order, which walks the index of the text column and
     // stops after `first` rows; a second order column would sort every match.
     m_searchSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ?%4 order by %3")
@@ -96,6 +99,51 @@ const ListLookup::Row* ListLookup::row(const QVariant& key)
         found = m_rows.insert(k, values);
     }
     return found->isEmpty() ? nullptr : &*found;
+}
+
+bool ListLookup::knows(const QVariant& key) const
+{
+    const QString k = keyText(key);
+    return k.isNull() || m_rows.contains(k);
+}
+
+void ListLookup::prefetch(const QVariantList& keys)
+{
+    if (!m_list->database())
+        return;
+    QVariantList wanted;
+    QStringList seen;
+    for (const QVariant& key : keys) {
+        const QString k = keyText(key);
+        if (k.isNull() || m_rows.contains(k) || seen.contains(k))
+            continue;
+        seen << k;
+        wanted << key;
+    }
+    for (qsizetype at = 0; at < wanted.size(); at += kBatch) {
+        const QVariantList part = wanted.mid(at, kBatch);
+        QStringList marks;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("select * from %1 where %2 in (%3)%4")
+                                .arg(m_table, m_keyColumn, marks.join(QLatin1Char(',')), m_also);
+        m_asked += int(part.size());
+        const auto result = sqlexec::run(m_list->database(), sql, bound(part));
+        const auto& columns = result->columns();
+        int keyAt = -1;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].name.compare(m_keyField, Qt::CaseInsensitive) == 0)
+                keyAt = i;
+        // A key the statement does not name answers for no entry.
+        for (const QVariant& key : part)
+            m_rows.insert(keyText(key), Row());
+        while (keyAt >= 0 && result->next()) {
+            Row values;
+            for (int i = 0; i < columns.size(); ++i)
+                values.insert(columns[i].name.toUpper(), result->value(i));
+            m_rows.insert(keyText(result->value(keyAt)), values);
+        }
+    }
 }
 
 bool ListLookup::contains(const QVariant& key)

@@ -60,6 +60,13 @@ public:
     // dataset names it; null when there is no such entry or field). Throws
     // Error on a failed statement.
     bool contains(const QVariant& key);
+    // Whether the entry of `key` (or its absence) is known without asking.
+    bool knows(const QVariant& key) const;
+    // Asks for the entries of every key not yet known in as few statements
+    // as it takes (kBatch keys each): a grid showing a page of rows asks
+    // once, not once a row.
+    void prefetch(const QVariantList& keys);
+    static constexpr int kBatch = 64;
     QVariant value(const QVariant& key, const QString& fieldName);
 
     struct Entry {
@@ -94,6 +101,9 @@ private:
 
     Dataset* m_list;
     QString m_byKeySql;
+    QString m_table;
+    QString m_keyColumn;
+    QString m_also;
     QString m_searchSql;
     QString m_fromSql;
     QStringList m_conditionParams;

@@ -107,6 +107,40 @@ private slots:
         qInfo("%s: %lld requests (at most %d)", QTest::currentDataTag(), asked, maximum);
         QVERIFY2(asked <= maximum, qPrintable(QStringLiteral("%1 requests").arg(asked)));
     }
+
+    // The inventory book shows each entry's title, year and copies from the
+    // catalogue and the archive together: a page of entries asks for its
+    // books in one statement, not one per entry, nor by reading every book.
+    void lookups_of_a_register_page()
+    {
+        QStringList s = seed(false);
+        s << "insert into T_BOOKS_ARXIV (CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES, DATA) "
+             "values (900, 'Списанная книга', 1, 2, current_timestamp)"
+          << "execute block as declare i integer = 1; begin while (i <= 40) do begin "
+             "insert into INVENT_BOOK (CODE_INV, CODE_BOOK, NOMER_RECORD, INV_NUMBER, DATA) "
+             "values (:i, iif(:i = 40, 900, :i), 1, 'И-' || :i, current_timestamp); i = i + 1; end end";
+        DataModuleFixture f(s);
+        TDM_frm& dm = f.start();
+        dbkit::Dataset* book = dm.tInventBook;
+        const dbkit::Field* name = book->field(QStringLiteral("Name"));
+        const dbkit::Field* copies = book->field(QStringLiteral("Amount_copies"));
+        QVERIFY(name && copies);
+        QCOMPARE(book->recordCount(), 40);
+        QStringList shown;
+        const qint64 asked = requestsOf([&] {
+            for (int row = 0; row < 40; ++row)
+                shown << book->value(row, name).toString() + QLatin1Char('|') + book->value(row, copies).toString();
+        });
+        for (int row = 0; row < 40; ++row) {
+            const int code = book->value(row, book->field(QStringLiteral("CODE_BOOK"))).toInt();
+            const QString expected = code == 900 ? QStringLiteral("Списанная книга|2")
+                                                 : QStringLiteral("Книга %1|1").arg(code, 4, 10, QLatin1Char('0'));
+            QCOMPARE(shown[row], expected);
+        }
+        qInfo("a page of 40 entries: %lld requests", asked);
+        // One statement: prepared, its read transaction begun and ended, its cursor.
+        QVERIFY2(asked <= 4, qPrintable(QStringLiteral("%1 requests").arg(asked)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRequests)
