@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
   libqt6multimedia6 qt6-qpa-plugins
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base

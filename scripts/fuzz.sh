@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+cmake -S . -B build-fuzz -G "$(./scripts/generator.sh build-fuzz)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_CXX_COMPILER=clang++ -DSHELFWISE_FUZZ=ON -DSHELFWISE_SKIP= >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_config fuzz_filter fuzz_statements fuzz_marc
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

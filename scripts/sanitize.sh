@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 # A unity build: the second full build of a CI run costs half the compiler
-# time so (the program itself is built file by file in build/).
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+# time so.
+cmake -S . -B build-sanitize -G "$(./scripts/generator.sh build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DCMAKE_UNITY_BUILD=ON -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
 # Only the programs of the suites run here (each test is named after its
 # program, which brings what it runs: shelfwise-admin, the card template, the
