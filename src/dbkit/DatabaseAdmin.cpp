@@ -51,8 +51,6 @@ void createDatabase(const QString& name, const CreateOptions& options)
     o.pageSize = options.pageSize;
     o.sqlDialect = 3;
     o.databaseCharset = options.charset;
-    if (!options.forcedWrites)
-        o.forcedWrites = false;
     fb::Attachment::create(name, o)->detach();
 }
 

@@ -13,10 +13,6 @@ struct CreateOptions {
     QString password;            // ignored by the embedded engine
     int pageSize = 8192;
     QString charset = QStringLiteral("UTF8");
-    // Off: the database is made with forced writes off, so a commit does not
-    // wait for the disk. For throw-away databases (the tests' own) only; a
-    // catalogue keeps them on.
-    bool forcedWrites = true;
 };
 
 // Creates an empty database. `name` is a local path (embedded engine) or

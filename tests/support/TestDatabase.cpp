@@ -54,9 +54,6 @@ dbkit::CreateOptions TestDatabase::options()
 {
     dbkit::CreateOptions options;
     options.password = password();
-    // A test's database outlives no crash of the machine: commits need not
-    // wait for the disk (on the server most of a suite's time was that).
-    options.forcedWrites = false;
     return options;
 }
 
