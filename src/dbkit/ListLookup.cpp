@@ -1,5 +1,7 @@
 #include "dbkit/ListLookup.h"
 
+#include <QSet>
+
 #include "dbkit/Dataset.h"
 #include "dbkit/ParsedSql.h"
 #include "dbkit/Query.h"
@@ -112,23 +114,29 @@ void ListLookup::prefetch(const QVariantList& keys)
     if (!m_list->database())
         return;
     QVariantList wanted;
-    QStringList seen;
+    QSet<QString> seen;
     for (const QVariant& key : keys) {
         const QString k = keyText(key);
         if (k.isNull() || m_rows.contains(k) || seen.contains(k))
             continue;
-        seen << k;
+        seen.insert(k);
         wanted << key;
     }
+    // Always kBatch marks, the last key repeated: one statement text, prepared once.
+    static const QString marks = [] {
+        QStringList m;
+        for (int i = 0; i < kBatch; ++i)
+            m << QStringLiteral("?");
+        return m.join(QLatin1Char(','));
+    }();
+    const QString sql = QStringLiteral("select * from %1 where %2 in (%3)%4").arg(m_table, m_keyColumn, marks, m_also);
     for (qsizetype at = 0; at < wanted.size(); at += kBatch) {
         const QVariantList part = wanted.mid(at, kBatch);
-        QStringList marks;
-        for (qsizetype i = 0; i < part.size(); ++i)
-            marks << QStringLiteral("?");
-        const QString sql = QStringLiteral("select * from %1 where %2 in (%3)%4")
-                                .arg(m_table, m_keyColumn, marks.join(QLatin1Char(',')), m_also);
+        QVariantList padded = part;
+        while (padded.size() < kBatch)
+            padded << part.last();
         m_asked += int(part.size());
-        const auto result = sqlexec::run(m_list->database(), sql, bound(part));
+        const auto result = sqlexec::run(m_list->database(), sql, bound(padded));
         const auto& columns = result->columns();
         int keyAt = -1;
         for (int i = 0; i < columns.size(); ++i)

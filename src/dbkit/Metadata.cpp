@@ -39,9 +39,10 @@ Cache* cacheOf(Database* database)
     return cache ? cache : new Cache(database);
 }
 
-// Every user table's columns with the position of each in the primary key
-// (null for none): one request, its rows in a few fetches.
-const QString kAllTables = QStringLiteral(
+// User tables' columns with the position of each in the primary key (null
+// for none), in the tables' order: all of them (one request, its rows in a
+// few fetches) or, with the condition "= ?", one.
+const QString kTables = QStringLiteral(
     "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
     "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END, "
     "(SELECT s.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS c "
@@ -51,20 +52,11 @@ const QString kAllTables = QStringLiteral(
     "FROM RDB$RELATION_FIELDS rf "
     "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
     "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-    "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0 "
+    "WHERE rf.RDB$RELATION_NAME %1 "
     "ORDER BY rf.RDB$RELATION_NAME, rf.RDB$FIELD_POSITION");
-
-const QString kOneTable = QStringLiteral(
-    "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, "
-    "CASE WHEN f.RDB$COMPUTED_BLR IS NULL THEN 0 ELSE 1 END, "
-    "(SELECT s.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS c "
-    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-    "WHERE c.RDB$RELATION_NAME = rf.RDB$RELATION_NAME AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-    "AND s.RDB$FIELD_NAME = rf.RDB$FIELD_NAME) "
-    "FROM RDB$RELATION_FIELDS rf "
-    "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-    "WHERE rf.RDB$RELATION_NAME = ? "
-    "ORDER BY rf.RDB$FIELD_POSITION");
+// The first question reads every table but the system's own.
+const QString kAllTables = kTables.arg(QStringLiteral("IS NOT NULL AND COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0"));
+const QString kOneTable = kTables.arg(QStringLiteral("= ?"));
 
 void read(Database* database, const QString& sql, const QList<QVariant>& values, QHash<QString, TableInfo>& into)
 {
@@ -130,6 +122,14 @@ ProcedureInfo procedure(Database* database, const QString& storedName)
     if (info.exists)
         cache->procedures.insert(storedName, info);
     return info;
+}
+
+QString storedName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() > 1 && trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"')))
+        return trimmed.mid(1, trimmed.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return trimmed.toUpper();
 }
 
 TableInfo table(Database* database, const QString& storedName)

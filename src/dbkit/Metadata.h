@@ -27,6 +27,10 @@ struct TableInfo {
     QStringList primaryKey;   // in the key's order; empty for none
 };
 
+// An identifier as the system tables spell it: a quoted name as written
+// (doubled quotes single), any other in capitals.
+QString storedName(const QString& name);
+
 // The table (or view) `storedName` (as RDB$RELATIONS spells it), read with
 // all others on the connection's first question; a table made since then
 // is read on its own. Empty columns: no such table. Throws Error.

@@ -146,13 +146,8 @@ std::optional<KeyedOrder> Query::keyedOrder()
             return std::nullopt;
         order.order << KeyedOrder::Item{columns[i], column, descending[i]};
     }
-    QString stored = table;
-    if (stored.size() > 1 && stored.startsWith(QLatin1Char('"')) && stored.endsWith(QLatin1Char('"')))
-        stored = stored.mid(1, stored.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    else
-        stored = stored.toUpper();
     order.total = true;
-    for (const QString& keyName : metadata::table(database(), stored).primaryKey) {
+    for (const QString& keyName : metadata::table(database(), metadata::storedName(table)).primaryKey) {
         const int column = columnIndex(keyName);
         if (column < 0)
             return std::nullopt;

@@ -7,19 +7,7 @@
 #include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
 
-
 namespace dbkit {
-namespace {
-
-QString storedName(const QString& name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.size() > 1 && trimmed.startsWith(QLatin1Char('"')) && trimmed.endsWith(QLatin1Char('"')))
-        return trimmed.mid(1, trimmed.size() - 2);
-    return trimmed.toUpper();
-}
-
-} // namespace
 
 StoredProc::StoredProc(QObject* parent) : QObject(parent) {}
 
@@ -36,7 +24,7 @@ void StoredProc::prepare()
 {
     if (m_prepared)
         return;
-    const QString name = storedName(m_procName);
+    const QString name = metadata::storedName(m_procName);
     const metadata::ProcedureInfo info = metadata::procedure(m_database, name);
     if (!info.exists)
         throw Error(QStringLiteral("Процедура '%1' не найдена").arg(m_procName));
@@ -61,7 +49,7 @@ QVariant StoredProc::param(const QString& name) const
 void StoredProc::execProc()
 {
     prepare();
-    QString sql = QStringLiteral("EXECUTE PROCEDURE \"%1\"").arg(storedName(m_procName).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    QString sql = QStringLiteral("EXECUTE PROCEDURE \"%1\"").arg(metadata::storedName(m_procName).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
     QList<QVariant> bound;
     if (!m_inputs.isEmpty()) {
         QStringList marks;

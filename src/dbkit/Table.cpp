@@ -101,23 +101,12 @@ void Table::readMetadata()
 {
     if (!m_metaTable.isEmpty())
         return;
-    QString name = m_tableName.trimmed();
-    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
-        name = name.mid(1, name.size() - 2);
-    else
-        name = name.toUpper();
+    const QString name = metadata::storedName(m_tableName);
     if (name.isEmpty())
         throw Error(QStringLiteral("Не задано имя таблицы"));
 
     const metadata::TableInfo info = metadata::table(database(), name);
-    QList<Column> found;
-    for (const metadata::Column& m : info.columns) {
-        Column c;
-        c.name = m.name;
-        c.blob = m.blob;
-        c.computed = m.computed;
-        found << c;
-    }
+    const QList<Column>& found = info.columns;
     if (found.isEmpty())
         throw Error(QStringLiteral("Таблица '%1' не найдена").arg(m_tableName));
     const QStringList primary = info.primaryKey;
@@ -257,8 +246,12 @@ void Table::initNewRow()
 
 void Table::mergeReturned(sqlexec::Result& result, RowValues& values) const
 {
-    if (!result.next())
-        return;
+    if (result.next())
+        copyReturned(result, values);
+}
+
+void Table::copyReturned(const sqlexec::Result& result, RowValues& values) const
+{
     const QList<QVariant>& row = result.row();
     for (int i = 0; i < result.columns().size(); ++i) {
         const int c = columnIndex(result.columns()[i].name);
@@ -365,12 +358,7 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
             if (m_primaryKey.contains(result->columns()[i].name) && (!result->row()[i].isValid() || result->row()[i].isNull()))
                 matched = false;
         if (matched) {
-            const QList<QVariant>& row = result->row();
-            for (int i = 0; i < result->columns().size(); ++i) {
-                const int c = columnIndex(result->columns()[i].name);
-                if (c >= 0)
-                    values[c] = row[i];
-            }
+            copyReturned(*result, values);
             return;
         }
         // Nothing matched: the row went, another workstation changed it, or

@@ -13,6 +13,7 @@
 
 #include "dbkit/DataSource.h"
 #include "dbkit/Dataset.h"
+#include "dbkit/Metadata.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -61,11 +62,7 @@ protected:
     std::optional<QVariant> storedNow(const RowValues& values, int column) const override;
 
 private:
-    struct Column {
-        QString name;
-        bool computed = false;
-        bool blob = false;
-    };
+    using Column = metadata::Column;
     void readMetadata();
     QVariantList masterKey() const;
     void masterChanged();
@@ -74,6 +71,7 @@ private:
     const Column* column(const QString& name) const;
     void refreshByKey(RowValues& values);
     void mergeReturned(sqlexec::Result& result, RowValues& values) const;
+    void copyReturned(const sqlexec::Result& result, RowValues& values) const;
     QString whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const;
     void checkUnchanged(const RowValues& oldValues);
 
