@@ -6,14 +6,17 @@
 // timed beside it on the smaller sizes only: it grows with the square of the
 // catalogue.
 //
-//   bench_searchfilter [SIZE ...] [--designed-up-to N] [--runs R]
-//   (default sizes 2000 10000 100000; the sub-select form up to 2000)
+//   bench_searchfilter [SIZE ...] [--designed-up-to N] [--runs R] [--db PATH]
+//   (default sizes 2000 10000 100000; the sub-select form up to 2000;
+//   --db: an existing generated catalogue instead, a million books being
+//   two minutes to generate)
 
 #include "admin/Catalogue.h"
 #include "data/DM.h"
 #include "data/Schema.h"
 #include "data/SearchFilter.h"
 #include "dbkit/Error.h"
+#include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,6 +58,13 @@ QList<Case> cases()
              << SearchTerm::yearRange("1990", YearOperator::GreaterOrEqual, YearConnective::And,
                                       YearOperator::LessOrEqual, "2005")},
         {"3 patterns, no match", three("ЩЩЩЩ", "МАТЕМ", "ИВАН")},
+        // Both common: a tenth of the publishers, nine authors in ten.
+        {"frequent author + frequent publisher",
+         {SearchTerm::found(data::kByAuthor, {"ОВ"}), SearchTerm::found(data::kByPublisher, {"КНИГА"})}},
+        {"frequent author + broad publisher",
+         {SearchTerm::found(data::kByAuthor, {"ОВ"}), SearchTerm::found(data::kByPublisher, {"СКАЯ"})}},
+        {"rare author + frequent publisher",
+         {SearchTerm::found(data::kByAuthor, {"ИВАНОВ А. Б"}), SearchTerm::found(data::kByPublisher, {"КНИГА"})}},
     };
 }
 
@@ -87,11 +97,14 @@ Timing run(TDM_frm& dm, const data::BoundStatement& s, int runs)
     return {median(first), median(all), rows};
 }
 
-void runSize(int books, int designedUpTo, int runs)
+void runSize(int books, int designedUpTo, int runs, const QString& existing = QString())
 {
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("bench.fdb"));
-    admin::createGeneratedCatalogue(name, books);
+    QString name = existing;
+    if (name.isEmpty()) {
+        name = dir.filePath(QStringLiteral("bench.fdb"));
+        admin::createGeneratedCatalogue(name, books);
+    }
     TDM_frm dm;
     dm.C_DB->setDatabaseName(name);
     dm.C_DB->connect();
@@ -102,6 +115,9 @@ void runSize(int books, int designedUpTo, int runs)
         q->open();
     }
 
+    if (!existing.isEmpty()) {
+        books = dbkit::scalar(*dm.C_DB, QStringLiteral("SELECT COUNT(*) FROM T_BOOKS")).toInt();
+    }
     std::printf("%d books\n", books);
     for (const Case& c : cases()) {
         const Timing joined = run(dm, data::searchStatement(QString(), c.terms), runs);
@@ -136,12 +152,21 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     const int designedUpTo = intOption(args, QStringLiteral("--designed-up-to"), 2000);
     const int runs = std::max(1, intOption(args, QStringLiteral("--runs"), 5));
+    QString db;
+    if (const int at = args.indexOf(QStringLiteral("--db")); at >= 0 && at + 1 < args.size()) {
+        db = args[at + 1];
+        args.remove(at, 2);
+    }
     QList<int> sizes;
     for (const QString& a : args)
         sizes << a.toInt();
     if (sizes.isEmpty())
         sizes = {2000, 10000, 100000};
     try {
+        if (!db.isEmpty()) {
+            runSize(0, designedUpTo, runs, db);
+            return 0;
+        }
         for (int n : sizes)
             runSize(n, designedUpTo, runs);
     } catch (const dbkit::Error& e) {

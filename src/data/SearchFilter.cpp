@@ -4,6 +4,8 @@
 #include "data/SearchFilter.h"
 #include "data/DM.h"
 
+#include <algorithm>
+
 namespace data {
 
 QStringList referenceValues(int mode, const QStringList& selected, const QString& pattern,
@@ -116,11 +118,23 @@ std::optional<QString> SearchTerm::notANumber() const
 // Gathers the joins, the where-terms and the values of one statement.
 class SearchStatementBuilder {
 public:
-    explicit SearchStatementBuilder(FoundForm form) : m_form(form) {}
+    // `drive`: the joined form reads its books through FIND_FILTER, the
+    // rarest single-pattern term bringing them, and checks every term on
+    // each book.
+    SearchStatementBuilder(FoundForm form, bool drive) : m_form(form), m_drive(form == FoundForm::Joined && drive) {}
 
     void title(const QString& title)
     {
         m_where << QStringLiteral("UPPER(B.NAME_BOOK) LIKE '%' || %1 || '%'").arg(text(title));
+    }
+
+    // A term of one pattern can bring the candidates; the patterns of one
+    // term are a union, which only their own code sets give at once.
+    static bool drives(const QList<SearchTerm>& terms)
+    {
+        return std::any_of(terms.begin(), terms.end(), [](const SearchTerm& t) {
+            return t.m_kind == SearchTerm::Kind::Found && t.m_values.size() == 1;
+        });
     }
 
     void add(const SearchTerm& t)
@@ -152,10 +166,20 @@ public:
         }
     }
 
-    BoundStatement finish() const
+    BoundStatement finish()
     {
         BoundStatement s;
-        s.sql = QStringLiteral("SELECT B.* FROM T_BOOKS B");
+        if (m_drive) {
+            QStringList pairs;
+            for (const auto& [criterion, value] : m_driving)
+                pairs << QStringLiteral("%1, %2").arg(bind(criterion), text(value));
+            while (pairs.size() < kDrivingSlots)
+                pairs << QStringLiteral("NULL, NULL");
+            s.sql = QStringLiteral("SELECT B.* FROM FIND_FILTER(%1) K\nJOIN T_BOOKS B ON B.CODE_BOOK = K.Q_CODE_BOOK")
+                        .arg(pairs.join(QStringLiteral(", ")));
+        } else {
+            s.sql = QStringLiteral("SELECT B.* FROM T_BOOKS B");
+        }
         for (const QString& join : m_joins)
             s.sql += QLatin1Char('\n') + join;
         s.sql += QStringLiteral("\nWHERE (") + m_where.join(QStringLiteral(")\n  AND (")) + QLatin1Char(')');
@@ -187,6 +211,14 @@ private:
     void found(int criterion, const QStringList& values)
     {
         QStringList parts;
+        if (m_drive) {
+            if (values.size() == 1 && m_driving.size() < kDrivingSlots)
+                m_driving.append({criterion, values.first()});
+            for (const QString& v : values)
+                parts << bookHas(criterion, text(v));
+            m_where << parts.join(QStringLiteral(" OR "));
+            return;
+        }
         if (m_form == FoundForm::SubSelect) {
             for (const QString& v : values)
                 parts << QStringLiteral("B.CODE_BOOK IN (SELECT Q_CODE_BOOK FROM %1)").arg(findBooks(criterion, v));
@@ -201,6 +233,54 @@ private:
                          .arg(values.size() == 1 ? QStringLiteral("DISTINCT ") : QString(), findBooks(criterion, v, "FIND_CODES"));
         m_joins << QStringLiteral("JOIN (%1) %2 ON %2.Q_CODE_BOOK = B.CODE_BOOK")
                        .arg(parts.join(QStringLiteral(" UNION ")), alias);
+    }
+
+    // Whether book B is among the rows FIND_BOOKS(criterion, pattern) gives:
+    // its own test of the value, on the one book.
+    static QString bookHas(int criterion, const QString& pattern)
+    {
+        const QString like = QStringLiteral(" LIKE '%' || %1 || '%'").arg(pattern);
+        const auto entry = [&](const char* table, const char* key, const char* value, const char* bookKey) {
+            return QStringLiteral("EXISTS (SELECT 1 FROM %1 X WHERE X.%2 = B.%4 AND %3%5)")
+                .arg(QLatin1String(table), QLatin1String(key), QLatin1String(value), QLatin1String(bookKey), like);
+        };
+        const auto linked = [&](const char* link, const char* table, const char* key, const char* value) {
+            return QStringLiteral("EXISTS (SELECT 1 FROM %1 L JOIN %2 X ON X.%3 = L.%3 "
+                                  "WHERE L.CODE_BOOK = B.CODE_BOOK AND %4%5)")
+                .arg(QLatin1String(link), QLatin1String(table), QLatin1String(key), QLatin1String(value), like);
+        };
+        switch (criterion) {
+        case 0:
+            return QStringLiteral("UPPER(B.NAME_BOOK)") + like;
+        case 1:
+            return entry("T_PUBLISHING_HOUSE", "CODE_PUBLISHING", "UPPER(X.PUBLISHING_HOUSE)", "CODE_PUBLISHING");
+        case 2:
+            return entry("T_ISSUE", "CODE_ISSUE", "UPPER(X.ISSUE)", "CODE_ISSUE");
+        case 3:
+            return entry("T_YEAR", "CODE_YEAR", "CAST(X.\"YEAR\" AS VARCHAR(11))", "CODE_YEAR");
+        case 4:
+            return linked("T_AUTORS_BOOK", "T_AUTORS", "CODE_AUTOR", "UPPER(X.AUTOR)");
+        case 5:
+            return integerAsText(QStringLiteral("B.CODE_BOOK")) + like;
+        case 6:
+            return QStringLiteral("EXISTS (SELECT 1 FROM T_BETW_INV_NUMBER L WHERE L.CODE_BOOK = B.CODE_BOOK "
+                                  "AND UPPER(L.INV_NUMBER)%1)").arg(like);
+        case 7:
+            return linked("T_BETW_HEADING", "T_HEADING", "CODE_HEADING", "UPPER(X.HEADING)");
+        case 8:
+            return linked("T_BETW_SERIES", "T_SERIES", "CODE_SERIES", "UPPER(X.SERIES)");
+        case 9:
+            return entry("T_AUTORS_SIGN", "CODE_AUTORS_SIGN", "UPPER(X.AUTORS_SIGN)", "CODE_AUTOR_SIGN");
+        case 10:
+            return QStringLiteral("UPPER(B.INDE_)") + like;
+        case 11:
+            return QStringLiteral("UPPER(B.PADDING_INDEX)") + like;
+        case 12:
+            return QStringLiteral("UPPER(B.NOTE)") + like;
+        default:
+            break;
+        }
+        return QStringLiteral("UPPER(B.SUMMARY)") + like;
     }
 
     void years(const QString& rowTest)
@@ -255,7 +335,10 @@ private:
         return QStringLiteral("B.SUMMARY");
     }
 
+    static constexpr int kDrivingSlots = 7;  // FIND_FILTER's pairs
     FoundForm m_form;
+    bool m_drive;
+    QList<std::pair<int, QString>> m_driving;
     QStringList m_joins;
     QStringList m_where;
     QVariantMap m_params;
@@ -263,7 +346,7 @@ private:
 
 BoundStatement searchStatement(const QString& title, const QList<SearchTerm>& terms, FoundForm form)
 {
-    SearchStatementBuilder b(form);
+    SearchStatementBuilder b(form, SearchStatementBuilder::drives(terms));
     b.title(title);
     for (const SearchTerm& t : terms)
         b.add(t);

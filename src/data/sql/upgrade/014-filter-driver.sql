@@ -1,0 +1,161 @@
+-- Composite filters read their books through the rarest of their terms
+-- (FIND_FILTER) and check the others on each book.
+SET TERM ^ ;
+
+-- The books of the rarest of up to seven single-pattern terms of a composite
+-- filter (CRIT and pattern pairs; an unused pair is NULL), each book once, as
+-- they come: the filter statement checks every term on each book, so the
+-- rarest one only has to bring the candidates, and the first rows come at
+-- once instead of after every term's codes were gathered and sorted.
+-- A term's share is its rarest run's codes among all of its criterion
+-- (FIND_PLAN); a pattern with wild cards counts as all.
+CREATE PROCEDURE FIND_FILTER (C1 INTEGER, F1 VARCHAR(250), C2 INTEGER, F2 VARCHAR(250),
+    C3 INTEGER, F3 VARCHAR(250), C4 INTEGER, F4 VARCHAR(250), C5 INTEGER, F5 VARCHAR(250),
+    C6 INTEGER, F6 VARCHAR(250), C7 INTEGER, F7 VARCHAR(250))
+RETURNS (Q_CODE_BOOK INTEGER)
+AS
+DECLARE I INTEGER;
+DECLARE CRIT INTEGER;
+DECLARE FIN VARCHAR(250);
+DECLARE C INTEGER;
+DECLARE F VARCHAR(250);
+DECLARE SHARE DOUBLE PRECISION;
+DECLARE BEST DOUBLE PRECISION;
+DECLARE GLEN SMALLINT;
+DECLARE GRAM VARCHAR(3);
+DECLARE HITS INTEGER;
+DECLARE EXACT SMALLINT;
+DECLARE GRAM4 VARCHAR(4);
+DECLARE HITS4 INTEGER;
+DECLARE EXACT4 SMALLINT;
+DECLARE GRAM2 VARCHAR(4);
+DECLARE TOTAL INTEGER;
+DECLARE E INTEGER;
+DECLARE K CHAR(8) CHARACTER SET OCTETS;
+BEGIN
+  I = 1;
+  WHILE (I <= 7) DO
+  BEGIN
+    C = DECODE(I, 1, C1, 2, C2, 3, C3, 4, C4, 5, C5, 6, C6, C7);
+    F = DECODE(I, 1, F1, 2, F2, 3, F3, 4, F4, 5, F5, 6, F6, F7);
+    IF (C IS NOT NULL AND F IS NOT NULL AND C >= 0 AND C <= 13) THEN
+    BEGIN
+      HITS = NULL;
+      TOTAL = NULL;
+      SELECT GLEN, HITS FROM FIND_PLAN(:C, :F) INTO :GLEN, :HITS;
+      SELECT S.CODES FROM T_FIND_STATE S WHERE S.CRIT = :C INTO :TOTAL;
+      SHARE = 1;
+      IF (HITS = 0) THEN
+        SHARE = 0;
+      ELSE IF (HITS IS NOT NULL AND TOTAL > 0) THEN
+        SHARE = MINVALUE(1e0, HITS * 1e0 / TOTAL);
+      IF (BEST IS NULL OR SHARE < BEST) THEN
+      BEGIN
+        BEST = SHARE;
+        CRIT = C;
+        FIN = F;
+      END
+    END
+    I = I + 1;
+  END
+  IF (CRIT IS NULL) THEN EXIT;
+  -- A book with two matching authors (or the same one linked twice) comes
+  -- through its first matching link only.
+  IF (CRIT IN (4, 7, 8)) THEN
+  BEGIN
+    SELECT GLEN, GRAM, HITS, EXACT FROM FIND_PLAN(:CRIT, :FIN) INTO :GLEN, :GRAM, :HITS, :EXACT;
+    IF (GLEN > 0 AND HITS = 0) THEN EXIT;
+    IF (GLEN > 0 AND EXACT = 0) THEN
+      SELECT GRAM FROM FIND_SECOND(:CRIT, :FIN, :GLEN, :GRAM, :HITS) INTO :GRAM2;
+    IF (CRIT = 4) THEN
+    BEGIN
+      IF (GLEN = 0) THEN
+        FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_AUTORS_BOOK L JOIN T_AUTORS A ON A.CODE_AUTOR = L.CODE_AUTOR
+            WHERE UPPER(A.AUTOR) LIKE '%' || :FIN || '%' INTO :Q_CODE_BOOK, :K DO
+        BEGIN
+          IF (NOT EXISTS(SELECT 1 FROM T_AUTORS_BOOK L JOIN T_AUTORS A ON A.CODE_AUTOR = L.CODE_AUTOR
+                         WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                           AND UPPER(A.AUTOR) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+        END
+      ELSE
+        FOR SELECT P.CODE_AUTOR FROM FIND_CANDIDATES(4, :GLEN, :GRAM, :GRAM2) X JOIN T_AUTORS P ON P.CODE_AUTOR = X.CODE
+            WHERE UPPER(P.AUTOR) LIKE '%' || :FIN || '%' INTO :E DO
+          FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_AUTORS_BOOK L WHERE L.CODE_AUTOR = :E INTO :Q_CODE_BOOK, :K DO
+          BEGIN
+            IF (NOT EXISTS(SELECT 1 FROM T_AUTORS_BOOK L JOIN T_AUTORS A ON A.CODE_AUTOR = L.CODE_AUTOR
+                           WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                             AND UPPER(A.AUTOR) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+          END
+    END
+    ELSE IF (CRIT = 7) THEN
+    BEGIN
+      IF (GLEN = 0) THEN
+        FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_BETW_HEADING L JOIN T_HEADING H ON H.CODE_HEADING = L.CODE_HEADING
+            WHERE UPPER(H.HEADING) LIKE '%' || :FIN || '%' INTO :Q_CODE_BOOK, :K DO
+        BEGIN
+          IF (NOT EXISTS(SELECT 1 FROM T_BETW_HEADING L JOIN T_HEADING H ON H.CODE_HEADING = L.CODE_HEADING
+                         WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                           AND UPPER(H.HEADING) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+        END
+      ELSE
+        FOR SELECT P.CODE_HEADING FROM FIND_CANDIDATES(7, :GLEN, :GRAM, :GRAM2) X JOIN T_HEADING P ON P.CODE_HEADING = X.CODE
+            WHERE UPPER(P.HEADING) LIKE '%' || :FIN || '%' INTO :E DO
+          FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_BETW_HEADING L WHERE L.CODE_HEADING = :E INTO :Q_CODE_BOOK, :K DO
+          BEGIN
+            IF (NOT EXISTS(SELECT 1 FROM T_BETW_HEADING L JOIN T_HEADING H ON H.CODE_HEADING = L.CODE_HEADING
+                           WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                             AND UPPER(H.HEADING) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+          END
+    END
+    ELSE
+    BEGIN
+      IF (GLEN = 0) THEN
+        FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_BETW_SERIES L JOIN T_SERIES S ON S.CODE_SERIES = L.CODE_SERIES
+            WHERE UPPER(S.SERIES) LIKE '%' || :FIN || '%' INTO :Q_CODE_BOOK, :K DO
+        BEGIN
+          IF (NOT EXISTS(SELECT 1 FROM T_BETW_SERIES L JOIN T_SERIES S ON S.CODE_SERIES = L.CODE_SERIES
+                         WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                           AND UPPER(S.SERIES) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+        END
+      ELSE
+        FOR SELECT P.CODE_SERIES FROM FIND_CANDIDATES(8, :GLEN, :GRAM, :GRAM2) X JOIN T_SERIES P ON P.CODE_SERIES = X.CODE
+            WHERE UPPER(P.SERIES) LIKE '%' || :FIN || '%' INTO :E DO
+          FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_BETW_SERIES L WHERE L.CODE_SERIES = :E INTO :Q_CODE_BOOK, :K DO
+          BEGIN
+            IF (NOT EXISTS(SELECT 1 FROM T_BETW_SERIES L JOIN T_SERIES S ON S.CODE_SERIES = L.CODE_SERIES
+                           WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                             AND UPPER(S.SERIES) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+          END
+    END
+    EXIT;
+  END
+  -- Inventory numbers: a book whose two numbers match comes once.
+  IF (CRIT = 6) THEN
+  BEGIN
+    SELECT GLEN, GRAM, HITS, EXACT FROM FIND_PLAN(6, :FIN) INTO :GLEN, :GRAM, :HITS, :EXACT;
+    IF (GLEN = 0) THEN
+      FOR SELECT L.CODE_BOOK, L.RDB$DB_KEY FROM T_BETW_INV_NUMBER L
+          WHERE UPPER(L.INV_NUMBER) LIKE '%' || :FIN || '%' INTO :Q_CODE_BOOK, :K DO
+      BEGIN
+        IF (NOT EXISTS(SELECT 1 FROM T_BETW_INV_NUMBER L WHERE L.CODE_BOOK = :Q_CODE_BOOK AND L.RDB$DB_KEY < :K
+                         AND UPPER(L.INV_NUMBER) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+      END
+    ELSE IF (HITS > 0) THEN
+    BEGIN
+      IF (EXACT = 0) THEN
+        SELECT GRAM FROM FIND_SECOND(6, :FIN, :GLEN, :GRAM, :HITS) INTO :GRAM2;
+      FOR SELECT X.CODE FROM FIND_CANDIDATES(6, :GLEN, :GRAM, :GRAM2) X INTO :Q_CODE_BOOK DO
+      BEGIN
+        IF (EXISTS(SELECT 1 FROM T_BETW_INV_NUMBER L WHERE L.CODE_BOOK = :Q_CODE_BOOK
+                     AND UPPER(L.INV_NUMBER) LIKE '%' || :FIN || '%')) THEN SUSPEND;
+      END
+    END
+    EXIT;
+  END
+  -- Every other criterion lists a book once: one value of the book's own.
+  FOR SELECT Q_CODE_BOOK FROM FIND_CODES(:CRIT, :FIN) INTO :Q_CODE_BOOK DO SUSPEND;
+END^
+
+SET TERM ; ^
+
+GRANT EXECUTE ON PROCEDURE FIND_FILTER TO SW_ADMIN, SW_CATALOGUER, SW_STOCK, SW_READER;
