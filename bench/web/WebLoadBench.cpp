@@ -9,6 +9,7 @@
 //
 //   bench_web (--db PATH | --books N) [--clients 50] [--requests 100000]
 //             [--threads T] [--mix pages|all] [--cache-seconds S] [--searches N]
+//             [--cache-pages N]
 //             [--target PATH]  (one fixed request, to measure a single page)
 //
 // With --mix all every fifth request is a book page, JSON or an SRU search.
@@ -258,6 +259,7 @@ int main(int argc, char** argv)
     buildPatterns();
     const QString cacheSeconds = textOption(args, "--cache-seconds");
     const QString searches = textOption(args, "--searches");
+    const QString cachePages = textOption(args, "--cache-pages");
     QString db = textOption(args, "--db");
     QTemporaryDir dir;
     if (db.isEmpty()) {
@@ -299,7 +301,10 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 t.start();
                 const web::Hits hits = catalogue.quickFind(s.crit, QString::fromUtf8(s.text), web::kCountAhead);
+                const double findMs = double(t.nsecsElapsed()) / 1e6;
                 catalogue.lines(hits.codes.mid(0, web::kPageSize));
+                if (qEnvironmentVariableIsSet("BENCH_WEB_SPLIT"))
+                    std::printf("    find %.2f ms, lines %.2f ms\n", findMs, double(t.nsecsElapsed()) / 1e6 - findMs);
                 catalogue.endRequest();
                 runs.push_back(double(t.nsecsElapsed()) / 1e6);
                 found = int(hits.codes.size());
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
                  QStringList{db, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--rate"),
                   QStringLiteral("0"), QStringLiteral("--threads"), QString::number(threads),
                   QStringLiteral("--stop-after"), QStringLiteral("3600")}
+                     + (cachePages.isEmpty() ? QStringList() : QStringList{QStringLiteral("--cache-pages"), cachePages})
                      + (cacheSeconds.isEmpty() ? QStringList() : QStringList{QStringLiteral("--cache-seconds"), cacheSeconds})
                      + (searches.isEmpty() ? QStringList() : QStringList{QStringLiteral("--searches"), searches}));
     QByteArray out;
@@ -380,10 +386,11 @@ int main(int argc, char** argv)
     for (const auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
     std::printf("\nshelfwise-web, %d worker threads, %d clients, %d requests over %d patterns (%s), cache %s s, "
-                "searches at once %s\n",
+                "searches at once %s, cache pages %s\n",
                 threads, clients, requests, int(g_patterns.size()),
                 mixed ? "result pages, book pages, JSON, SRU" : "result pages",
-                cacheSeconds.isEmpty() ? "60" : qPrintable(cacheSeconds), searches.isEmpty() ? "4" : qPrintable(searches));
+                cacheSeconds.isEmpty() ? "60" : qPrintable(cacheSeconds), searches.isEmpty() ? "as threads" : qPrintable(searches),
+                cachePages.isEmpty() ? "default" : qPrintable(cachePages));
     std::printf("  %.0f requests/s   goal >= 500\n", double(requests) / seconds);
     const double p50 = percentile(all, 0.50), p90 = percentile(all, 0.90), p99 = percentile(all, 0.99);
     std::printf("  latency p50 %.1f ms, p90 %.1f ms, p99 %.1f ms (goal <= 100), max %.1f ms\n", p50, p90, p99,

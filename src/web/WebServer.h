@@ -8,6 +8,7 @@
 
 #include "web/Catalogue.h"
 #include "web/HitCache.h"
+#include "web/PageCache.h"
 #include "web/RateLimiter.h"
 
 #include <QHostAddress>
@@ -30,6 +31,9 @@ struct Settings {
     int idleSeconds = 30;         // a connection silent this long is closed
     int cacheSeconds = 60;        // how long a search's answer is reused; 0: never
     int concurrentSearches = 4;   // FIND_BOOKS calls at once
+    // Pages of the engine's cache for an embedded catalogue (PageCache); 0:
+    // as the engine is configured.
+    int cachePages = 32768;
     Connection connection;
 };
 

@@ -21,7 +21,7 @@ namespace {
 const char kUsage[] =
     "Использование: shelfwise-web DATABASE [--listen ADDRESS:PORT] [--user NAME] [--threads N]\n"
     "                     [--rate N] [--max-request BYTES] [--cache-seconds S] [--searches N]\n"
-    "                     [--stop-after SECONDS]\n"
+    "                     [--cache-pages N] [--stop-after SECONDS]\n"
     "  DATABASE        файл каталога (встроенный Firebird) или сервер:путь\n"
     "  --listen        адрес и порт (по умолчанию 127.0.0.1:8080; порт 0 — любой свободный)\n"
     "  --user          пользователь сервера (с ролью SW_READER); пароль берётся из ISC_PASSWORD\n"
@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --rate          запросов в секунду с одного адреса (по умолчанию 50; 0 — без ограничения)\n"
     "  --max-request   наибольший размер запроса в байтах (по умолчанию 16384)\n"
     "  --cache-seconds сколько секунд помнить ответ поиска (по умолчанию 60; 0 — не помнить)\n"
-    "  --searches      сколько быстрых поисков выполнять одновременно (по умолчанию 4)\n"
+    "  --searches      сколько быстрых поисков выполнять одновременно (по умолчанию по числу потоков)\n"
+    "  --cache-pages   страниц в кэше встроенного сервера (по умолчанию 32768; 0 — как настроен Firebird)\n"
     "  --stop-after    завершиться через столько секунд (для проб и проверок)\n";
 
 int g_signalPipe[2];
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     web::Settings settings;
     settings.threads = std::clamp(QThread::idealThreadCount(), 2, 16);
     int stopAfter = 0;
+    int searches = 0;
     QString listen = QStringLiteral("127.0.0.1:8080");
     QStringList positional;
     auto number = [&](const QString& option, const QString& text, double min) {
@@ -120,7 +122,9 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--cache-seconds"))
             settings.cacheSeconds = int(number(a, v, 0));
         else if (a == QLatin1String("--searches"))
-            settings.concurrentSearches = int(number(a, v, 1));
+            searches = int(number(a, v, 1));
+        else if (a == QLatin1String("--cache-pages"))
+            settings.cachePages = int(number(a, v, 0));
         else if (a == QLatin1String("--stop-after"))
             stopAfter = int(number(a, v, 1));
         else
@@ -128,6 +132,7 @@ int main(int argc, char** argv)
     }
     if (positional.size() != 1)
         usage(QStringLiteral("укажите один каталог"));
+    settings.concurrentSearches = searches > 0 ? searches : settings.threads;
     settings.connection.database = positional.first();
 
     const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
