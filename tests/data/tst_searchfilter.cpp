@@ -4,7 +4,9 @@
 
 #include "DataModuleFixture.h"
 #include "SearchCatalogue.h"
+#include "data/FindIndex.h"
 #include "data/SearchFilter.h"
+#include "dbkit/Sql.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -33,6 +35,10 @@ QList<int> codesOf(TDM_frm& dm, const data::BoundStatement& s)
 using data::YearConnective;
 using data::YearOperator;
 
+// Random filters over the small catalogue: the joined statement gives the
+// very rows of the designed sub-select form, each once.
+void compareRandomFilters(TDM_frm& dm, quint32 seed);
+
 } // namespace
 
 class SearchFilterTest : public QObject {
@@ -58,6 +64,7 @@ private slots:
     void terms();
     void joinedFormGivesTheDesignedRows();
     void allBooks();
+    void joinedFormOverARebuiltIndexAndRepeatedLinks();
 
 private:
     std::unique_ptr<DataModuleFixture> m_db;
@@ -210,14 +217,35 @@ void SearchFilterTest::terms()
     QCOMPARE(codesOf(*m_dm, data::searchStatement(title, terms, data::FoundForm::SubSelect)), expected);
 }
 
-// Random filters over the small catalogue: the joined statement gives the
-// very rows of the designed sub-select form, each once.
 void SearchFilterTest::joinedFormGivesTheDesignedRows()
+{
+    compareRandomFilters(*m_dm, 20260112);
+}
+
+// Read through a rebuilt index the rarest term drives by its packed lists;
+// a book linked twice to the same author or with two matching numbers is
+// still one row.
+void SearchFilterTest::joinedFormOverARebuiltIndexAndRepeatedLinks()
+{
+    for (const char* sql : {"insert into T_AUTORS_BOOK values (10, 1, 1)", "insert into T_AUTORS_BOOK values (30, 2, 1)",
+                            "insert into T_BETW_INV_NUMBER values (10, 'И-21')"})
+        dbkit::exec(*m_dm->C_DB, QString::fromUtf8(sql));
+    m_dm->C_TR->commitRetaining();
+    data::rebuildFindIndex(*m_dm->C_DB);
+    QCOMPARE(codesOf(*m_dm, data::searchStatement(QString(), {SearchTerm::found(4, {"иванов"})})),
+             (QList<int>{10, 30, 112}));
+    QCOMPARE(codesOf(*m_dm, data::searchStatement(QString(), {SearchTerm::found(6, {"и-2"})})), (QList<int>{10, 20}));
+    compareRandomFilters(*m_dm, 20270103);
+}
+
+namespace {
+
+void compareRandomFilters(TDM_frm& dm, quint32 seed)
 {
     const int criteria[] = {1, 2, 4, 6, 7, 8, 9};
     const QStringList values{"", "наук", "ИВАНОВ", "физ", "и-2", "zzzz", "д'", "а", "Учебники", "O'Reilly"};
     const QStringList titles{"", "а", "ИКА"};
-    QRandomGenerator random(20260112);
+    QRandomGenerator random(seed);
     for (int round = 0; round < 120; ++round) {
         Terms terms;
         const int count = 1 + random.bounded(3);
@@ -231,11 +259,13 @@ void SearchFilterTest::joinedFormGivesTheDesignedRows()
         if (random.bounded(3) == 0)
             terms << SearchTerm::yearContains(QString::number(random.bounded(10)));
         const QString title = titles[random.bounded(titles.size())];
-        const QList<int> designed = codesOf(*m_dm, data::searchStatement(title, terms, data::FoundForm::SubSelect));
-        const QList<int> joined = codesOf(*m_dm, data::searchStatement(title, terms));
+        const QList<int> designed = codesOf(dm, data::searchStatement(title, terms, data::FoundForm::SubSelect));
+        const QList<int> joined = codesOf(dm, data::searchStatement(title, terms));
         QCOMPARE(joined, designed);
     }
 }
+
+} // namespace
 
 void SearchFilterTest::allBooks()
 {
