@@ -1,10 +1,11 @@
 #pragma once
-// What the workers share about quick finds. FIND_BOOKS runs many procedure
-// calls inside the server, and the engine serializes concurrent procedure
-// work on one database: run side by side, the searches only wait on each
-// other. So a gate lets a few run at once (the rest queue in order), and
-// the answers of the last seconds are kept, so readers asking what others
-// just asked (the same word, the next page) do not ask the catalogue again.
+// What the workers share about quick finds. Searches run side by side in
+// the engine, each on a processor of its own (their waiting on each other
+// was the engine's page cache, too small for a large catalogue: see
+// PageCache); a gate may still hold them to fewer at once than there are
+// workers, to leave processors to the rest of the machine. The answers of
+// the last seconds are kept, so readers asking what others just asked (the
+// same word, the next page) do not ask the catalogue again.
 // A book catalogued meanwhile shows within the cache's lifetime.
 
 #include "web/Catalogue.h"

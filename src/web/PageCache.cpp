@@ -1,6 +1,11 @@
 #include "web/PageCache.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
+
+#include <algorithm>
+#include <unistd.h>
 
 #include <firebird/Interface.h>
 
@@ -16,6 +21,28 @@ Firebird::IMaster* master()
 }
 
 } // namespace
+
+int PageCache::pagesFor(const QString& database)
+{
+    const QFileInfo file(database);
+    if (!file.isFile())
+        return 0;
+    // The page size is a 16-bit number at byte 16 of the header page.
+    int pageSize = 8192;
+    QFile f(database);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(18);
+        if (head.size() == 18) {
+            const int size = quint8(head[16]) | (quint8(head[17]) << 8);
+            if (size == 4096 || size == 8192 || size == 16384 || size == 32768)
+                pageSize = size;
+        }
+    }
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    const qint64 wanted = file.size() / pageSize + file.size() / pageSize / 10;
+    const qint64 most = memory > 0 ? memory / 4 / pageSize : 65536;
+    return int(std::clamp<qint64>(std::min(wanted, most), 2048, 1 << 20));
+}
 
 PageCache::PageCache(const Connection& connection, int pages)
 {

@@ -277,7 +277,9 @@ bool WebServer::start(QString* error)
 {
     // Held only until the workers are attached: they keep the database open
     // with the cache it set.
-    const PageCache pageCache(m_settings.connection, m_settings.cachePages);
+    const PageCache pageCache(m_settings.connection, m_settings.cachePages >= 0
+                                                         ? m_settings.cachePages
+                                                         : PageCache::pagesFor(m_settings.connection.database));
     const int n = std::max(1, m_settings.threads);
     for (int i = 0; i < n; ++i) {
         auto* thread = new QThread;

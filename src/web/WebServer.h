@@ -32,8 +32,8 @@ struct Settings {
     int cacheSeconds = 60;        // how long a search's answer is reused; 0: never
     int concurrentSearches = 4;   // FIND_BOOKS calls at once
     // Pages of the engine's cache for an embedded catalogue (PageCache); 0:
-    // as the engine is configured.
-    int cachePages = 32768;
+    // as the engine is configured; -1: PageCache::pagesFor the catalogue.
+    int cachePages = -1;
     Connection connection;
 };
 
