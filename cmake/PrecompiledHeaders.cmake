@@ -244,6 +244,15 @@ function(shelfwise_precompile_headers)
     if(skip OR own)
       continue()
     endif()
+    # A program's moc output is mostly included by its own source, leaving
+    # the file of the rest empty: loading the prepared headers would cost
+    # it more than it has to compile.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc AND type STREQUAL "EXECUTABLE")
+      get_target_property(bindir ${target} BINARY_DIR)
+      set_source_files_properties(${bindir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     _shelfwise_links(${target} Qt6::Widgets widgets)
     if(widgets)
       target_precompile_headers(${target} REUSE_FROM shelfwise_pch_widgets)
