@@ -9,7 +9,7 @@ SET TERM ^ ;
 -- once instead of after every term's codes were gathered and sorted.
 -- A term's share is its rarest run's codes among all of its criterion
 -- (FIND_PLAN); a pattern with wild cards counts as all.
-CREATE PROCEDURE FIND_FILTER (C1 INTEGER, F1 VARCHAR(250), C2 INTEGER, F2 VARCHAR(250),
+CREATE OR ALTER PROCEDURE FIND_FILTER (C1 INTEGER, F1 VARCHAR(250), C2 INTEGER, F2 VARCHAR(250),
     C3 INTEGER, F3 VARCHAR(250), C4 INTEGER, F4 VARCHAR(250), C5 INTEGER, F5 VARCHAR(250),
     C6 INTEGER, F6 VARCHAR(250), C7 INTEGER, F7 VARCHAR(250))
 RETURNS (Q_CODE_BOOK INTEGER)
