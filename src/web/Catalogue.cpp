@@ -47,6 +47,8 @@ QString text(const QVariant& v)
 }
 
 const QString kFind = QStringLiteral("SELECT Q_CODE_BOOK, Q_NAME_BOOK FROM FIND_BOOKS(?, ?)");
+// The codes alone, for the CQL terms whose every book is read.
+const QString kFindCodes = QStringLiteral("SELECT Q_CODE_BOOK FROM FIND_CODES(?, ?)");
 
 // A CQL term as a FIND_BOOKS pattern: "*" masks any run, "?" one character,
 // and a backslash takes either literally.
@@ -388,7 +390,7 @@ QList<int> Catalogue::termCodes(CqlIndex index, const QString& term, bool* tooMa
     HitCache::Pass pass(m_shared);
     QSet<int> seen;
     for (int c : criteria) {
-        std::unique_ptr<dbkit::sqlexec::Result> r = dbkit::sqlexec::run(m_db.get(), kFind, {c, fin});
+        std::unique_ptr<dbkit::sqlexec::Result> r = dbkit::sqlexec::run(m_db.get(), kFindCodes, {c, fin});
         while (r->next()) {
             seen.insert(r->row().value(0).toInt());
             if (seen.size() > kMaxTermHits) {
