@@ -88,8 +88,26 @@ int Result::rowsAffected()
     return m_affected;
 }
 
+std::unique_ptr<Result> Result::ofRows(QList<fb::ColumnInfo> columns, std::deque<QList<QVariant>> rows)
+{
+    auto result = std::make_unique<Result>();
+    result->m_columns = std::move(columns);
+    result->m_given = true;
+    result->m_givenRows = std::move(rows);
+    return result;
+}
+
 bool Result::next()
 {
+    if (m_given) {
+        if (m_givenRows.empty()) {
+            m_row.clear();
+            return false;
+        }
+        m_row = std::move(m_givenRows.front());
+        m_givenRows.pop_front();
+        return true;
+    }
     if (m_cursor) {
         // Rows are locked (WITH LOCK) and checked as they are fetched.
         bool more = false;
