@@ -114,7 +114,7 @@ bool Result::next()
         try {
             more = m_cursor->fetch(m_row);
         } catch (const Error& e) {
-            const bool again = m_read && !m_delivered && e.hasCode(isc_read_only_trans);
+            const bool again = (m_read || m_shared) && !m_delivered && e.hasCode(isc_read_only_trans);
             finish(false);
             if (!again)
                 throw explained(e);
@@ -180,6 +180,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
                 result->m_counted = true;
             } else {
                 result->m_shared = shared;
+                result->m_sql = sql;
+                result->m_values = values;
             }
             return result;
         }

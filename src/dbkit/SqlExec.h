@@ -5,11 +5,11 @@
 //
 // Which server transaction (see Transaction.h): a statement that writes, a
 // select that locks (WITH LOCK, FOR UPDATE), and any statement while a write
-// transaction runs go to the write transaction. Any other select runs in a
-// read-only read-committed transaction of its own, which its Result commits
-// as soon as its last row is read or the Result goes (a select the server
-// refuses there because it writes, a selectable procedure say, runs again in
-// the write transaction).
+// transaction runs go to the write transaction. Any other select reads in
+// the connection's shared read-only read-committed transaction (see
+// Transaction::sharedRead), kept by its Result while its cursor is read (a
+// select the server refuses there because it writes, a selectable
+// procedure say, runs again in the write transaction).
 
 #include "dbkit/FbClient.h"
 #include "dbkit/Transaction.h"

@@ -5,6 +5,7 @@
 #include "dbkit/FbClient.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace dbkit {
 namespace {
@@ -22,6 +23,12 @@ QString checkedName(const QString& name)
 Transaction::Transaction(Database* database, QObject* parent)
     : QObject(parent), m_database(database)
 {
+    m_restTimer = new QTimer(this);
+    m_restTimer->setSingleShot(true);
+    connect(m_restTimer, &QTimer::timeout, this, [this] {
+        if (m_readScopes == 0)
+            rest();
+    });
     if (m_database)
         m_database->m_transaction = this;
 }
@@ -86,8 +93,8 @@ Transaction::ReadScope::~ReadScope()
 {
     if (!m_transaction || --m_transaction->m_readScopes > 0)
         return;
-    // Committed now unless a cursor read in it goes on; then with that.
-    m_transaction->m_sharedRead.reset();
+    if (m_transaction->m_sharedRead)
+        m_transaction->m_restTimer->start(m_transaction->m_restMs);
 }
 
 Transaction::SharedRead::~SharedRead()
@@ -108,17 +115,26 @@ void Transaction::SharedRead::rollback() noexcept
 
 std::shared_ptr<Transaction::SharedRead> Transaction::sharedRead()
 {
-    if (m_readScopes == 0)
-        return nullptr;
+    checkActive();
     if (!m_sharedRead)
         m_sharedRead = std::make_shared<SharedRead>(startRead());
+    if (m_readScopes == 0)
+        m_restTimer->start(m_restMs);
     return m_sharedRead;
+}
+
+void Transaction::rest()
+{
+    m_restTimer->stop();
+    // Committed now unless a cursor read in it goes on; then with that.
+    m_sharedRead.reset();
 }
 
 void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
+    m_restTimer->stop();
     if (m_sharedRead) {
         m_sharedRead->rollback();
         m_sharedRead.reset();

@@ -11,9 +11,8 @@
 //   unless an Operation is open; then the outermost Operation's commit()
 //   does it (see Operation.h). Only while one of its cursors is still being
 //   read (a caller reading a select while it writes) is the commit retained.
-// - Reads outside a write run each in a read-only read-committed
-//   transaction of their own, committed once the statement's rows are in
-//   (see SqlExec.h). Datasets read their rows in chunks and continue by key
+// - Reads outside a write share a read-only read-committed transaction,
+//   committed once the desk rests (see sharedRead()). Datasets read their rows in chunks and continue by key
 //   (see RowSource.h); they keep no cursor between a user's actions.
 //
 // Isolation: read committed with record versions, so every statement and
@@ -27,6 +26,8 @@
 #include <QString>
 
 #include <memory>
+
+class QTimer;
 
 namespace Firebird {
 class ITransaction;
@@ -83,9 +84,17 @@ public:
     // A new read-only read-committed transaction for one read; the caller
     // commits it (fb::commit) once the rows are in. Throws Error.
     Firebird::ITransaction* startRead();
-    // While a ReadScope lives, reads outside a write share one read-only
-    // transaction (a few statements that belong together); the scope's end
-    // commits it. Null when none is open.
+    // Reads outside a write share one read-only read-committed
+    // transaction: across a network every transaction begun and ended is a
+    // request and an answer of its own, and a desk moving down a list reads
+    // with every move. It is committed once the desk rests (no read in it
+    // for restMs(), no ReadScope open, no cursor of it being read) or the
+    // program's transaction ends. Such a transaction sees every commit of
+    // others at each statement, and the server counts it as committed from
+    // its start: however long it lives it keeps no record version alive.
+    // While a ReadScope lives, the statements of the scope (a few that
+    // belong together) all read in it; without an event loop (a tool, a
+    // test) it rests until the next scope or the end of the transaction.
     class ReadScope {
     public:
         explicit ReadScope(Transaction* transaction);
@@ -111,7 +120,13 @@ public:
     private:
         Firebird::ITransaction* m_handle;
     };
+    // The shared read, begun now if none runs. Throws Error.
     std::shared_ptr<SharedRead> sharedRead();
+    static constexpr int kRestMs = 1000;
+    int restMs() const { return m_restMs; }
+    void setRestMs(int ms) { m_restMs = ms; }
+    // Ends the shared read now (committed once no cursor of it is read).
+    void rest();
     // A statement of the write transaction failed: outside an Operation,
     // with nothing written that is not durable yet, the transaction ends
     // (its locks go with it) instead of idling until the next write.
@@ -162,6 +177,8 @@ private:
     int m_cursors = 0;     // open cursors of m_handle
     std::shared_ptr<SharedRead> m_sharedRead;
     int m_readScopes = 0;
+    int m_restMs = kRestMs;
+    QTimer* m_restTimer = nullptr;
 };
 
 } // namespace dbkit
