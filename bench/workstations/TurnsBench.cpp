@@ -17,6 +17,7 @@
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
 #include "dbkit/Query.h"
 #include "dbkit/Sql.h"
 
@@ -146,16 +147,18 @@ void say(const QString& line)
 struct Measure {
     long turns = 0;
     double ms = 0;
+    dbkit::fb::Requests asked;  // what the client library was asked, by kind
 };
 
 template <typename F>
 Measure measure(F&& action)
 {
     const long before = g_turns.load();
+    const dbkit::fb::Requests asked = dbkit::fb::requests();
     QElapsedTimer timer;
     timer.start();
     action();
-    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6};
+    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6, dbkit::fb::requests() - asked};
 }
 
 } // namespace
@@ -221,6 +224,17 @@ int main(int argc, char** argv)
             };
             say(QStringLiteral("  %1 ms one-way | login %2 | one move %3 | ten moves %4 | click far down %5 | post %6")
                     .arg(delay, 2).arg(cell(login), cell(move), cell(tenMoves), cell(far), cell(post)));
+            {
+                // Where the turns come from: prepares, executions, cursors,
+                // transactions, blobs, information asked.
+                auto kinds = [](const Measure& m) {
+                    const dbkit::fb::Requests& r = m.asked;
+                    return QStringLiteral("%1p %2e %3c %4t %5b %6i")
+                        .arg(r.prepares).arg(r.executions).arg(r.cursors).arg(r.transactions).arg(r.blobs).arg(r.infos);
+                };
+                say(QStringLiteral("     requests | login %1 | one move %2 | ten moves %3 | click far down %4 | post %5")
+                        .arg(kinds(login), kinds(move), kinds(tenMoves), kinds(far), kinds(post)));
+            }
             dm.reset();
         }
     } catch (const dbkit::Error& e) {

@@ -83,7 +83,8 @@ std::unique_ptr<sqlexec::Result> DetailGroup::rowsFor(Table* table, const QVaria
     if (m_refused)
         return nullptr;
     auto find = [&]() -> std::unique_ptr<Pending>* {
-        if (m_key != key)
+        // Rows read before anything was written since are as good as read now.
+        if (m_key != key || fb::requests().executions != m_executions)
             return nullptr;
         for (auto& p : m_pending)
             if (p && p->table == table)
@@ -105,20 +106,34 @@ std::unique_ptr<sqlexec::Result> DetailGroup::rowsFor(Table* table, const QVaria
 void DetailGroup::run(Table* asking, const QVariantList& key)
 {
     forget();
-    // The details that read the master's new row now: those that follow
-    // it, show another row's details and are not being edited.
-    QList<Table*> members{asking};
+    // The details that read the master's row now: on a move those that
+    // follow it, show another row's details and are not being edited; on
+    // opening those not open yet (details are opened together). In the
+    // group's order, so the statement's text, prepared once, is the same
+    // whoever asks.
+    const bool opening = !asking->active();
+    QList<Table*> members;
     Dataset* master = asking->m_masterDataset;
     for (const QPointer<Table>& t : std::as_const(m_tables)) {
-        if (!t || t == asking || !t->active() || t->editing() || t->m_masterSource != asking->m_masterSource
-            || t->m_masterFields != asking->m_masterFields || t->database() != asking->database())
+        if (!t)
             continue;
-        if (master && !master->detailFollows(t))
-            continue;
-        if (t->m_openedKeyValid && t->m_openedKey == key)
-            continue;
+        if (t != asking) {
+            if (t->editing() || t->m_masterSource != asking->m_masterSource
+                || t->m_masterFields != asking->m_masterFields || t->database() != asking->database())
+                continue;
+            if (opening ? t->active() : !t->active())
+                continue;
+            if (master && !master->detailFollows(t))
+                continue;
+            if (!opening && t->m_openedKeyValid && t->m_openedKey == key)
+                continue;
+        }
         members << t;
     }
+    // Composed first: a detail not opened yet reads its columns here.
+    QList<Table::Select> selects;
+    for (Table* t : std::as_const(members))
+        selects << t->composeSelect();
     struct Joined {
         int member = -1;
         int keyColumn = -1;  // in the member's columns
@@ -148,9 +163,6 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
     if (members.size() < 2 && joins.isEmpty())
         return;
 
-    QList<Table::Select> selects;
-    for (Table* t : std::as_const(members))
-        selects << t->composeSelect();
     QStringList branches;
     QList<QVariant> bound;
     for (int i = 0; i < members.size(); ++i) {
@@ -241,6 +253,7 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
         return;
     }
     ++m_runs;
+    m_executions = fb::requests().executions;
     for (const Remembered& e : std::as_const(entries))
         e.lookup->remember(e.key, e.fields, e.values);
     m_key = key;

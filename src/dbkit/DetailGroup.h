@@ -8,11 +8,13 @@
 // a request and an answer: the five lists of a book cost one instead of
 // five.
 //
-// Only a move of the master is answered so: a detail opened, refreshed or
-// re-read by itself runs its own select, and rows read for a move are
-// handed once, to the detail they belong to, during that move. A detail's
-// rows are read whole (detail lists of one master row are short). Should
-// the server refuse the joined statement, each detail reads on its own.
+// Only a move of the master, and details opened one after another, are
+// answered so: a detail refreshed or re-read by itself runs its own
+// select, and rows read together are handed once, to the detail they
+// belong to, before control returns to the event loop and before any
+// statement writes. A detail's rows are read whole (detail lists of one
+// master row are short). Should the server refuse the joined statement,
+// each detail reads on its own.
 //
 // A look-up field of a detail whose list is keyed (ListLookup) can have its
 // list's row joined in: the entries the moved-to rows name then come with
@@ -76,6 +78,7 @@ private:
     QList<Join> m_joins;
     std::vector<std::unique_ptr<Pending>> m_pending;
     QVariantList m_key;
+    qint64 m_executions = 0;  // statements executed by the time they were read
     bool m_refused = false;  // the server refused the joined statement
     bool m_forgetQueued = false;
     int m_runs = 0;

@@ -191,9 +191,10 @@ std::unique_ptr<sqlexec::Result> Table::openCursor()
     const Select select = composeSelect();
     std::unique_ptr<sqlexec::Result> result;
     if (m_group) {
-        // The rows of a move come with the other details' rows; read on
-        // its own, whatever the group read for it before is stale.
-        if (m_following && select.linked)
+        // The rows of a move, or of details opened together, come with the
+        // other details' rows; read again on its own (a refresh), whatever
+        // the group read for it before is stale.
+        if (select.linked && (m_following || !active()))
             result = m_group->rowsFor(this, select.bound);
         else
             m_group->forget();
