@@ -5,6 +5,7 @@
 #include "dbkit/FbClient.h"
 
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 namespace dbkit {
@@ -64,9 +65,18 @@ void Transaction::start()
     emit started();
 }
 
+void Transaction::restIfLong()
+{
+    // The event loop was held up (a long report): the kept transaction
+    // ends before anything else is asked.
+    if (m_resting && m_restedAt.isValid() && m_restedAt.elapsed() > m_restMs && m_readScopes == 0)
+        rest();
+}
+
 Firebird::ITransaction* Transaction::handle()
 {
     checkActive();
+    restIfLong();
     if (!m_handle) {
         // A read-only desk's "write" transaction is read-only too: the server
         // itself refuses what it would write.
@@ -74,6 +84,7 @@ Firebird::ITransaction* Transaction::handle()
         m_dirty = false;
         m_cursors = 0;
     }
+    m_resting = false;
     return m_handle;
 }
 
@@ -116,6 +127,7 @@ void Transaction::SharedRead::rollback() noexcept
 std::shared_ptr<Transaction::SharedRead> Transaction::sharedRead()
 {
     checkActive();
+    restIfLong();
     if (!m_sharedRead)
         m_sharedRead = std::make_shared<SharedRead>(startRead());
     if (m_readScopes == 0)
@@ -128,6 +140,14 @@ void Transaction::rest()
     m_restTimer->stop();
     // Committed now unless a cursor read in it goes on; then with that.
     m_sharedRead.reset();
+    if (m_resting && m_handle) {
+        m_resting = false;
+        try {
+            fb::commit(m_handle);
+        } catch (...) {
+            fb::rollback(m_handle);
+        }
+    }
 }
 
 void Transaction::finish(bool commit)
@@ -135,6 +155,7 @@ void Transaction::finish(bool commit)
     checkActive();
     emit aboutToEnd();
     m_restTimer->stop();
+    m_resting = false;
     if (m_sharedRead) {
         m_sharedRead->rollback();
         m_sharedRead.reset();
@@ -164,9 +185,19 @@ void Transaction::exec(const QString& statement)
 
 void Transaction::endWrite()
 {
-    // The transaction ends for real, so the server can free the old versions
-    // of the rows it wrote; the next write starts a new one.
-    fb::commit(m_handle);
+    // The work is committed; the transaction itself ends for real once the
+    // desk rests (see handle()), so the server can free the old versions
+    // of the rows it wrote.
+    // Only a desk whose event loop runs ends the kept transaction when it
+    // rests; without one (a tool, a test, a long walk) nothing would.
+    if (m_restMs > 0 && QThread::currentThread()->loopLevel() > 0) {
+        fb::commitRetaining(m_handle);
+        m_resting = true;
+        m_restedAt.start();
+        m_restTimer->start(m_restMs);
+    } else {
+        fb::commit(m_handle);
+    }
     m_dirty = false;
     m_cursors = 0;
 }

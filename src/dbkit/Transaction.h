@@ -22,6 +22,7 @@
 // Operation, writes not yet durable) run in the write transaction and see
 // its changes.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -59,7 +60,7 @@ public:
     bool active() const { return m_active; }
     // Whether a write transaction is running now (writes not yet durable,
     // an Operation open, or a row locked for a write under way).
-    bool writing() const { return m_handle != nullptr; }
+    bool writing() const { return m_handle != nullptr && !m_resting; }
 
     // Plain savepoints; names are identifiers (letters, digits, '_'), other
     // names throw Error.
@@ -79,7 +80,14 @@ public:
     // Throws Error unless connected and active; the kit calls it before any
     // statement.
     void checkActive() const;
-    // The write transaction, started now if none runs. Throws Error.
+    // The write transaction, started now if none runs. A write made
+    // durable commits with COMMIT RETAIN: the server starts the next
+    // transaction in the same answer, so the desk's next write within
+    // restMs() begins none of its own (a request and an answer across the
+    // network); once the desk rests the kept transaction ends with a real
+    // COMMIT, so an idle desk holds none. Only while an event loop runs
+    // (the program's): elsewhere nothing would end it, and a write commits
+    // for real. Throws Error.
     Firebird::ITransaction* handle();
     // A new read-only read-committed transaction for one read; the caller
     // commits it (fb::commit) once the rows are in. Throws Error.
@@ -125,7 +133,8 @@ public:
     static constexpr int kRestMs = 1000;
     int restMs() const { return m_restMs; }
     void setRestMs(int ms) { m_restMs = ms; }
-    // Ends the shared read now (committed once no cursor of it is read).
+    // Ends the shared read now (committed once no cursor of it is read)
+    // and the write transaction kept after the last durable write.
     void rest();
     // A statement of the write transaction failed: outside an Operation,
     // with nothing written that is not durable yet, the transaction ends
@@ -175,6 +184,9 @@ private:
     bool m_pendingWrites = false;
     bool m_dirty = false;  // data changed in m_handle since it began or was committed
     int m_cursors = 0;     // open cursors of m_handle
+    bool m_resting = false;  // m_handle kept after a durable write, nothing in it
+    QElapsedTimer m_restedAt;
+    void restIfLong();
     std::shared_ptr<SharedRead> m_sharedRead;
     int m_readScopes = 0;
     int m_restMs = kRestMs;
