@@ -323,27 +323,6 @@ std::optional<PlainUpdate> plainUpdate(const QString& sql)
     return plain;
 }
 
-// The columns of a refresh statement "SELECT column, ... FROM table WHERE
-// ..."; empty for any other form.
-QStringList selectedColumns(const QString& sql, const QString& table)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+([A-Za-z][A-Za-z0-9_$]*)\\s+where\\s"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression column(QStringLiteral("^\\s*") + kName + QStringLiteral("\\s*$"));
-    const QRegularExpressionMatch m = form.match(sql);
-    QStringList columns;
-    if (!m.hasMatch() || m.captured(2).compare(table, Qt::CaseInsensitive) != 0)
-        return columns;
-    for (const QString& part : m.captured(1).split(QLatin1Char(','))) {
-        const QRegularExpressionMatch c = column.match(part);
-        if (!c.hasMatch())
-            return {};
-        columns << c.captured(1);
-    }
-    return columns;
-}
-
 bool isBlob(const Field* field)
 {
     return field->type() == FieldType::Blob || field->type() == FieldType::Memo;
@@ -392,7 +371,12 @@ bool Query::modifyInOne(const RowValues& oldValues, RowValues& values)
     for (const QString& name : condition.bindOrder())
         bound << rowParam(name, oldValues, values);
     bound << checked;
-    QStringList returned = selectedColumns(withoutTerminator(m_updateSql->refreshSql()), plain->table);
+    // The row as it stands after the write (triggers included): the
+    // table's columns this dataset shows.
+    QStringList returned;
+    for (const metadata::Column& c : metadata::table(database(), metadata::storedName(plain->table)).columns)
+        if (columnIndex(c.name) >= 0)
+            returned << QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     if (returned.isEmpty())
         returned = plain->columns;
     const QString sql = QStringLiteral("UPDATE ") + plain->table + QStringLiteral(" SET ")

@@ -24,12 +24,15 @@ QString checkedName(const QString& name)
 Transaction::Transaction(Database* database, QObject* parent)
     : QObject(parent), m_database(database)
 {
-    m_restTimer = new QTimer(this);
-    m_restTimer->setSingleShot(true);
-    connect(m_restTimer, &QTimer::timeout, this, [this] {
+    m_readRest = new QTimer(this);
+    m_readRest->setSingleShot(true);
+    connect(m_readRest, &QTimer::timeout, this, [this] {
         if (m_readScopes == 0)
-            rest();
+            restRead();
     });
+    m_writeRest = new QTimer(this);
+    m_writeRest->setSingleShot(true);
+    connect(m_writeRest, &QTimer::timeout, this, &Transaction::restWrite);
     if (m_database)
         m_database->m_transaction = this;
 }
@@ -69,8 +72,8 @@ void Transaction::restIfLong()
 {
     // The event loop was held up (a long report): the kept transaction
     // ends before anything else is asked.
-    if (m_resting && m_restedAt.isValid() && m_restedAt.elapsed() > m_restMs && m_readScopes == 0)
-        rest();
+    if (m_resting && m_restedAt.isValid() && m_restedAt.elapsed() > m_restMs)
+        restWrite();
 }
 
 Firebird::ITransaction* Transaction::handle()
@@ -105,7 +108,7 @@ Transaction::ReadScope::~ReadScope()
     if (!m_transaction || --m_transaction->m_readScopes > 0)
         return;
     if (m_transaction->m_sharedRead)
-        m_transaction->m_restTimer->start(m_transaction->m_restMs);
+        m_transaction->m_readRest->start(m_transaction->m_readRestMs);
 }
 
 Transaction::SharedRead::~SharedRead()
@@ -131,15 +134,26 @@ std::shared_ptr<Transaction::SharedRead> Transaction::sharedRead()
     if (!m_sharedRead)
         m_sharedRead = std::make_shared<SharedRead>(startRead());
     if (m_readScopes == 0)
-        m_restTimer->start(m_restMs);
+        m_readRest->start(m_readRestMs);
     return m_sharedRead;
 }
 
 void Transaction::rest()
 {
-    m_restTimer->stop();
+    restRead();
+    restWrite();
+}
+
+void Transaction::restRead()
+{
+    m_readRest->stop();
     // Committed now unless a cursor read in it goes on; then with that.
     m_sharedRead.reset();
+}
+
+void Transaction::restWrite()
+{
+    m_writeRest->stop();
     if (m_resting && m_handle) {
         m_resting = false;
         try {
@@ -154,7 +168,8 @@ void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
-    m_restTimer->stop();
+    m_readRest->stop();
+    m_writeRest->stop();
     m_resting = false;
     if (m_sharedRead) {
         m_sharedRead->rollback();
@@ -194,7 +209,7 @@ void Transaction::endWrite()
         fb::commitRetaining(m_handle);
         m_resting = true;
         m_restedAt.start();
-        m_restTimer->start(m_restMs);
+        m_writeRest->start(m_restMs);
     } else {
         fb::commit(m_handle);
     }

@@ -96,8 +96,8 @@ public:
     // transaction: across a network every transaction begun and ended is a
     // request and an answer of its own, and a desk moving down a list reads
     // with every move. It is committed once the desk rests (no read in it
-    // for restMs(), no ReadScope open, no cursor of it being read) or the
-    // program's transaction ends. Such a transaction sees every commit of
+    // for readRestMs(), no ReadScope open, no cursor of it being read) or
+    // the program's transaction ends. Such a transaction sees every commit of
     // others at each statement, and the server counts it as committed from
     // its start: however long it lives it keeps no record version alive.
     // While a ReadScope lives, the statements of the scope (a few that
@@ -130,9 +130,14 @@ public:
     };
     // The shared read, begun now if none runs. Throws Error.
     std::shared_ptr<SharedRead> sharedRead();
+    // How long the kept write transaction (see handle()) and the shared
+    // read outlive the desk's last write and read.
     static constexpr int kRestMs = 1000;
+    static constexpr int kReadRestMs = 10000;
     int restMs() const { return m_restMs; }
     void setRestMs(int ms) { m_restMs = ms; }
+    int readRestMs() const { return m_readRestMs; }
+    void setReadRestMs(int ms) { m_readRestMs = ms; }
     // Ends the shared read now (committed once no cursor of it is read)
     // and the write transaction kept after the last durable write.
     void rest();
@@ -187,10 +192,14 @@ private:
     bool m_resting = false;  // m_handle kept after a durable write, nothing in it
     QElapsedTimer m_restedAt;
     void restIfLong();
+    void restRead();
+    void restWrite();
     std::shared_ptr<SharedRead> m_sharedRead;
     int m_readScopes = 0;
     int m_restMs = kRestMs;
-    QTimer* m_restTimer = nullptr;
+    int m_readRestMs = kReadRestMs;
+    QTimer* m_readRest = nullptr;
+    QTimer* m_writeRest = nullptr;
 };
 
 } // namespace dbkit
