@@ -142,16 +142,11 @@ bool Result::next()
 QString plan(Database* database, const QString& sql)
 {
     Transaction* transaction = transactionOf(database);
-    const bool own = !transaction->writing();
-    Firebird::ITransaction* tra = own ? transaction->startRead() : transaction->handle();
+    const std::shared_ptr<Transaction::SharedRead> shared = transaction->writing() ? nullptr : transaction->sharedRead();
+    Firebird::ITransaction* tra = shared ? shared->handle() : transaction->handle();
     try {
-        const QString text = database->attachment()->prepare(tra, sql)->plan();
-        if (own)
-            fb::commit(tra);
-        return text;
+        return database->attachment()->prepare(tra, sql)->plan();
     } catch (const Error& e) {
-        if (own)
-            fb::rollback(tra);
         throw explained(e);
     }
 }

@@ -217,6 +217,16 @@ void Transaction::endWrite()
     m_cursors = 0;
 }
 
+void Transaction::rollbackWrite() noexcept
+{
+    m_writeRest->stop();
+    m_resting = false;
+    fb::rollback(m_handle);
+    m_dirty = false;
+    m_pendingWrites = false;
+    m_cursors = 0;
+}
+
 void Transaction::commitRetaining()
 {
     checkActive();

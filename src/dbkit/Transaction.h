@@ -60,7 +60,7 @@ public:
     bool active() const { return m_active; }
     // Whether a write transaction is running now (writes not yet durable,
     // an Operation open, or a row locked for a write under way).
-    bool writing() const { return m_handle != nullptr && !m_resting; }
+    bool writing() const { return (m_handle != nullptr && !m_resting) || m_depth > 0; }
 
     // Plain savepoints; names are identifiers (letters, digits, '_'), other
     // names throw Error.
@@ -177,6 +177,9 @@ private:
 
     void finish(bool commit);
     void endWrite();
+    // Undoes everything of the write transaction not yet durable (an
+    // Operation that set no savepoint failed); it ends.
+    void rollbackWrite() noexcept;
 
     Database* m_database;
     Firebird::ITransaction* m_handle = nullptr;
