@@ -84,7 +84,7 @@ std::unique_ptr<sqlexec::Result> DetailGroup::rowsFor(Table* table, const QVaria
         return nullptr;
     auto find = [&]() -> std::unique_ptr<Pending>* {
         // Rows read before anything was written since are as good as read now.
-        if (m_key != key || fb::requests().executions != m_executions)
+        if (m_key != key || fb::requests().executions != m_executions || m_readAt.elapsed() > kFreshMs)
             return nullptr;
         for (auto& p : m_pending)
             if (p && p->table == table)
@@ -254,6 +254,7 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
     }
     ++m_runs;
     m_executions = fb::requests().executions;
+    m_readAt.start();
     for (const Remembered& e : std::as_const(entries))
         e.lookup->remember(e.key, e.fields, e.values);
     m_key = key;

@@ -11,15 +11,16 @@
 // Only a move of the master, and details opened one after another, are
 // answered so: a detail refreshed or re-read by itself runs its own
 // select, and rows read together are handed once, to the detail they
-// belong to, before control returns to the event loop and before any
-// statement writes. A detail's rows are read whole (detail lists of one
-// master row are short). Should the server refuse the joined statement,
-// each detail reads on its own.
+// belong to, before control returns to the event loop, before any
+// statement writes and within half a second. A detail's rows are read
+// whole (detail lists of one master row are short). Should the server
+// refuse the joined statement, each detail reads on its own.
 //
 // A look-up field of a detail whose list is keyed (ListLookup) can have its
 // list's row joined in: the entries the moved-to rows name then come with
 // them, and showing them asks nothing more.
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -79,6 +80,9 @@ private:
     std::vector<std::unique_ptr<Pending>> m_pending;
     QVariantList m_key;
     qint64 m_executions = 0;  // statements executed by the time they were read
+    // Rows older than this are read again, should no event loop drop them.
+    static constexpr int kFreshMs = 500;
+    QElapsedTimer m_readAt;
     bool m_refused = false;  // the server refused the joined statement
     bool m_forgetQueued = false;
     int m_runs = 0;
