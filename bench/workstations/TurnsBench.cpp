@@ -5,7 +5,8 @@
 // client after the server last spoke). The actions of a desk over the data
 // module, on a server catalogue of N books: login (every list opened),
 // one move down the book list, ten moves, a click on a book far down the
-// list (locate by its code), posting an edit of the current book. Turns
+// list (locate by its code), posting an edit of the current book, and
+// posting an edit of the next book at once. Turns
 // and times at 0, 2, 10 and 40 ms one-way.
 //
 //   SHELFWISE_TEST_SERVER=host:/dir SHELFWISE_TEST_PASSWORD=...
@@ -17,12 +18,15 @@
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
 #include "dbkit/Query.h"
 #include "dbkit/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -36,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -146,16 +151,18 @@ void say(const QString& line)
 struct Measure {
     long turns = 0;
     double ms = 0;
+    dbkit::fb::Requests asked;  // what the client library was asked, by kind
 };
 
 template <typename F>
 Measure measure(F&& action)
 {
     const long before = g_turns.load();
+    const dbkit::fb::Requests asked = dbkit::fb::requests();
     QElapsedTimer timer;
     timer.start();
     action();
-    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6};
+    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6, dbkit::fb::requests() - asked};
 }
 
 } // namespace
@@ -195,34 +202,68 @@ int main(int argc, char** argv)
         const QString programDir = dir.filePath(QStringLiteral("desk/"));
         QDir().mkpath(programDir + QStringLiteral("Basa"));
         data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {viaProxy});
-        for (const int delay : {0, 2, 10, 40}) {
-            g_delayMs = delay;
-            std::unique_ptr<TDM_frm> dm;
-            const Measure login = measure([&] {
-                dm = std::make_unique<TDM_frm>();
-                dm->programDir = programDir;
-                const QString password = options().password;
-                dm->login = [password](const QString&, const QString&) -> std::optional<QString> { return password; };
-                dm->DataModuleCreate();
-            });
-            const Measure move = measure([&] { dm->tBooks->next(); });
-            const Measure tenMoves = measure([&] {
-                for (int i = 0; i < 10; ++i)
+        // The actions run inside an event loop, as the program's do: what
+        // the kit keeps from one action to the next (a transaction kept by
+        // the last commit), it keeps only while one runs.
+        std::optional<dbkit::Error> failed;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            try {
+                for (const int delay : {0, 2, 10, 40}) {
+                    g_delayMs = delay;
+                    std::unique_ptr<TDM_frm> dm;
+                    const Measure login = measure([&] {
+                        dm = std::make_unique<TDM_frm>();
+                        dm->programDir = programDir;
+                        const QString password = options().password;
+                        dm->login = [password](const QString&, const QString&) -> std::optional<QString> { return password; };
+                        dm->DataModuleCreate();
+                    });
+                    const Measure move = measure([&] { dm->tBooks->next(); });
+                    const Measure tenMoves = measure([&] {
+                        for (int i = 0; i < 10; ++i)
+                            dm->tBooks->next();
+                    });
+                    const Measure far = measure([&] { dm->tBooks->locate(QStringLiteral("CODE_BOOK"), farCode); });
+                    const Measure post = measure([&] {
+                        dm->tBooks->edit();
+                        dm->tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(100 + delay);
+                        dm->tBooks->post();
+                    });
+                    // The next book edited at once: the update prepared, the
+                    // transaction kept by the last commit.
                     dm->tBooks->next();
-            });
-            const Measure far = measure([&] { dm->tBooks->locate(QStringLiteral("CODE_BOOK"), farCode); });
-            const Measure post = measure([&] {
-                dm->tBooks->edit();
-                dm->tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(100 + delay);
-                dm->tBooks->post();
-            });
-            auto cell = [](const Measure& m) {
-                return QStringLiteral("%1 turns %2 ms").arg(m.turns, 3).arg(m.ms, 7, 'f', 1);
-            };
-            say(QStringLiteral("  %1 ms one-way | login %2 | one move %3 | ten moves %4 | click far down %5 | post %6")
-                    .arg(delay, 2).arg(cell(login), cell(move), cell(tenMoves), cell(far), cell(post)));
-            dm.reset();
-        }
+                    const Measure postAgain = measure([&] {
+                        dm->tBooks->edit();
+                        dm->tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(200 + delay);
+                        dm->tBooks->post();
+                    });
+                    auto cell = [](const Measure& m) {
+                        return QStringLiteral("%1 turns %2 ms").arg(m.turns, 3).arg(m.ms, 7, 'f', 1);
+                    };
+                    say(QStringLiteral("  %1 ms one-way | login %2 | one move %3 | ten moves %4 | click far down %5 | post %6 | post again %7")
+                            .arg(delay, 2).arg(cell(login), cell(move), cell(tenMoves), cell(far), cell(post), cell(postAgain)));
+                    {
+                        // Where the turns come from: prepares, executions, cursors,
+                        // transactions, blobs, information asked.
+                        auto kinds = [](const Measure& m) {
+                            const dbkit::fb::Requests& r = m.asked;
+                            return QStringLiteral("%1p %2e %3c %4t %5b %6i")
+                                .arg(r.prepares).arg(r.executions).arg(r.cursors).arg(r.transactions).arg(r.blobs).arg(r.infos);
+                        };
+                        say(QStringLiteral("     requests | login %1 | one move %2 | ten moves %3 | click far down %4 | post %5 | post again %6")
+                                .arg(kinds(login), kinds(move), kinds(tenMoves), kinds(far), kinds(post), kinds(postAgain)));
+                    }
+                    dm.reset();
+                }
+            } catch (const dbkit::Error& e) {
+                failed = e;
+            }
+            loop.quit();
+        });
+        loop.exec();
+        if (failed)
+            throw *failed;
     } catch (const dbkit::Error& e) {
         std::fprintf(stderr, "bench_turns: %s\n", qPrintable(e.message()));
         if (!name.isEmpty())

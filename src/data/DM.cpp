@@ -2,6 +2,7 @@
 #include "data/ConfigFile.h"
 #include "data/Statements.h"
 #include "data/SumBookColumns.h"
+#include "dbkit/DetailGroup.h"
 #include "dbkit/Error.h"
 #include "dbkit/Field.h"
 #include "dbkit/ListLookup.h"
@@ -449,6 +450,23 @@ void TDM_frm::createLinkTables()
     lookup(tBetw_PredmetArxiv, "Predmet", "Предмет", tPredmet, "CODE_PREDMET", "CODE_PREDMET", "PREDMET");
     link(tBetw_SeriesArxiv, "tBetw_SeriesArxiv", "T_BETW_SERIES_ARXIV", tBooksArxiv_);
     lookup(tBetw_SeriesArxiv, "Серии", "Серия", tSeries, "CODE_SERIES", "CODE_SERIES", "SERIES");
+
+    // A move of the book list (or the archive) reads the book's five
+    // detail lists, with the entries their look-ups show, in one statement.
+    auto follow = [this](std::initializer_list<dbkit::Table*> tables,
+                         std::initializer_list<std::pair<dbkit::Table*, const char*>> lookups) {
+        auto* group = new dbkit::DetailGroup(this);
+        for (dbkit::Table* t : tables)
+            group->add(t);
+        for (const auto& [t, field] : lookups)
+            group->joinLookup(t, QString::fromUtf8(field));
+    };
+    follow({tAutorsBook, tBETW_HEADING, tBETW_INV_NUMBER, tBetw_Predmet, tBetw_Series},
+           {{tAutorsBook, "Autors"}, {tAutorsBook, "Категория"}, {tBETW_HEADING, "VHeading"},
+            {tBetw_Predmet, "Predmet"}, {tBetw_Series, "Vseries"}});
+    follow({tAutorsBookArxiv, tBETW_HEADINGArxiv, tBETW_INV_NUMBERArxiv, tBetw_PredmetArxiv, tBetw_SeriesArxiv},
+           {{tAutorsBookArxiv, "Autors"}, {tAutorsBookArxiv, "Категория"}, {tBETW_HEADINGArxiv, "Heading"},
+            {tBetw_PredmetArxiv, "Predmet"}, {tBetw_SeriesArxiv, "Серии"}});
 
     link(t_autors_book_inv, "t_autors_book_inv", "T_AUTORS_BOOK", tInventBook_);
     lookup(t_autors_book_inv, "Autor", "Автор", tAutors, "CODE_AUTOR", "CODE_AUTOR", "AUTOR")->setSize(99);
