@@ -1,11 +1,17 @@
-// Imports N generated MARC 21 records (default 100,000) into a fresh embedded
-// catalogue through the importer shelfwise-admin uses, and prints the time,
-// records per second and the process's memory at a tenth of the way and at
-// the end (flat memory: records stream through, nothing is kept per record);
-// then the same file into another fresh catalogue through the window's path
-// (the program's dbkit connection), its records per second beside the first.
-//   bench_marc_import [N] [--keep FILE]   (--keep: the generated records stay in FILE)
+// Imports N generated MARC 21 records (default 100,000; an ISO 2709 file
+// yaz-marcdump reads) into fresh embedded catalogues:
+//  - "shelfwise-admin import" as a process of its own: its wall time and
+//    peak resident memory (the child's maximum RSS), as a user runs it;
+//  - the same importer in this process (the tool's one transaction, forced
+//    writes off as the tool has them): the time, records per second and the
+//    memory at a tenth of the way and at the end (flat memory: records
+//    stream through, nothing is kept per record);
+//  - the window's path (the program's dbkit connection), its records per
+//    second beside the tool's.
+//   bench_marc_import [N] [--keep FILE] [--tool-only]
+//     --keep: the generated records stay in FILE; --tool-only: the tool's run alone
 
+#include "admin/UnforcedWrites.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Importer.h"
 #include "data/Schema.h"
@@ -19,8 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -134,6 +143,30 @@ int main(int argc, char** argv)
     std::printf("generated %d records, %.1f MB, in %.1f s\n", count, QFileInfo(file).size() / 1048576.0,
                 t.elapsed() / 1000.0);
 
+#ifdef SHELFWISE_ADMIN_BINARY
+    {
+        // The tool as a user runs it, in a process of its own.
+        const QString toolDb = dir.filePath(QStringLiteral("tool.fdb"));
+        data::createCatalogue(toolDb);
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::SeparateChannels);
+        tool.setStandardErrorFile(QProcess::nullDevice());
+        t.restart();
+        tool.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), {QStringLiteral("import"), toolDb, file});
+        tool.waitForFinished(-1);
+        const double toolSeconds = t.elapsed() / 1000.0;
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf("shelfwise-admin import: %.1f s (%.0f records/s), peak RSS %ld MB, exit %d: %s\n", toolSeconds,
+                    count / std::max(toolSeconds, 0.001), children.ru_maxrss / 1024, tool.exitCode(),
+                    tool.readAllStandardOutput().trimmed().constData());
+        std::fflush(stdout);
+        QFile::remove(toolDb);
+        if (args.contains(QStringLiteral("--tool-only")))
+            return tool.exitCode();
+    }
+#endif
+
     data::createCatalogue(db);
     long rssTenth = 0;
     copycat::ImportReport report;
@@ -142,6 +175,7 @@ int main(int argc, char** argv)
     {
         // The admin tool's path: its own connection, one transaction.
         dbkit::Session connection(db);
+        const admin::UnforcedWrites unforced(db, {});
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::Importer importer(session, {});
         int seen = 0;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -44,7 +45,7 @@ const Source sources[] = {
 
 // A row of T_FIND_LIST holds at most this many bytes of deltas (and a delta
 // takes at most six), inside its VARCHAR(4100).
-constexpr std::size_t chunkBytes = 4000;
+constexpr std::size_t maxChunkBytes = 4000;
 
 struct Chunk {
     int first = 0;
@@ -53,20 +54,25 @@ struct Chunk {
 };
 
 // The posting list of one gram, appended in ascending code order. The chunks
-// not yet written are held here; those written are only counted, so that a
-// rebuild can write the lists in parts and hold one part at a time.
+// not yet written are held here, the one being filled last; those written
+// are only counted, so that a rebuild can write the full chunks as it goes
+// and hold only each list's unfinished one.
 struct List {
     std::vector<Chunk> chunks;
     int last = 0;
     bool any = false;  // a code was appended, written or not
     int written = 0;   // chunks already in T_FIND_LIST
 
-    // Returns whether the code was new to the list.
-    bool append(int code)
+    // Returns the postings of the chunk the code completed (the code went
+    // to a new one), or 0.
+    int append(int code, std::size_t chunkBytes)
     {
         if (any && last == code)
-            return false;  // the gram occurs twice in the value, or in two values of the code
+            return 0;  // the gram occurs twice in the value, or in two values of the code
+        int completed = 0;
         if (chunks.empty() || chunks.back().deltas.size() >= chunkBytes) {
+            if (!chunks.empty())
+                completed = chunks.back().n;
             chunks.push_back(Chunk{code, 1, {}});
         } else {
             Chunk& c = chunks.back();
@@ -80,7 +86,7 @@ struct List {
         }
         last = code;
         any = true;
-        return true;
+        return completed;
     }
 };
 
@@ -272,8 +278,9 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
         std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
-        // Postings appended since the lists were last written.
+        // Postings of the full chunks not yet written.
         std::atomic<qint64> held{0};
+        const std::size_t chunkBytes = std::clamp<std::size_t>(how.chunkBytes, 1, maxChunkBytes);
         // The server reads and upper-cases while a second thread cuts the
         // values it already handed over into grams.
         GramFeed feed([&](const Batch& batch) {
@@ -293,31 +300,37 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                     const int n = int(text.size());
                     for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                         for (int i = 0; i + len <= n; ++i)
-                            added += lists[column][len - 1][key(text.data() + i, len)].append(code);
+                            added += lists[column][len - 1][key(text.data() + i, len)].append(code, chunkBytes);
                 }
             }
             held += added;
         });
-        // Writes the chunks held and lets them go; a list goes on in the
-        // next part with its next chunk (a short chunk where a part ended).
-        const auto write = [&] {
+        // Writes the full chunks held and lets them go (every chunk at the
+        // end): a list's chunks are full but its last, however the load was
+        // cut into parts, and a rare gram is written once, as one row.
+        const auto write = [&](bool all) {
             for (int column = 0; column < columns; ++column) {
                 const QVariant crit(source.criteria[column]);
                 for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
                     Lists& grams = lists[column][len - 1];
                     for (std::size_t g = 0; g < grams.size(); ++g) {
                         List& list = grams.list(g);
-                        if (list.chunks.empty())
+                        const std::size_t ready = all ? list.chunks.size() : list.chunks.size() - std::min<std::size_t>(1, list.chunks.size());
+                        if (ready == 0)
                             continue;
                         const QString gram = gramText(grams.key(g), len);
-                        for (const Chunk& chunk : list.chunks) {
+                        for (std::size_t c = 0; c < ready; ++c) {
+                            const Chunk& chunk = list.chunks[c];
                             db.run(insert, {crit, len, gram, list.written++, chunk.first, chunk.n,
                                             QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
                             summary.postings += chunk.n;
                             summary.bytes += qint64(chunk.deltas.size()) + 8;
                             ++summary.rows;
                         }
-                        std::vector<Chunk>().swap(list.chunks);
+                        if (all)
+                            std::vector<Chunk>().swap(list.chunks);
+                        else
+                            list.chunks.erase(list.chunks.begin(), list.chunks.begin() + std::ptrdiff_t(ready));
                     }
                 }
             }
@@ -336,13 +349,13 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                 batch = Batch();
                 if (held >= how.heldPostings) {
                     feed.drain();
-                    write();
+                    write(false);
                 }
             }
         });
         feed.push(std::move(batch));
         feed.finish();
-        write();
+        write(true);
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);

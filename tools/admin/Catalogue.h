@@ -25,7 +25,9 @@ void loadDemo(dbkit::Database& db);
 // `withFindIndex` the index is left empty (benchmarks compare sizes).
 // With `relaxWritesAs` (the login to change the file's write mode with), a
 // local catalogue takes the load with forced writes off and gets them back
-// at the end: for the command line, where the tool is the catalogue's only
+// at the end, and the book table's plain indexes are built after the load
+// (see InactiveIndexes; the connection's transaction is committed before and
+// after): for the command line, where the tool is the catalogue's only
 // user; a caller sharing the file leaves it null. One transaction, as
 // loadDemo. With `steps`, the seconds each step took are appended to it in
 // order (for benchmarks).

@@ -5,7 +5,9 @@
 // and integers.
 
 #include "admin/Catalogue.h"
+#include "admin/InactiveIndexes.h"
 #include "admin/OneTransaction.h"
+#include "admin/UnforcedWrites.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
@@ -344,44 +346,6 @@ void generate(dbkit::Database& db, int books, Laps& lap)
 } // namespace
 
 namespace {
-// Forced writes off for the length of a bulk load into a local catalogue, as
-// they were afterwards. A catalogue on a server is shared: its write mode is
-// left to the server's administrator, and the load is only slower.
-class UnforcedWrites {
-public:
-    UnforcedWrites(const QString& name, const dbkit::CreateOptions& login) : m_name(name)
-    {
-        if (!dbkit::isLocalDatabaseName(m_name))
-            return;
-        m_options.user = login.user;
-        m_options.password = login.password;
-        try {
-            m_wasOn = dbkit::forcedWrites(m_name, m_options);
-            if (m_wasOn)
-                dbkit::setForcedWrites(m_name, false, m_options);
-        } catch (const dbkit::Error&) {
-            m_wasOn = false;  // the load goes on with the writes as they are
-        }
-    }
-    ~UnforcedWrites()
-    {
-        if (!m_wasOn)
-            return;
-        try {
-            dbkit::setForcedWrites(m_name, true, m_options);
-        } catch (const dbkit::Error&) {
-            // The load itself has succeeded or failed already; nothing to add.
-        }
-    }
-
-private:
-    QString m_name;
-    dbkit::CreateOptions m_options;
-    bool m_wasOn = false;
-};
-} // namespace
-
-namespace {
 // Synthetic books are nobody's changes: the history triggers stand aside for
 // the load's transaction (they honour this for the owner only). Run as a
 // write, so the switch lands in the load's own transaction.
@@ -396,9 +360,15 @@ void generateBooks(dbkit::Database& db, int books, bool withFindIndex, const dbk
 {
     Laps lap(steps);
     std::optional<UnforcedWrites> unforced;
-    if (relaxWritesAs)
+    // The tool alone has the catalogue open: the book list's own indexes
+    // (titles both ways, codes descending) are built after the load by a
+    // sort each, not kept up title by title.
+    std::optional<InactiveIndexes> inactive;
+    if (relaxWritesAs) {
         unforced.emplace(db.databaseName(), *relaxWritesAs);
-    lap("forced writes off");
+        inactive.emplace(db, QStringList{QStringLiteral("T_BOOKS")});
+    }
+    lap("forced writes off, book indexes off");
     inOneTransaction(db, [&] {
         // Indexing book by book in triggers would cost more than the load;
         // the index is rebuilt in bulk before the rows are committed.
@@ -412,6 +382,9 @@ void generateBooks(dbkit::Database& db, int books, bool withFindIndex, const dbk
         lap("index statistics");
     });
     lap("commit");
+    if (inactive)
+        inactive->activate();
+    lap("book indexes built");
     unforced.reset();
     lap("forced writes on");
 }
@@ -420,7 +393,8 @@ void createGeneratedCatalogue(const QString& name, int books)
 {
     data::createCatalogue(name);
     dbkit::Session session(name);
-    generateBooks(session.database(), books);
+    const dbkit::CreateOptions owner;
+    generateBooks(session.database(), books, true, &owner);
 }
 
 } // namespace admin

@@ -1,6 +1,7 @@
 // shelfwise-admin import: a file of MARC records into the catalogue.
 
 #include "MarcOptions.h"
+#include "admin/UnforcedWrites.h"
 #include "copycat/Importer.h"
 #include "copycat/DbkitSession.h"
 
@@ -22,6 +23,10 @@ int run(const QStringList& args)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
     marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        // The import lands in one commit: a local file need not be written
+        // through page by page on the way (its writes are forced again
+        // after, once the session below has committed).
+        const UnforcedWrites unforced(o.positional[0], o.connect);
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::ImportOptions options;
         options.format = marcopts::formatFor(o, path);
