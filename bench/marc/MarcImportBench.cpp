@@ -169,6 +169,7 @@ int main(int argc, char** argv)
 
     data::createCatalogue(db);
     long rssTenth = 0;
+    long rssLanded = 0;  // at the last record, before the index rebuild
     copycat::ImportReport report;
     double seconds = 0;
     double landed = 0;  // the last record written, before the index rebuild and the commit
@@ -182,8 +183,10 @@ int main(int argc, char** argv)
         importer.onProgress = [&](qint64, qint64) {
             if (++seen == count / 10)
                 rssTenth = residentKb("VmRSS:");
-            if (seen == count)
+            if (seen == count) {
                 landed = t.elapsed() / 1000.0;
+                rssLanded = residentKb("VmRSS:");
+            }
             return true;
         };
         QFile in(file);
@@ -196,8 +199,8 @@ int main(int argc, char** argv)
                 report.records, report.refused, report.duplicates, seconds, report.imported / seconds);
     std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
                 landed, report.imported / std::max(landed, 0.001), seconds - landed);
-    std::printf("memory: %ld kB resident after a tenth, %ld kB at the end, peak %ld kB\n", rssTenth,
-                residentKb("VmRSS:"), residentKb("VmHWM:"));
+    std::printf("memory: %ld kB resident after a tenth, %ld kB at the last record, %ld kB at the end, peak %ld kB\n",
+                rssTenth, rssLanded, residentKb("VmRSS:"), residentKb("VmHWM:"));
     for (const QString& p : report.problems.mid(0, 5))
         std::printf("  %s\n", p.toLocal8Bit().constData());
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -49,45 +50,19 @@ constexpr std::size_t maxChunkBytes = 4000;
 
 struct Chunk {
     int first = 0;
-    int n = 0;
+    int n = 0;  // 0: no chunk begun
     std::string deltas;
 };
 
-// The posting list of one gram, appended in ascending code order. The chunks
-// not yet written are held here, the one being filled last; those written
-// are only counted, so that a rebuild can write the full chunks as it goes
-// and hold only each list's unfinished one.
+// The posting list of one gram, appended in ascending code order: the chunk
+// being filled, and how many chunks before it went to be written (full ones
+// wait in their Lists until written). A gram met a few times costs this
+// and its short deltas (held inside the string) and nothing more.
 struct List {
-    std::vector<Chunk> chunks;
+    Chunk open;
     int last = 0;
-    bool any = false;  // a code was appended, written or not
-    int written = 0;   // chunks already in T_FIND_LIST
-
-    // Returns the postings of the chunk the code completed (the code went
-    // to a new one), or 0.
-    int append(int code, std::size_t chunkBytes)
-    {
-        if (any && last == code)
-            return 0;  // the gram occurs twice in the value, or in two values of the code
-        int completed = 0;
-        if (chunks.empty() || chunks.back().deltas.size() >= chunkBytes) {
-            if (!chunks.empty())
-                completed = chunks.back().n;
-            chunks.push_back(Chunk{code, 1, {}});
-        } else {
-            Chunk& c = chunks.back();
-            quint32 delta = quint32(code - last);
-            while (delta >= 64) {
-                c.deltas.push_back(char(64 | (delta & 63)));
-                delta >>= 6;
-            }
-            c.deltas.push_back(char(delta));
-            ++c.n;
-        }
-        last = code;
-        any = true;
-        return completed;
-    }
+    int chunks = 0;    // chunks closed before `open`
+    bool any = false;  // a code was appended
 };
 
 // The longest gram: titles have runs of four, every other criterion of three.
@@ -101,25 +76,71 @@ using GramKey = unsigned __int128;
 // here once, so it is an open-addressed table rather than a node per gram.
 class Lists {
 public:
-    List& operator[](GramKey k)
+    // A closed chunk of list `list`, waiting to be written as its `number`.
+    struct Closed {
+        std::uint32_t list;
+        int number;
+        Chunk chunk;
+    };
+
+    // Appends `code` to the list of gram `k`; returns whether it was new to
+    // the list (the gram may occur twice in a value, or in two values of the
+    // code).
+    bool append(GramKey k, int code, std::size_t chunkBytes)
+    {
+        const std::uint32_t index = find(k);
+        List& list = m_lists[index];
+        if (list.any && list.last == code)
+            return false;
+        Chunk& c = list.open;
+        if (c.n > 0 && c.deltas.size() >= chunkBytes)
+            close(index);
+        if (c.n == 0) {
+            c.first = code;
+            c.n = 1;
+        } else {
+            quint32 delta = quint32(code - list.last);
+            while (delta >= 64) {
+                c.deltas.push_back(char(64 | (delta & 63)));
+                delta >>= 6;
+            }
+            c.deltas.push_back(char(delta));
+            ++c.n;
+        }
+        list.last = code;
+        list.any = true;
+        return true;
+    }
+    // Closes the open chunk of list `index` (it waits with the full ones).
+    void close(std::uint32_t index)
+    {
+        List& list = m_lists[index];
+        if (list.open.n == 0)
+            return;
+        m_closed.push_back(Closed{index, list.chunks++, std::move(list.open)});
+        list.open = Chunk();
+    }
+    std::vector<Closed>& closed() { return m_closed; }
+    std::size_t size() const { return m_lists.size(); }
+    GramKey key(std::size_t i) const { return m_keys[i]; }
+    List& list(std::size_t i) { return m_lists[i]; }
+
+private:
+    std::uint32_t find(GramKey k)
     {
         if ((m_lists.size() + 1) * 2 > m_slots.size())
             grow();
         std::size_t i = hash(k) & (m_slots.size() - 1);
         while (m_slots[i] >= 0) {
             if (m_keys[std::size_t(m_slots[i])] == k)
-                return m_lists[std::size_t(m_slots[i])];
+                return std::uint32_t(m_slots[i]);
             i = (i + 1) & (m_slots.size() - 1);
         }
         m_slots[i] = int(m_lists.size());
         m_keys.push_back(k);
-        return m_lists.emplace_back();
+        m_lists.emplace_back();
+        return std::uint32_t(m_lists.size() - 1);
     }
-    std::size_t size() const { return m_lists.size(); }
-    GramKey key(std::size_t i) const { return m_keys[i]; }
-    List& list(std::size_t i) { return m_lists[i]; }
-
-private:
     static std::size_t hash(GramKey k)
     {
         const quint64 h = (quint64(k) ^ quint64(k >> 64) * 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
@@ -138,6 +159,7 @@ private:
     std::vector<int> m_slots;
     std::vector<GramKey> m_keys;
     std::deque<List> m_lists;  // stable while the table grows
+    std::vector<Closed> m_closed;
 };
 
 GramKey key(const char32_t* p, int len)
@@ -278,7 +300,7 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
         std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
-        // Postings of the full chunks not yet written.
+        // Postings held, in chunks being filled or waiting to be written.
         std::atomic<qint64> held{0};
         const std::size_t chunkBytes = std::clamp<std::size_t>(how.chunkBytes, 1, maxChunkBytes);
         // The server reads and upper-cases while a second thread cuts the
@@ -300,41 +322,51 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                     const int n = int(text.size());
                     for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                         for (int i = 0; i + len <= n; ++i)
-                            added += lists[column][len - 1][key(text.data() + i, len)].append(code, chunkBytes);
+                            added += lists[column][len - 1].append(key(text.data() + i, len), code, chunkBytes);
                 }
             }
             held += added;
         });
-        // Writes the full chunks held and lets them go (every chunk at the
-        // end): a list's chunks are full but its last, however the load was
-        // cut into parts, and a rare gram is written once, as one row.
-        const auto write = [&](bool all) {
+        // Writes the closed chunks and lets them go.
+        const auto writeClosed = [&] {
             for (int column = 0; column < columns; ++column) {
                 const QVariant crit(source.criteria[column]);
                 for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
                     Lists& grams = lists[column][len - 1];
-                    for (std::size_t g = 0; g < grams.size(); ++g) {
-                        List& list = grams.list(g);
-                        const std::size_t ready = all ? list.chunks.size() : list.chunks.size() - std::min<std::size_t>(1, list.chunks.size());
-                        if (ready == 0)
-                            continue;
-                        const QString gram = gramText(grams.key(g), len);
-                        for (std::size_t c = 0; c < ready; ++c) {
-                            const Chunk& chunk = list.chunks[c];
-                            db.run(insert, {crit, len, gram, list.written++, chunk.first, chunk.n,
-                                            QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
-                            summary.postings += chunk.n;
-                            summary.bytes += qint64(chunk.deltas.size()) + 8;
-                            ++summary.rows;
-                        }
-                        if (all)
-                            std::vector<Chunk>().swap(list.chunks);
-                        else
-                            list.chunks.erase(list.chunks.begin(), list.chunks.begin() + std::ptrdiff_t(ready));
+                    for (const Lists::Closed& c : grams.closed()) {
+                        db.run(insert, {crit, len, gramText(grams.key(c.list), len), c.number, c.chunk.first, c.chunk.n,
+                                        QString::fromLatin1(c.chunk.deltas.data(), qsizetype(c.chunk.deltas.size()))});
+                        summary.postings += c.chunk.n;
+                        summary.bytes += qint64(c.chunk.deltas.size()) + 8;
+                        ++summary.rows;
+                        held -= c.chunk.n;
                     }
+                    std::vector<Lists::Closed>().swap(grams.closed());
                 }
             }
-            held = 0;
+        };
+        // Closes the chunks being filled that hold at least `floor` postings.
+        const auto closeOpen = [&](int floor) {
+            for (int column = 0; column < columns; ++column)
+                for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
+                    Lists& grams = lists[column][len - 1];
+                    for (std::size_t g = 0; g < grams.size(); ++g)
+                        if (grams.list(g).open.n >= floor)
+                            grams.close(std::uint32_t(g));
+                }
+        };
+        // On the way, the full chunks are written; should the chunks being
+        // filled still hold more than half the postings allowed, the longest
+        // of them are cut short, the longest first, until they do not.
+        // At the end every chunk is written.
+        const auto write = [&](bool all) {
+            if (all)
+                closeOpen(1);
+            writeClosed();
+            for (int floor = 2048; !all && floor >= 1 && held > how.heldPostings / 2; floor /= 2) {
+                closeOpen(floor);
+                writeClosed();
+            }
         };
         Batch batch;
         db.forEachRow(QString::fromLatin1(source.sql), [&](const QVariantList& row) {

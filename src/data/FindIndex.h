@@ -37,10 +37,12 @@ public:
 
 // How a rebuild holds its lists: the rows it hands from the server to the
 // thread that cuts grams at a time, the bytes of a chunk (a row of
-// T_FIND_LIST), and how many postings of full chunks it holds before it
-// writes them. Each list keeps only the chunk it is filling: the memory of a
-// rebuild is bounded by heldPostings and by the grams' unfinished chunks, not
-// by the catalogue, and every chunk written but a list's last is full.
+// T_FIND_LIST), and how many postings it holds before it writes what it can.
+// Full chunks are written as they come; should the chunks being filled
+// still hold more than half of heldPostings, the longest of them are cut
+// short. The memory of a rebuild is bounded by heldPostings and by the
+// number of distinct grams (a few dozen bytes each), not by the catalogue;
+// a rare gram is one row.
 struct FindIndexRebuild {
     std::size_t batchRows = 2000;
     std::size_t chunkBytes = 4000;  // at most 4000
