@@ -16,7 +16,7 @@ QString quoted(QString name)
 
 } // namespace
 
-InactiveIndexes::InactiveIndexes(dbkit::Database& db, const QStringList& tables)
+InactiveIndexes::InactiveIndexes(dbkit::Database& db, const QStringList& tables, const QStringList& kept)
     : m_db(db)
 {
     if (!dbkit::isLocalDatabaseName(db.databaseName()))
@@ -30,6 +30,8 @@ InactiveIndexes::InactiveIndexes(dbkit::Database& db, const QStringList& tables)
                  "and not exists (select 1 from RDB$RELATION_CONSTRAINTS C where C.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
                  "order by 1"), {table})) {
             const QString name = row.value(0).toString();
+            if (kept.contains(name, Qt::CaseInsensitive))
+                continue;
             try {
                 dbkit::runScript(db, QStringLiteral("ALTER INDEX %1 INACTIVE").arg(quoted(name)));
                 m_names << name;

@@ -22,9 +22,10 @@ namespace admin {
 
 class InactiveIndexes {
 public:
-    // Switches the plain active indexes of `tables` off; for a server
+    // Switches the plain active indexes of `tables` off, but those named in
+    // `kept` (the load's own statements read through them); for a server
     // catalogue, or when the server refuses, switches nothing.
-    InactiveIndexes(dbkit::Database& db, const QStringList& tables);
+    InactiveIndexes(dbkit::Database& db, const QStringList& tables, const QStringList& kept = {});
     // Builds every index switched off again, if activate() has not.
     ~InactiveIndexes();
     InactiveIndexes(const InactiveIndexes&) = delete;
