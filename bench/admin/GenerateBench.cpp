@@ -10,9 +10,14 @@
 //      index and history triggers switched off as (b) switches them, and
 //      nothing else. Reading the spool is timed apart and left out.
 // Each size runs in a process of its own, so the peak memory is its own.
-//   bench_generate [--books N ...] [--keep DIR]   default: --books 100000 --books 1000000
+// With --anatomy, the bare loop runs again on catalogues stripped step by
+// step (their triggers off, then their plain indexes, their foreign keys,
+// their primary keys and unique indexes), so the differences tell what
+// the engine spends on each.
+//   bench_generate [--books N ...] [--keep DIR] [--anatomy]   default: --books 100000 --books 1000000
 
 #include "admin/Catalogue.h"
+#include "admin/InactiveIndexes.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/Database.h"
@@ -135,6 +140,54 @@ void replay(const QString& path, const std::function<void(const QString&, const 
     }
 }
 
+QStringList loadedTables()
+{
+    QStringList names;
+    for (const Table& t : tables)
+        names << QLatin1String(t.name);
+    return names;
+}
+
+// Takes away, on the catalogue `name`, what the steps up to `step` take:
+// 1 the triggers of the loaded tables, 2 their plain indexes, 3 their
+// foreign keys, 4 their primary keys and unique indexes.
+void strip(const QString& name, int step)
+{
+    dbkit::Session session(name);
+    const QStringList loaded = loadedTables();
+    const auto each = [&](const QString& sql, const QString& ddl) {
+        QStringList statements;
+        for (const QString& table : loaded)
+            for (const QVariantList& row : session.select(sql, {table}))
+                statements << QString(ddl).replace(QLatin1String("{table}"), table).replace(QLatin1String("{name}"), row.value(0).toString());
+        for (const QString& statement : statements)
+            session.runScript(statement);
+    };
+    if (step >= 1)
+        each(QStringLiteral("select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$RELATION_NAME = ? "
+                            "and coalesce(RDB$SYSTEM_FLAG, 0) = 0"),
+             QStringLiteral("ALTER TRIGGER {name} INACTIVE"));
+    if (step >= 2)
+        each(QStringLiteral("select trim(I.RDB$INDEX_NAME) from RDB$INDICES I where I.RDB$RELATION_NAME = ? "
+                            "and coalesce(I.RDB$SYSTEM_FLAG, 0) = 0 and coalesce(I.RDB$UNIQUE_FLAG, 0) = 0 "
+                            "and I.RDB$FOREIGN_KEY is null and not exists (select 1 from RDB$RELATION_CONSTRAINTS C "
+                            "where C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"),
+             QStringLiteral("ALTER INDEX {name} INACTIVE"));
+    if (step >= 3)
+        each(QStringLiteral("select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = ? "
+                            "and RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'"),
+             QStringLiteral("ALTER TABLE {table} DROP CONSTRAINT {name}"));
+    if (step >= 4) {
+        // Keys others refer to go once the foreign keys have gone.
+        session.runScript(QStringLiteral("DROP INDEX T_BETW_INV_NUMBER_IDX1"));
+        each(QStringLiteral("select trim(RDB$CONSTRAINT_NAME) from RDB$RELATION_CONSTRAINTS C where C.RDB$RELATION_NAME = ? "
+                            "and C.RDB$CONSTRAINT_TYPE in ('PRIMARY KEY', 'UNIQUE') and not exists (select 1 from "
+                            "RDB$REF_CONSTRAINTS R join RDB$RELATION_CONSTRAINTS F on F.RDB$CONSTRAINT_NAME = R.RDB$CONSTRAINT_NAME "
+                            "where R.RDB$CONST_NAME_UQ = C.RDB$CONSTRAINT_NAME)"),
+             QStringLiteral("ALTER TABLE {table} DROP CONSTRAINT {name}"));
+    }
+}
+
 Bare bareLoop(const QString& spoolPath, const QString& name)
 {
     Bare bare;
@@ -156,7 +209,7 @@ Bare bareLoop(const QString& spoolPath, const QString& name)
     return bare;
 }
 
-int runOne(int books, const QString& keep)
+int runOne(int books, const QString& keep, bool anatomy)
 {
     QTemporaryDir temporary;
     const QString dir = keep.isEmpty() ? temporary.path() : keep;
@@ -196,6 +249,22 @@ int runOne(int books, const QString& keep)
                 b.seconds, b.rows / std::max(b.seconds, 1e-6), b.commit, b.reading, spoolSeconds);
     std::printf("ratio generate / bare loop: %.2f\n", generateSeconds / std::max(b.seconds, 1e-6));
     std::fflush(stdout);
+    if (anatomy) {
+        static const char* const stripped[] = {"", "triggers off", "and plain indexes off", "and foreign keys dropped",
+                                               "and primary keys, unique indexes dropped"};
+        double previous = b.seconds;
+        for (int step = 1; step <= 4; ++step) {
+            const QString copy = QDir(dir).filePath(QStringLiteral("stripped-%1.fdb").arg(books));
+            QFile::remove(copy);
+            data::createCatalogue(copy);
+            strip(copy, step);
+            const Bare s = bareLoop(spoolPath, copy);
+            std::printf("bare loop, %-42s %8.1f s   (%.1f s less)\n", stripped[step], s.seconds, previous - s.seconds);
+            std::fflush(stdout);
+            previous = s.seconds;
+            QFile::remove(copy);
+        }
+    }
     // Only the generated catalogue is kept, with --keep.
     for (const QString& f : {spoolPath, bare, fresh})
         QFile::remove(f);
@@ -216,15 +285,16 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--keep"))
             keep = args[++i];
         else if (args[i] == QLatin1String("--one"))
-            return runOne(args[i + 1].toInt(), args.value(i + 2));
+            return runOne(args[i + 1].toInt(), args.value(i + 2) == QLatin1String("-") ? QString() : args.value(i + 2),
+                          args.contains(QStringLiteral("--anatomy")));
     }
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
     for (int books : sizes) {
         // A process per size: its peak memory is its own.
-        QStringList child{QStringLiteral("--one"), QString::number(books)};
-        if (!keep.isEmpty())
-            child << keep;
+        QStringList child{QStringLiteral("--one"), QString::number(books), keep.isEmpty() ? QStringLiteral("-") : keep};
+        if (args.contains(QStringLiteral("--anatomy")))
+            child << QStringLiteral("--anatomy");
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(QCoreApplication::applicationFilePath(), child);
