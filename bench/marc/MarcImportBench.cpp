@@ -8,8 +8,10 @@
 //    stream through, nothing is kept per record);
 //  - the window's path (the program's dbkit connection), its records per
 //    second beside the tool's.
-//   bench_marc_import [N] [--keep FILE] [--tool-only]
-//     --keep: the generated records stay in FILE; --tool-only: the tool's run alone
+//   bench_marc_import [N] [--keep FILE] [--tool-only] [--reference TOOL]
+//     --keep: the generated records stay in FILE; --tool-only: the tool's run
+//     alone; --reference: another shelfwise-admin (an earlier build) imports
+//     the same file first, its figures beside
 
 #include "admin/UnforcedWrites.h"
 #include "copycat/DbkitSession.h"
@@ -25,11 +27,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -145,25 +149,51 @@ int main(int argc, char** argv)
 
 #ifdef SHELFWISE_ADMIN_BINARY
     {
-        // The tool as a user runs it, in a process of its own.
-        const QString toolDb = dir.filePath(QStringLiteral("tool.fdb"));
-        data::createCatalogue(toolDb);
-        QProcess tool;
-        tool.setProcessChannelMode(QProcess::SeparateChannels);
-        tool.setStandardErrorFile(QProcess::nullDevice());
-        t.restart();
-        tool.start(QStringLiteral(SHELFWISE_ADMIN_BINARY), {QStringLiteral("import"), toolDb, file});
-        tool.waitForFinished(-1);
-        const double toolSeconds = t.elapsed() / 1000.0;
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
-        std::printf("shelfwise-admin import: %.1f s (%.0f records/s), peak RSS %ld MB, exit %d: %s\n", toolSeconds,
-                    count / std::max(toolSeconds, 0.001), children.ru_maxrss / 1024, tool.exitCode(),
-                    tool.readAllStandardOutput().trimmed().constData());
-        std::fflush(stdout);
-        QFile::remove(toolDb);
+        // The tool as a user runs it, in a process of its own; with
+        // --reference TOOL, another build of it first, on the same file.
+        const int reference = int(args.indexOf(QStringLiteral("--reference")));
+        QStringList tools;
+        if (reference > 0 && reference + 1 < args.size())
+            tools << args[reference + 1];
+        tools << QStringLiteral(SHELFWISE_ADMIN_BINARY);
+        int exitCode = 0;
+        for (const QString& binary : tools) {
+            const QString toolDb = dir.filePath(QStringLiteral("tool.fdb"));
+            data::createCatalogue(toolDb);
+            // Spawned and waited for by hand: wait4() gives this child's own
+            // peak memory.
+            const QString outPath = dir.filePath(QStringLiteral("tool.out"));
+            const QByteArray program = binary.toLocal8Bit();
+            const QByteArray dbArg = toolDb.toLocal8Bit();
+            const QByteArray fileArg = file.toLocal8Bit();
+            char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("import"),
+                            const_cast<char*>(dbArg.constData()), const_cast<char*>(fileArg.constData()), nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            t.restart();
+            pid_t pid = 0;
+            if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
+                qFatal("cannot start %s", argv[0]);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
+            const double toolSeconds = t.elapsed() / 1000.0;
+            QFile out(outPath);
+            out.open(QIODevice::ReadOnly);
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::printf("%s import: %.1f s (%.0f records/s), peak RSS %ld MB, exit %d: %s\n",
+                        binary == tools.last() ? "shelfwise-admin" : qPrintable(QStringLiteral("reference ") + binary),
+                        toolSeconds, count / std::max(toolSeconds, 0.001), usage.ru_maxrss / 1024, code,
+                        out.readAll().trimmed().constData());
+            std::fflush(stdout);
+            QFile::remove(toolDb);
+            exitCode = code;
+        }
         if (args.contains(QStringLiteral("--tool-only")))
-            return tool.exitCode();
+            return exitCode;
     }
 #endif
 
