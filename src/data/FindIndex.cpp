@@ -290,6 +290,22 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
     const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
     const QString insert = QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)");
+    // Rows go to the server in blocks: a statement each would cost more than
+    // the row. Eight rows of the longest lists stay inside a message.
+    const int rowsPerBlock = 8;
+    QString block = QStringLiteral("execute block (");
+    QString body;
+    for (int r = 0; r < rowsPerBlock; ++r) {
+        const QString n = QString::number(r);
+        block += QStringLiteral("%1C%2 type of column T_FIND_LIST.CRIT = ?, L%2 type of column T_FIND_LIST.GLEN = ?, "
+                                "G%2 type of column T_FIND_LIST.GRAM = ?, K%2 type of column T_FIND_LIST.CHUNK = ?, "
+                                "F%2 type of column T_FIND_LIST.FIRST_CODE = ?, N%2 type of column T_FIND_LIST.N = ?, "
+                                "D%2 type of column T_FIND_LIST.CODES = ?")
+                     .arg(r == 0 ? QString() : QStringLiteral(", "), n);
+        body += QStringLiteral(" insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) "
+                               "values (:C%1, :L%1, :G%1, :K%1, :F%1, :N%1, :D%1);").arg(n);
+    }
+    block += QStringLiteral(") as begin") + body + QStringLiteral(" end");
     for (const Source& source : sources) {
         const int columns = int(source.criteria.size());
         for (int crit : source.criteria)
@@ -327,15 +343,25 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
             }
             held += added;
         });
-        // Writes the closed chunks and lets them go.
+        // Writes the closed chunks and lets them go, several rows to a
+        // statement.
+        QVariantList rows;
+        const auto flush = [&] {
+            if (rows.isEmpty())
+                return;
+            db.run(rows.size() == rowsPerBlock * 7 ? block : insert, rows);
+            rows.clear();
+        };
         const auto writeClosed = [&] {
             for (int column = 0; column < columns; ++column) {
                 const QVariant crit(source.criteria[column]);
                 for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
                     Lists& grams = lists[column][len - 1];
                     for (const Lists::Closed& c : grams.closed()) {
-                        db.run(insert, {crit, len, gramText(grams.key(c.list), len), c.number, c.chunk.first, c.chunk.n,
-                                        QString::fromLatin1(c.chunk.deltas.data(), qsizetype(c.chunk.deltas.size()))});
+                        if (rows.size() == rowsPerBlock * 7)
+                            flush();
+                        rows << crit << len << gramText(grams.key(c.list), len) << c.number << c.chunk.first << c.chunk.n
+                             << QString::fromLatin1(c.chunk.deltas.data(), qsizetype(c.chunk.deltas.size()));
                         summary.postings += c.chunk.n;
                         summary.bytes += qint64(c.chunk.deltas.size()) + 8;
                         ++summary.rows;
@@ -343,6 +369,13 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                     }
                     std::vector<Lists::Closed>().swap(grams.closed());
                 }
+            }
+            // The rows short of a block go one by one.
+            QVariantList rest;
+            rest.swap(rows);
+            for (qsizetype r = 0; r < rest.size(); r += 7) {
+                rows = rest.mid(r, 7);
+                flush();
             }
         };
         // Closes the chunks being filled that hold at least `floor` postings.
