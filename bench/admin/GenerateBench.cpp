@@ -111,11 +111,13 @@ struct Bare {
     double seconds = 0;  // inserts and commit, spool reading left out
     double reading = 0;
     double commit = 0;
+    double books = 0;    // of which the rows of T_BOOKS, reading left out
     qint64 rows = 0;
 };
 
 // Hands every spooled row to `row` with its table's insert.
-void replay(const QString& path, const std::function<void(const QString&, const QVariantList&)>& row)
+void replay(const QString& path, const std::function<void(const QString&, const QVariantList&)>& row,
+            double* booksSeconds = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -131,12 +133,17 @@ void replay(const QString& path, const std::function<void(const QString&, const 
                                    .arg(QLatin1String(t.name), QLatin1String(t.columns), marks);
         qint64 count = 0;
         in >> count;
+        QElapsedTimer timer;
+        timer.start();
+        const bool books = qstrcmp(t.name, "T_BOOKS") == 0;
         for (qint64 r = 0; r < count; ++r) {
             values.resize(columns);
             for (int c = 0; c < columns; ++c)
                 in >> values[c];
             row(insert, values);
         }
+        if (books && booksSeconds)
+            *booksSeconds += timer.nsecsElapsed() / 1e9;
     }
 }
 
@@ -193,7 +200,8 @@ Bare bareLoop(const QString& spoolPath, const QString& name)
     Bare bare;
     QElapsedTimer timer;
     timer.start();
-    replay(spoolPath, [&](const QString&, const QVariantList&) { ++bare.rows; });
+    double booksReading = 0;
+    replay(spoolPath, [&](const QString&, const QVariantList&) { ++bare.rows; }, &booksReading);
     bare.reading = timer.nsecsElapsed() / 1e9;
 
     dbkit::setForcedWrites(name, false);
@@ -201,7 +209,9 @@ Bare bareLoop(const QString& spoolPath, const QString& name)
     timer.restart();
     data::suspendFindIndexTriggers(session.database());
     session.exec(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'HISTORY_OFF', '1') from rdb$database"));
-    replay(spoolPath, [&](const QString& insert, const QVariantList& values) { session.exec(insert, values); });
+    replay(spoolPath, [&](const QString& insert, const QVariantList& values) { session.exec(insert, values); },
+           &bare.books);
+    bare.books -= booksReading;
     const double inserted = timer.nsecsElapsed() / 1e9;
     session.commit();
     bare.seconds = timer.nsecsElapsed() / 1e9 - bare.reading;
@@ -245,8 +255,9 @@ int runOne(int books, const QString& keep, bool anatomy)
     std::printf("generate   %8.1f s   peak RSS %ld MB\n", generateSeconds, generatePeakKb / 1024);
     for (const auto& [step, seconds] : steps)
         std::printf("  %-20s %8.2f s\n", qPrintable(step), seconds);
-    std::printf("bare loop  %8.1f s   (%.0f rows/s; commit %.2f s; reading the spool %.1f s left out; spooled in %.1f s)\n",
-                b.seconds, b.rows / std::max(b.seconds, 1e-6), b.commit, b.reading, spoolSeconds);
+    std::printf("bare loop  %8.1f s   (%.0f rows/s; of which T_BOOKS %.1f s; commit %.2f s; reading the spool %.1f s "
+                "left out; spooled in %.1f s)\n",
+                b.seconds, b.rows / std::max(b.seconds, 1e-6), b.books, b.commit, b.reading, spoolSeconds);
     std::printf("ratio generate / bare loop: %.2f\n", generateSeconds / std::max(b.seconds, 1e-6));
     std::fflush(stdout);
     if (anatomy) {
