@@ -157,7 +157,7 @@ private:
         }
     }
     std::vector<int> m_slots;
-    std::vector<GramKey> m_keys;
+    std::deque<GramKey> m_keys;  // no doubling copy as the table grows
     std::deque<List> m_lists;  // stable while the table grows
     std::vector<Closed> m_closed;
 };
