@@ -1,6 +1,8 @@
 // shelfwise-admin import: a file of MARC records into the catalogue.
 
 #include "MarcOptions.h"
+#include "admin/InactiveIndexes.h"
+#include "admin/UnforcedWrites.h"
 #include "copycat/Importer.h"
 #include "copycat/DbkitSession.h"
 
@@ -22,6 +24,15 @@ int run(const QStringList& args)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
     marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        // The import lands in one commit: a local file need not be written
+        // through page by page on the way (its writes are forced again
+        // after, once the session below has committed).
+        const UnforcedWrites unforced(o.positional[0], o.connect);
+        // The descending title index is built after the load by one sort;
+        // the ascending one finds duplicates by title, and the descending
+        // code index gives each new book its code, so they stay.
+        InactiveIndexes inactive(connection.database(), {QStringLiteral("T_BOOKS")},
+                                 {QStringLiteral("T_BOOKS_NAME_IDX"), QStringLiteral("T_BOOKS_CODE_DESC")});
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::ImportOptions options;
         options.format = marcopts::formatFor(o, path);
@@ -33,6 +44,7 @@ int run(const QStringList& args)
             std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         };
         report = importer.run(file);
+        inactive.activate();
     });
     // The bulk session packed the quick-find index and recomputed the index
     // statistics once, before its commit.
