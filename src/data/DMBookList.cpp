@@ -110,9 +110,20 @@ TDM_frm::RegisterCheck TDM_frm::checkRegisterEntry(int code, int copies)
 {
     if (copies == 0)
         return RegisterCheck::NoCopies;
-    if (!data::copiesMatchNumbers(copies, count(Count::InventoryNumbers, code)))
+    // Both counts GET_COUNT gives in one statement: across a network a
+    // second question costs more than the server's counting.
+    readTogether();
+    dbkit::Query counts;
+    counts.setDatabase(C_DB);
+    counts.setSql(QStringLiteral("select (select counts from get_count(%1, :code)) as NUMBERS, "
+                                 "(select counts from get_count(%2, :code)) as ENTERED from RDB$DATABASE")
+                      .arg(int(Count::InventoryNumbers))
+                      .arg(int(Count::RegisterRows)));
+    counts.setParam(QStringLiteral("code"), code);
+    counts.open();
+    if (!data::copiesMatchNumbers(copies, counts.field(QStringLiteral("NUMBERS"))->asInt()))
         return RegisterCheck::CopiesMismatch;
-    if (count(Count::RegisterRows, code) > 0)
+    if (counts.field(QStringLiteral("ENTERED"))->asInt() > 0)
         return RegisterCheck::AlreadyEntered;
     return RegisterCheck::Ready;
 }
@@ -137,7 +148,14 @@ bool unlessTaken(const std::function<void()>& run)
 
 bool TDM_frm::enterIntoRegisters(int code, int copies)
 {
-    return unlessTaken([&] { runStatements({data::registerEntry(code, copies)}); });
+    // One statement is all or nothing by itself: no savepoint around it.
+    return unlessTaken([&] {
+        readTogether();
+        Query->close();
+        Query->setSql(data::registerEntryOfCode(copies));
+        Query->setParam(QStringLiteral("code"), code);
+        Query->execSql();
+    });
 }
 
 bool TDM_frm::inArchive(int code)

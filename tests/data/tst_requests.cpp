@@ -65,7 +65,7 @@ private slots:
             int plain;
             int photos;
         } table[] = {
-            {"login", 70, 70},
+            {"login", 17, 17},
             {"move", 7, 7},
             {"ten moves", 70, 70},
             {"post", 8, 8},
@@ -122,6 +122,7 @@ private slots:
         DataModuleFixture f(s);
         TDM_frm& dm = f.start();
         dbkit::Dataset* book = dm.tInventBook;
+        book->open();  // as the registers window does: start-up leaves it for the window
         const dbkit::Field* name = book->field(QStringLiteral("Name"));
         const dbkit::Field* copies = book->field(QStringLiteral("Amount_copies"));
         QVERIFY(name && copies);
