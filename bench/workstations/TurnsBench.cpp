@@ -3,10 +3,14 @@
 // the shared server through a small proxy on 127.0.0.1 that delays every
 // message by the one-way delay and counts the turns (a message of the
 // client after the server last spoke). The actions of a desk over the data
-// module, on a server catalogue of N books: login (every list opened),
-// one move down the book list, ten moves, a click on a book far down the
-// list (locate by its code), posting an edit of the current book. Turns
-// and times at 0, 2, 10 and 40 ms one-way.
+// module, on a server catalogue of N books: login (what the main window
+// needs), one move down the book list, ten moves, a click on a book far
+// down the list (locate by its code), posting an edit of the current book,
+// opening the registers window (the statements its building runs and its
+// first page of rows, with the bytes the server sent), the first page of
+// the printed book list, and "Внести в книгу" on a book of the list. Turns
+// and times at 0, 2, 10 and 40 ms one-way. With --photos every book has a
+// photo first: no action here shows one.
 //
 //   SHELFWISE_TEST_SERVER=host:/dir SHELFWISE_TEST_PASSWORD=...
 //   bench_turns [--books N]
@@ -14,11 +18,13 @@
 #include "admin/Catalogue.h"
 #include "data/ConfigFile.h"
 #include "data/DM.h"
+#include "data/RegisterFilter.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
 #include "dbkit/Query.h"
 #include "dbkit/Sql.h"
+#include "dbkit/WalkScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +49,7 @@ namespace {
 
 std::atomic<int> g_delayMs{0};
 std::atomic<long> g_turns{0};
+std::atomic<long> g_bytesIn{0};  // server to client
 
 void sleepDelay()
 {
@@ -98,6 +105,8 @@ void relay(int client, int serverPort)
             if (fromClient && serverSpoke)
                 ++g_turns;
             serverSpoke = !fromClient;
+            if (!fromClient)
+                g_bytesIn += n;
             sleepDelay();
             done = !sendAll(fromClient ? server : client, buffer.data(), n);
         }
@@ -146,16 +155,31 @@ void say(const QString& line)
 struct Measure {
     long turns = 0;
     double ms = 0;
+    long bytes = 0;
 };
 
+// The action, then the program's return to waiting for the user (what
+// one action holds together ends there).
 template <typename F>
 Measure measure(F&& action)
 {
     const long before = g_turns.load();
+    const long bytesBefore = g_bytesIn.load();
     QElapsedTimer timer;
     timer.start();
     action();
-    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6};
+    QCoreApplication::processEvents();
+    return {g_turns.load() - before, timer.nsecsElapsed() / 1e6, g_bytesIn.load() - bytesBefore};
+}
+
+// What a grid or a printed page of `rows` rows shows of `fields`.
+void show(dbkit::Dataset* d, const QStringList& fields, int rows)
+{
+    if (d->fetchedRowCount() < rows)
+        d->fetchMore(rows - d->fetchedRowCount());
+    for (int row = 0; row < rows && row < d->fetchedRowCount(); ++row)
+        for (const QString& name : fields)
+            d->displayText(row, name);
 }
 
 } // namespace
@@ -169,10 +193,14 @@ int main(int argc, char** argv)
         return 2;
     }
     int books = 100000;
+    bool photos = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--books"))
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--books") && i + 1 < args.size())
             books = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--photos"))
+            photos = true;
+    }
     QTemporaryDir dir;
     QString name;
     try {
@@ -181,20 +209,52 @@ int main(int argc, char** argv)
         made.start();
         data::createCatalogue(name, options());
         QVariant farCode;
+        QList<QPair<int, int>> toEnter;  // code, copies
         {
             dbkit::Session db(name, options());
             admin::generateBooks(db.database(), books, false);
             // The book a click far down the list lands on: near the end by title.
             farCode = db.scalar(QStringLiteral("SELECT CODE_BOOK FROM T_BOOKS ORDER BY NAME_BOOK DESC ROWS 50 TO 50"));
+            // The inventory book holds nine books of every ten; "Внести в
+            // книгу" enters a tenth, one of a few copies, each number its own.
+            db.exec(QStringLiteral("INSERT INTO INVENT_BOOK (CODE_BOOK, INV_NUMBER) SELECT CODE_BOOK, INV_NUMBER "
+                                   "FROM T_BETW_INV_NUMBER WHERE MOD(CODE_BOOK, 10) <> 0"));
+            if (photos)
+                db.exec(QStringLiteral("UPDATE T_BOOKS SET PHOTO = CAST(LPAD('', 20000, 'x') AS BLOB SUB_TYPE 0)"));
+            db.commit();
+            for (const QVariantList& row : db.select(QStringLiteral("SELECT FIRST 4 B.CODE_BOOK, B.AMOUNT_COPIES FROM T_BOOKS B "
+                                             "WHERE MOD(B.CODE_BOOK, 10) = 0 AND B.AMOUNT_COPIES BETWEEN 1 AND 4 "
+                                             "AND B.AMOUNT_COPIES = (SELECT COUNT(*) FROM T_BETW_INV_NUMBER N "
+                                             "WHERE N.CODE_BOOK = B.CODE_BOOK) ORDER BY B.CODE_BOOK")))
+                toEnter << qMakePair(row[0].toInt(), row[1].toInt());
         }
-        say(QStringLiteral("Turns of a desk through a delaying proxy, %1 books (catalogue made in %2 s)")
-                .arg(books).arg(made.elapsed() / 1000.0, 0, 'f', 1));
+        say(QStringLiteral("Turns of a desk through a delaying proxy, %1 books%3 (catalogue made in %2 s)")
+                .arg(books).arg(made.elapsed() / 1000.0, 0, 'f', 1)
+                .arg(photos ? QStringLiteral(", a photo on each") : QString()));
         const int port = startProxy(3050);
         const QString path = server.section(QLatin1Char(':'), 1);
         const QString viaProxy = QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(path + name.mid(server.size()));
         const QString programDir = dir.filePath(QStringLiteral("desk/"));
         QDir().mkpath(programDir + QStringLiteral("Basa"));
         data::writeConfigLines(programDir + QStringLiteral("shelfwise.ini"), {viaProxy});
+        if (args.contains(QStringLiteral("--login-steps"))) {
+            // Where login's turns go: each step of start-up on its own.
+            TDM_frm dm;
+            dm.programDir = programDir;
+            const QString password = options().password;
+            dm.C_DB->setLoginCallback([password](const QString&, const QString&) -> std::optional<QString> { return password; });
+            dm.C_DB->setDatabaseName(viaProxy);
+            auto step = [](const char* what, const Measure& m) {
+                say(QStringLiteral("  login step %1: %2 turns, %3 KB").arg(QString::fromLatin1(what)).arg(m.turns).arg(m.bytes / 1024.0, 0, 'f', 1));
+            };
+            step("attach", measure([&] { dm.C_DB->connect(); }));
+            step("transaction", measure([&] { dm.C_TR->start(); }));
+            dbkit::Transaction::ReadScope reads(dm.C_TR);
+            for (dbkit::Query* q : {dm.tIssue, dm.tAutorsSign, dm.tYear, dm.tPublishingHouse})
+                step(qPrintable(q->objectName()), measure([&] { q->open(); }));
+            step("tBooks", measure([&] { dm.tBooks->setSql(QStringLiteral(" SELECT * FROM T_BOOKS ORDER BY name_book")); dm.tBooks->open(); }));
+        }
+        int round = 0;
         for (const int delay : {0, 2, 10, 40}) {
             g_delayMs = delay;
             std::unique_ptr<TDM_frm> dm;
@@ -216,11 +276,54 @@ int main(int argc, char** argv)
                 dm->tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(100 + delay);
                 dm->tBooks->post();
             });
+            QObject grid;
+            const Measure registers = measure([&] {
+                // TfBook: its grids bound as it is built, FormCreate, the
+                // inventory page's Filter, the first page of rows.
+                QObject::connect(dm->tInventBook_, &dbkit::DataSource::dataChanged, &grid, [] {});
+                QObject::connect(dm->tAutorsBookInv_, &dbkit::DataSource::dataChanged, &grid, [] {});
+                dm->qBooksI->close();
+                dm->qBooksI->open();
+                dm->t_autors_book_inv->close();
+                dm->t_autors_book_inv->open();
+                dm->tInventBook->close();
+                dm->tInventBook->setSql(data::registerStatement(data::Register::Inventory, false));
+                dm->tInventBook->open();
+                show(dm->tInventBook, {"DATA", "NOMER_RECORD", "INV_NUMBER", "Name", "Year1", "PRISE", "NOMER_ACTA_VYB"},
+                     25);
+                show(dm->t_autors_book_inv, {"Autor"}, 5);
+            });
+            const Measure preview = measure([&] {
+                // The book list report's first page: its walk over the list.
+                const dbkit::WalkScope walk(dm->tBooks);
+                dm->tBooks->first();
+                show(dm->tBooks,
+                     {"NAME_BOOK", "Publishing", "Issue", "Year", "Autor_sign", "INDE_", "PADDING_INDEX"}, 60);
+            });
+            Measure enter;
+            if (round < toEnter.size()) {
+                const auto [code, copies] = toEnter[round];
+                dm->tBooks->locate(QStringLiteral("CODE_BOOK"), code);
+                QCoreApplication::processEvents();
+                enter = measure([&, code = code, copies = copies] {
+                    // TfCatalog::bAddInvBookClick.
+                    dm->Post();
+                    if (dm->checkRegisterEntry(code, copies) == TDM_frm::RegisterCheck::Ready)
+                        dm->enterIntoRegisters(code, copies);
+                });
+            }
+            ++round;
             auto cell = [](const Measure& m) {
                 return QStringLiteral("%1 turns %2 ms").arg(m.turns, 3).arg(m.ms, 7, 'f', 1);
             };
             say(QStringLiteral("  %1 ms one-way | login %2 | one move %3 | ten moves %4 | click far down %5 | post %6")
                     .arg(delay, 2).arg(cell(login), cell(move), cell(tenMoves), cell(far), cell(post)));
+            say(QStringLiteral("  %1 ms one-way | registers window %2 (%3 KB) | preview first page %4 | "
+                               "\"Внести в книгу\" %5")
+                    .arg(delay, 2)
+                    .arg(cell(registers))
+                    .arg(registers.bytes / 1024.0, 0, 'f', 1)
+                    .arg(cell(preview), cell(enter)));
             dm.reset();
         }
     } catch (const dbkit::Error& e) {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 TDM_frm* DM_frm = nullptr;
 
@@ -132,6 +133,21 @@ void setBookUpdates(dbkit::UpdateSql* u, const QString& table, int columns)
     u->setModifySql(QStringLiteral("update %1 set %2 where CODE_BOOK = :OLD_CODE_BOOK").arg(table, sets.join(", ")));
     u->setDeleteSql(QStringLiteral("delete from %1 where CODE_BOOK = :OLD_CODE_BOOK").arg(table));
     u->setRefreshSql(QStringLiteral("Select %1 from %2 where CODE_BOOK = :CODE_BOOK").arg(cols.join(", "), table));
+}
+
+// Opens `list` reading its statement's cursor to the end, instead of
+// continuing it by key (see dbkit::Dataset::setContinueByKey). A failed
+// opening gives the kit's way back at the next return to the event loop.
+void readWhole(dbkit::Query* list)
+{
+    list->beforeOpen = [](dbkit::Dataset& d) {
+        dbkit::Dataset::setContinueByKey(false);
+        QTimer::singleShot(0, &d, [] { dbkit::Dataset::setContinueByKey(true); });
+    };
+    list->afterOpen = [](dbkit::Dataset& d) {
+        dbkit::Dataset::setContinueByKey(true);
+        d.fetchAll();
+    };
 }
 
 } // namespace
@@ -268,10 +284,12 @@ void TDM_frm::createReferenceQueries()
         q->setParam(QStringLiteral("fin"), upperPattern(QString()));
         // Short lists are read whole once opened: a look-up in them then
         // costs the server nothing, where each key of a page, a card or a
-        // printed report would be asked for. Authors run to hundreds of
-        // thousands and are asked for by key.
+        // printed report would be asked for. Read through the cursor of
+        // their statement, a few hundred rows come in one answer; continued
+        // by key, in growing chunks, each a statement of its own. Authors
+        // run to hundreds of thousands and are asked for by key.
         if (r.query != &tAutors)
-            q->afterOpen = [](dbkit::Dataset& d) { d.fetchAll(); };
+            readWhole(q);
         if (r.keyLabel)
             declare(q, {r.key, r.keyLabel});
         declare(q, {r.valueField, r.label, 0, r.size, false, r.required});
