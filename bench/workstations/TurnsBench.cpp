@@ -253,6 +253,15 @@ int main(int argc, char** argv)
             for (dbkit::Query* q : {dm.tIssue, dm.tAutorsSign, dm.tYear, dm.tPublishingHouse})
                 step(qPrintable(q->objectName()), measure([&] { q->open(); }));
             step("tBooks", measure([&] { dm.tBooks->setSql(QStringLiteral(" SELECT * FROM T_BOOKS ORDER BY name_book")); dm.tBooks->open(); }));
+            // And where the registers window's go, in its order.
+            step("qBooksI", measure([&] { dm.qBooksI->open(); }));
+            step("t_autors_book_inv", measure([&] { dm.t_autors_book_inv->open(); }));
+            step("tInventBook", measure([&] {
+                dm.tInventBook->setSql(data::registerStatement(data::Register::Inventory, false));
+                dm.tInventBook->open();
+            }));
+            step("first page", measure([&] { show(dm.tInventBook, {"Name", "Year1", "Amount_copies"}, 25); }));
+            step("authors", measure([&] { show(dm.t_autors_book_inv, {"Autor"}, 5); }));
         }
         int round = 0;
         for (const int delay : {0, 2, 10, 40}) {
