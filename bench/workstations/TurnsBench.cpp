@@ -220,7 +220,7 @@ int main(int argc, char** argv)
             db.exec(QStringLiteral("INSERT INTO INVENT_BOOK (CODE_BOOK, INV_NUMBER) SELECT CODE_BOOK, INV_NUMBER "
                                    "FROM T_BETW_INV_NUMBER WHERE MOD(CODE_BOOK, 10) <> 0"));
             if (photos)
-                db.exec(QStringLiteral("UPDATE T_BOOKS SET PHOTO = CAST(LPAD('', 20000, 'x') AS BLOB SUB_TYPE 0)"));
+                db.exec(QStringLiteral("UPDATE T_BOOKS SET PHOTO = CAST(LPAD('', 2000, 'x') AS BLOB SUB_TYPE 0)"));
             db.commit();
             for (const QVariantList& row : db.select(QStringLiteral("SELECT FIRST 4 B.CODE_BOOK, B.AMOUNT_COPIES FROM T_BOOKS B "
                                              "WHERE MOD(B.CODE_BOOK, 10) = 0 AND B.AMOUNT_COPIES BETWEEN 1 AND 4 "
@@ -273,6 +273,18 @@ int main(int argc, char** argv)
                 const QString password = options().password;
                 dm->login = [password](const QString&, const QString&) -> std::optional<QString> { return password; };
                 dm->DataModuleCreate();
+            });
+            // The card window: its controls bound to the book's five lists
+            // (which start-up leaves for it) open them.
+            QObject card;
+            const Measure cardOpens = measure([&] {
+                for (dbkit::DataSource* s : {dm->tAutorsBook_, dm->tBETW_INV_NUMBER_, dm->tBETW_HEADING_,
+                                             dm->tBETW_SERIES_, dm->tBetw_Predmet_})
+                    QObject::connect(s, &dbkit::DataSource::dataChanged, &card, [] {});
+                show(dm->tAutorsBook, {"Autors", "Категория"}, 5);
+                show(dm->tBETW_HEADING, {"VHeading"}, 5);
+                show(dm->tBETW_SERIES_->dataset(), {"Vseries"}, 5);
+                show(dm->tBetw_Predmet, {"Predmet"}, 5);
             });
             const Measure move = measure([&] { dm->tBooks->next(); });
             const Measure tenMoves = measure([&] {
@@ -327,12 +339,12 @@ int main(int argc, char** argv)
             };
             say(QStringLiteral("  %1 ms one-way | login %2 | one move %3 | ten moves %4 | click far down %5 | post %6")
                     .arg(delay, 2).arg(cell(login), cell(move), cell(tenMoves), cell(far), cell(post)));
-            say(QStringLiteral("  %1 ms one-way | registers window %2 (%3 KB) | preview first page %4 | "
+            say(QStringLiteral("  %1 ms one-way | card opens %6 | registers window %2 (%3 KB) | preview first page %4 | "
                                "\"Внести в книгу\" %5")
                     .arg(delay, 2)
                     .arg(cell(registers))
                     .arg(registers.bytes / 1024.0, 0, 'f', 1)
-                    .arg(cell(preview), cell(enter)));
+                    .arg(cell(preview), cell(enter), cell(cardOpens)));
             dm.reset();
         }
     } catch (const dbkit::Error& e) {

@@ -86,6 +86,10 @@ private slots:
             asked = requestsOf([&] { f.start(); });
         } else {
             TDM_frm& dm = f.start();
+            // The card window shows the book's five lists: its controls open them.
+            for (dbkit::Dataset* d : std::initializer_list<dbkit::Dataset*>{
+                     dm.tAutorsBook, dm.tBETW_INV_NUMBER, dm.tBETW_HEADING, dm.tBetw_Series, dm.tBetw_Predmet})
+                dm.openList(d);
             dm.tBooks->first();
             dm.tBooks->next();  // the first move reads what the list holds ahead
             if (action == QLatin1String("move")) {
