@@ -119,10 +119,17 @@ private slots:
         DataModuleFixture f(seed(photos));
         dbkit::fb::Requests asked;
         if (action == QLatin1String("login")) {
-            asked = requestsOf([&] { f.start(); });
+            TDM_frm& dm = f.create();
+            QHash<QString, int> resets;
+            QObject counting;  // goes before the counts do
+            for (dbkit::Dataset* d : dm.findChildren<dbkit::Dataset*>())
+                QObject::connect(d, &dbkit::Dataset::rowsReset, &counting, [&resets, d] { ++resets[d->objectName()]; });
+            asked = requestsOf([&] { dm.DataModuleCreate(); });
+            // No list is read twice.
+            for (auto it = resets.cbegin(); it != resets.cend(); ++it)
+                QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1: %2").arg(it.key()).arg(it.value())));
             // The main window shows no list: the book list is read, with
             // the short lists its look-ups need, and nothing else.
-            TDM_frm& dm = *f.dm;
             QVERIFY(dm.tBooks->active());
             for (dbkit::Dataset* later : std::initializer_list<dbkit::Dataset*>{
                      dm.tAutors, dm.tAutorsBook, dm.tAutorsBookArxiv, dm.tSubFaculti, dm.tBetw, dm.tSumBook,
