@@ -7,6 +7,7 @@
 #include "data/Statements.h"
 #include "dbkit/Error.h"
 #include "dbkit/Refusal.h"
+#include "dbkit/Sql.h"
 
 #include <functional>
 
@@ -148,13 +149,11 @@ bool unlessTaken(const std::function<void()>& run)
 
 bool TDM_frm::enterIntoRegisters(int code, int copies)
 {
-    // One statement is all or nothing by itself: no savepoint around it.
+    // One statement is all or nothing by itself: no savepoint around it. Run
+    // as a plain statement, so no count of its rows is asked for either.
     return unlessTaken([&] {
         readTogether();
-        Query->close();
-        Query->setSql(data::registerEntryOfCode(copies));
-        Query->setParam(QStringLiteral("code"), code);
-        Query->execSql();
+        dbkit::forEachRow(*C_DB, data::registerEntryOfCode(copies), {code}, [](const QVariantList&) {});
     });
 }
 

@@ -109,7 +109,7 @@ QString registerEntry(int code, int copies)
 
 QString registerEntryOfCode(int copies)
 {
-    const QString code = QStringLiteral(":code");
+    const QString code = QStringLiteral("?");
     return entersRegistrationBook(copies) ? intoRegistrationBookAt(code) : intoInventoryBookAt(code);
 }
 

@@ -104,7 +104,7 @@ private slots:
             {"login", 17},
             {"registers window", 15},
             {"preview first page", 0},
-            {"enter into registers", 9},
+            {"enter into registers", 8},
         };
         for (const auto& row : table) {
             QTest::addRow("no photos: %s", row.action) << false << row.action << row.maximum;
