@@ -49,6 +49,12 @@ stop)
   [ -f "$state" ] || exit 0
   # shellcheck disable=SC1090
   . "$state"
+  # The server is no child of the run that started it, so no timing of the
+  # run counts its processor time: say it.
+  for server in $(pgrep -x -P "$PID" firebird 2>/dev/null); do
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "== Firebird server: %.1f CPU-s\n", ($14 + $15 + $16 + $17) / hz }' \
+      "/proc/$server/stat" 2>/dev/null || true
+  done
   # runuser forks the server as a child: stop the whole group it heads.
   "${RUN[@]}" pkill -TERM -P "$PID" 2>/dev/null || true
   "${RUN[@]}" kill -TERM "$PID" 2>/dev/null || true

@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
 # A unity build: the second full build of a CI run costs half the compiler
-# time so.
-cmake -S . -B build-sanitize -G "$(./scripts/generator.sh build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+# time so. Unoptimised: the suites mostly wait for the database and windows,
+# so they cost a little more processor time than at -O1 while the build
+# costs a third less.
+cmake -S . -B build-sanitize -G "$(./scripts/generator.sh build-sanitize)" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DCMAKE_UNITY_BUILD=ON -DSHELFWISE_SANITIZE=ON -DSHELFWISE_SKIP= >/dev/null
 # Only the programs of the suites run here (each test is named after its
 # program, which brings what it runs: shelfwise-admin, the card template, the

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace data {
@@ -157,7 +158,11 @@ QString typeText(const Rows& q, int first)
     QStringList parts;
     for (const char* label : {"type", "sub", "len", "chars", "scale", "prec", "cs", "seg"}) {
         const QVariant v = q.value(first++);
-        parts << QStringLiteral("%1=%2").arg(QLatin1String(label), v.isNull() ? QStringLiteral("-") : v.toString());
+        // The engine reads a missing sub-type as 0, and gbak writes the 0 a
+        // restored catalogue then carries where the scripts left none.
+        const bool sub = std::strcmp(label, "sub") == 0;
+        const QString text = v.isNull() ? (sub ? QStringLiteral("0") : QStringLiteral("-")) : v.toString();
+        parts << QStringLiteral("%1=%2").arg(QLatin1String(label), text);
     }
     const QString computed = normalised(q.value(first));
     if (!computed.isEmpty())

@@ -8,6 +8,7 @@
 #include <QHelpContentWidget>
 #include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QHelpIndexModel>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QHelpSearchEngine>
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -173,7 +175,17 @@ HelpWindow::HelpWindow(const QString& guide, QWidget* parent) : QWidget(parent, 
     openPage(QStringLiteral("index.html"));
 }
 
-HelpWindow::~HelpWindow() = default;
+HelpWindow::~HelpWindow()
+{
+    // The engine's contents and index are read by threads of its own, which
+    // an engine destroyed under them crashes (a window closed at once, or F1
+    // pressed from window to window): let them end first. They end on their
+    // own, without this thread's events.
+    if (!m_engine)
+        return;
+    while (m_engine->contentModel()->isCreatingContents() || m_engine->indexModel()->isCreatingIndex())
+        QThread::msleep(2);
+}
 
 void HelpWindow::buildSearch()
 {

@@ -345,6 +345,11 @@ void TstUpgrade::theVersionTravelsWithABackup()
     const QString restored = TestDatabase::reserve(QStringLiteral("restored"));
     QVERIFY(backup::restoreVerified(dir.filePath(QStringLiteral("copy.fbk")), restored, login, false).verified);
     QCOMPARE(versionOf(restored), std::optional<int>(data::currentSchemaVersion()));
+    // gbak writes details the scripts leave out (a TIMESTAMP's sub-type 0):
+    // the restored catalogue still compares equal to a fresh one.
+    const data::UpgradeResult check = data::upgradeCatalogue(restored, TestDatabase::options());
+    QCOMPARE(check.fromVersion, data::currentSchemaVersion());
+    QCOMPARE(check.differences, QStringList());
     TestDatabase::drop(restored);
     TestDatabase::drop(name);
 }

@@ -3,7 +3,7 @@
 // connection of its own (writes held until commit()) for seeding and for
 // looking at what the program wrote. Embedded, each catalogue is a copy of
 // one built from the schema scripts once per build tree; on the test server
-// each is built anew. `dir` is a temporary directory of the test's
+// each is a new database the server restores from a backup of the first. `dir` is a temporary directory of the test's
 // own (program directories, copies, files).
 
 #include "TestDatabase.h"
@@ -23,8 +23,8 @@ public:
         : options(TestDatabase::options())
     {
         if (TestDatabase::onServer()) {
-            name = TestDatabase::reserve(QStringLiteral("cat"));
-            data::createCatalogue(name, options);
+            name = TestDatabase::createOnServer(QStringLiteral("cat"), QStringLiteral("catalogue"), templateKey(),
+                                                [this](const QString& file) { data::createCatalogue(file, options); });
         } else {
             name = TestDatabase::copyOf(templateCatalogue(), QStringLiteral("cat"));
         }
@@ -51,12 +51,17 @@ public:
 
     // The catalogue every embedded fixture copies: built once per build tree
     // from the schema scripts (they and the creation options are its key).
-    static QString templateCatalogue()
+    static QStringList templateKey()
     {
         const dbkit::CreateOptions options = TestDatabase::options();
         QStringList key = data::schemaScripts();
         key << options.user << QString::number(options.pageSize) << options.charset;
-        return TestDatabase::sharedTemplate(QStringLiteral("catalogue"), key, [&options](const QString& file) {
+        return key;
+    }
+    static QString templateCatalogue()
+    {
+        const dbkit::CreateOptions options = TestDatabase::options();
+        return TestDatabase::sharedTemplate(QStringLiteral("catalogue"), templateKey(), [&options](const QString& file) {
             data::createCatalogue(file, options);
         });
     }

@@ -1,5 +1,8 @@
 #include "TestDatabase.h"
 
+#ifdef SHELFWISE_TEST_RESTORE
+#include "backup/Backup.h"
+#endif
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
 #include "dbkit/Sql.h"
@@ -97,19 +100,41 @@ QString TestDatabase::create(const QString& tag, const QStringList& scripts)
         for (const QString& script : scripts)
             session.runScript(script);
     };
-    if (onServer()) {
-        const QString name = reserve(tag);
-        build(name);
-        return name;
-    }
+    if (onServer())
+        return createOnServer(tag, QStringLiteral("db"), scripts, build);
     // Embedded, the scripts run once per build tree: every database of the
     // same scripts is a copy of the one built first (a file copy is a
     // thousandth of the time).
     return copyOf(sharedTemplate(QStringLiteral("db"), scripts, build), tag);
 }
 
-QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key,
+QString TestDatabase::createOnServer(const QString& tag, const QString& kind, const QStringList& key,
                                      const std::function<void(const QString& name)>& build)
+{
+    const QString name = reserve(tag);
+#ifdef SHELFWISE_TEST_RESTORE
+    const backup::Credentials credentials{options().user, password()};
+    // The backup is this machine's file (the service streams it), so the
+    // server may be another machine; its name is part of the key.
+    QStringList serverKey = key;
+    serverKey << qEnvironmentVariable("SHELFWISE_TEST_SERVER");
+    const QString file = sharedTemplate(QStringLiteral("server-") + kind, serverKey,
+                                        [&](const QString& backupFile) {
+        const QString source = reserve(QStringLiteral("template-") + kind);
+        build(source);
+        backup::backupDatabase(source, backupFile, credentials);
+        drop(source);
+    }, QStringLiteral(".fbk"));
+    backup::restoreDatabase(file, name, credentials, false);
+#else
+    build(name);
+#endif
+    return name;
+}
+
+QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key,
+                                     const std::function<void(const QString& name)>& build,
+                                     const QString& suffix)
 {
     static QHash<QString, QString> known;
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -138,10 +163,14 @@ QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key
     QString file;
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
         // No shared place: one template for this process, dropped with it.
-        file = reserve(QStringLiteral("template-") + kind);
+        if (suffix == QLatin1String(".fdb")) {
+            file = reserve(QStringLiteral("template-") + kind);
+        } else {
+            file = directory().filePath(id + suffix);
+        }
         build(file);
     } else {
-        file = QDir(folder).filePath(id + QStringLiteral(".fdb"));
+        file = QDir(folder).filePath(id + suffix);
         // Test processes start side by side: one builds, the others wait
         // for it. The template appears under its name only when whole.
         QLockFile lock(file + QStringLiteral(".lock"));
@@ -153,7 +182,8 @@ QString TestDatabase::sharedTemplate(const QString& kind, const QStringList& key
             // build of them: no key names them any more.
             if (built.isValid()) {
                 const QDir dir(folder);
-                for (const QFileInfo& old : dir.entryInfoList({QStringLiteral("*.fdb")}, QDir::Files))
+                for (const QFileInfo& old :
+                     dir.entryInfoList({QStringLiteral("*.fdb"), QStringLiteral("*.fbk")}, QDir::Files))
                     if (old.lastModified() < built)
                         QFile::remove(old.filePath());
             }

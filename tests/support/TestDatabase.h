@@ -33,7 +33,16 @@ public:
     // once for every test process of this build tree asking for the same
     // kind and key (so the key must hold everything the build depends on),
     // kept between runs. The caller copies it (copyOf) and never attaches it.
+    // `suffix` names what the file holds (a database, a backup).
     static QString sharedTemplate(const QString& kind, const QStringList& key,
+                                  const std::function<void(const QString& name)>& build,
+                                  const QString& suffix = QStringLiteral(".fdb"));
+    // A new database on the test server whose file name starts with `tag`,
+    // made as `build` makes one. The server restores it from a backup of
+    // the first one built for this kind, key and server (a restore costs a
+    // fifth of running the scripts); without the backup library in the
+    // build, `build` makes each. Dropped at exit like the others.
+    static QString createOnServer(const QString& tag, const QString& kind, const QStringList& key,
                                   const std::function<void(const QString& name)>& build);
     // The text of a script file (for schema files kept beside the sources).
     static QString readScript(const QString& path);
