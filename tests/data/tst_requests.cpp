@@ -69,7 +69,7 @@ private slots:
             int plain;
             int photos;
         } table[] = {
-            {"login", 70, 70},
+            {"login", 17, 17},
             // The book's five detail lists, with their look-ups' entries,
             // come from one statement, read in the desk's shared read.
             {"move", 1, 1},
@@ -97,6 +97,10 @@ private slots:
             asked = requestsOf([&] { f.start(); });
         } else {
             TDM_frm& dm = f.start();
+            // The card window shows the book's five lists: its controls open them.
+            for (dbkit::Dataset* d : std::initializer_list<dbkit::Dataset*>{
+                     dm.tAutorsBook, dm.tBETW_INV_NUMBER, dm.tBETW_HEADING, dm.tBetw_Series, dm.tBetw_Predmet})
+                dm.openList(d);
             dm.tBooks->first();
             dm.tBooks->next();  // the first move reads what the list holds ahead
             if (action == QLatin1String("move")) {
@@ -146,6 +150,7 @@ private slots:
         DataModuleFixture f(s);
         TDM_frm& dm = f.start();
         dbkit::Dataset* book = dm.tInventBook;
+        book->open();  // as the registers window does: start-up leaves it for the window
         const dbkit::Field* name = book->field(QStringLiteral("Name"));
         const dbkit::Field* copies = book->field(QStringLiteral("Amount_copies"));
         QVERIFY(name && copies);

@@ -2,7 +2,6 @@
 
 #include "MarcOptions.h"
 #include "admin/InactiveIndexes.h"
-#include "admin/UnforcedWrites.h"
 #include "copycat/Importer.h"
 #include "copycat/DbkitSession.h"
 
@@ -24,10 +23,10 @@ int run(const QStringList& args)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
     marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
-        // The import lands in one commit: a local file need not be written
-        // through page by page on the way (its writes are forced again
-        // after, once the session below has committed).
-        const UnforcedWrites unforced(o.positional[0], o.connect);
+        // Forced writes stay on: an import goes into a catalogue of real
+        // books, which a power cut during a load with writes left to the
+        // system could leave damaged (generate, for test catalogues only,
+        // switches them off).
         // The descending title index is built after the load by one sort;
         // the ascending one finds duplicates by title, and the descending
         // code index gives each new book its code, so they stay.
