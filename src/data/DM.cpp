@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 TDM_frm* DM_frm = nullptr;
 
@@ -137,18 +136,11 @@ void setBookUpdates(dbkit::UpdateSql* u, const QString& table, int columns)
 }
 
 // Opens `list` reading its statement's cursor to the end, instead of
-// continuing it by key (see dbkit::Dataset::setContinueByKey). A failed
-// opening gives the kit's way back at the next return to the event loop.
+// continuing it by key.
 void readWhole(dbkit::Query* list)
 {
-    list->beforeOpen = [](dbkit::Dataset& d) {
-        dbkit::Dataset::setContinueByKey(false);
-        QTimer::singleShot(0, &d, [] { dbkit::Dataset::setContinueByKey(true); });
-    };
-    list->afterOpen = [](dbkit::Dataset& d) {
-        dbkit::Dataset::setContinueByKey(true);
-        d.fetchAll();
-    };
+    list->setReadsWhole(true);
+    list->afterOpen = [](dbkit::Dataset& d) { d.fetchAll(); };
 }
 
 } // namespace
