@@ -1,11 +1,19 @@
-// Imports N generated MARC 21 records (default 100,000) into a fresh embedded
-// catalogue through the importer shelfwise-admin uses, and prints the time,
-// records per second and the process's memory at a tenth of the way and at
-// the end (flat memory: records stream through, nothing is kept per record);
-// then the same file into another fresh catalogue through the window's path
-// (the program's dbkit connection), its records per second beside the first.
-//   bench_marc_import [N] [--keep FILE]   (--keep: the generated records stay in FILE)
+// Imports N generated MARC 21 records (default 100,000; an ISO 2709 file
+// yaz-marcdump reads) into fresh embedded catalogues:
+//  - "shelfwise-admin import" as a process of its own: its wall time and
+//    peak resident memory (the child's maximum RSS), as a user runs it;
+//  - the same importer in this process (the tool's one transaction, forced
+//    writes off as the tool has them): the time, records per second and the
+//    memory at a tenth of the way and at the end (flat memory: records
+//    stream through, nothing is kept per record);
+//  - the window's path (the program's dbkit connection), its records per
+//    second beside the tool's.
+//   bench_marc_import [N] [--keep FILE] [--tool-only] [--reference TOOL]
+//     --keep: the generated records stay in FILE; --tool-only: the tool's run
+//     alone; --reference: another shelfwise-admin (an earlier build) imports
+//     the same file first, its figures beside
 
+#include "admin/UnforcedWrites.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Importer.h"
 #include "data/Schema.h"
@@ -21,6 +29,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -134,22 +147,76 @@ int main(int argc, char** argv)
     std::printf("generated %d records, %.1f MB, in %.1f s\n", count, QFileInfo(file).size() / 1048576.0,
                 t.elapsed() / 1000.0);
 
+#ifdef SHELFWISE_ADMIN_BINARY
+    {
+        // The tool as a user runs it, in a process of its own; with
+        // --reference TOOL, another build of it first, on the same file.
+        const int reference = int(args.indexOf(QStringLiteral("--reference")));
+        QStringList tools;
+        if (reference > 0 && reference + 1 < args.size())
+            tools << args[reference + 1];
+        tools << QStringLiteral(SHELFWISE_ADMIN_BINARY);
+        int exitCode = 0;
+        for (const QString& binary : tools) {
+            const QString toolDb = dir.filePath(QStringLiteral("tool.fdb"));
+            data::createCatalogue(toolDb);
+            // Spawned and waited for by hand: wait4() gives this child's own
+            // peak memory.
+            const QString outPath = dir.filePath(QStringLiteral("tool.out"));
+            const QByteArray program = binary.toLocal8Bit();
+            const QByteArray dbArg = toolDb.toLocal8Bit();
+            const QByteArray fileArg = file.toLocal8Bit();
+            char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("import"),
+                            const_cast<char*>(dbArg.constData()), const_cast<char*>(fileArg.constData()), nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+            t.restart();
+            pid_t pid = 0;
+            if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0)
+                qFatal("cannot start %s", argv[0]);
+            posix_spawn_file_actions_destroy(&actions);
+            int status = 0;
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
+            const double toolSeconds = t.elapsed() / 1000.0;
+            QFile out(outPath);
+            out.open(QIODevice::ReadOnly);
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::printf("%s import: %.1f s (%.0f records/s), peak RSS %ld MB, exit %d: %s\n",
+                        binary == tools.last() ? "shelfwise-admin" : qPrintable(QStringLiteral("reference ") + binary),
+                        toolSeconds, count / std::max(toolSeconds, 0.001), usage.ru_maxrss / 1024, code,
+                        out.readAll().trimmed().constData());
+            std::fflush(stdout);
+            QFile::remove(toolDb);
+            exitCode = code;
+        }
+        if (args.contains(QStringLiteral("--tool-only")))
+            return exitCode;
+    }
+#endif
+
     data::createCatalogue(db);
     long rssTenth = 0;
+    long rssLanded = 0;  // at the last record, before the index rebuild
     copycat::ImportReport report;
     double seconds = 0;
     double landed = 0;  // the last record written, before the index rebuild and the commit
     {
         // The admin tool's path: its own connection, one transaction.
         dbkit::Session connection(db);
+        const admin::UnforcedWrites unforced(db, {});
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::Importer importer(session, {});
         int seen = 0;
         importer.onProgress = [&](qint64, qint64) {
             if (++seen == count / 10)
                 rssTenth = residentKb("VmRSS:");
-            if (seen == count)
+            if (seen == count) {
                 landed = t.elapsed() / 1000.0;
+                rssLanded = residentKb("VmRSS:");
+            }
             return true;
         };
         QFile in(file);
@@ -162,8 +229,8 @@ int main(int argc, char** argv)
                 report.records, report.refused, report.duplicates, seconds, report.imported / seconds);
     std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
                 landed, report.imported / std::max(landed, 0.001), seconds - landed);
-    std::printf("memory: %ld kB resident after a tenth, %ld kB at the end, peak %ld kB\n", rssTenth,
-                residentKb("VmRSS:"), residentKb("VmHWM:"));
+    std::printf("memory: %ld kB resident after a tenth, %ld kB at the last record, %ld kB at the end, peak %ld kB\n",
+                rssTenth, rssLanded, residentKb("VmRSS:"), residentKb("VmHWM:"));
     for (const QString& p : report.problems.mid(0, 5))
         std::printf("  %s\n", p.toLocal8Bit().constData());
 

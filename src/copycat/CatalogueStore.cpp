@@ -43,13 +43,17 @@ const QString kBookRow = QStringLiteral(
     "left join T_AUTORS_SIGN s on s.CODE_AUTORS_SIGN = b.CODE_AUTOR_SIGN "
     "where b.CODE_BOOK = ?");
 
-// A new book with its record, first ISBN, first author and first heading.
+// A new book with its record, first ISBN, first author and first heading;
+// for a record of up to three authors, two headings and one series, those
+// too, in the order they would be written one by one.
 const QString kAddBlock = QStringLiteral(
     "execute block (NAME varchar(199) = ?, PUBL integer = ?, YR integer = ?, PAGES integer = ?, ISS integer = ?, "
     "SUMMARY varchar(99) = ?, NOTE varchar(99) = ?, INDE varchar(99) = ?, PADD varchar(99) = ?, SIGN integer = ?, "
     "VOLUMES varchar(50) = ?, COPIES integer = ?, "
     "CONTROL varchar(50) = ?, SCHEME varchar(10) = ?, ORIGINAL blob sub_type 0 = ?, ISBN varchar(13) = ?, "
-    "ISBN13 varchar(13) = ?, AUTHOR integer = ?, CATEGORY integer = ?, HEADING integer = ?) "
+    "ISBN13 varchar(13) = ?, AUTHOR integer = ?, CATEGORY integer = ?, HEADING integer = ?, "
+    "AUTHOR2 integer = ?, CATEGORY2 integer = ?, AUTHOR3 integer = ?, CATEGORY3 integer = ?, HEADING2 integer = ?, "
+    "SERIES integer = ?) "
     "returns (CODE integer) as "
     "begin "
     "  select MAXX from MAX_CODE_BOOK into :CODE; "
@@ -63,6 +67,14 @@ const QString kAddBlock = QStringLiteral(
     "    insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (:CODE, :AUTHOR, :CATEGORY); "
     "  if (HEADING is not null) then "
     "    insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (:CODE, :HEADING); "
+    "  if (AUTHOR2 is not null) then "
+    "    insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (:CODE, :AUTHOR2, :CATEGORY2); "
+    "  if (AUTHOR3 is not null) then "
+    "    insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (:CODE, :AUTHOR3, :CATEGORY3); "
+    "  if (HEADING2 is not null) then "
+    "    insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (:CODE, :HEADING2); "
+    "  if (SERIES is not null) then "
+    "    insert into T_BETW_SERIES (CODE_BOOK, CODE_SERIES) values (:CODE, :SERIES); "
     "  suspend; "
     "end");
 
@@ -138,25 +150,26 @@ CatalogueStore::Duplicate CatalogueStore::findDuplicate(const BookDescription& b
                  m_session.select(QStringLiteral("select m.CONTROL_NUMBER, m.CODE_BOOK from T_BOOK_MARC m "
                                                  "join T_BOOKS b on b.CODE_BOOK = m.CODE_BOOK "
                                                  "where m.CONTROL_NUMBER is not null")))
-                m_controls.insert(row.value(0).toString(), row.value(1).toInt());
+                m_controls.insert(CodesByKey::fingerprint(row.value(0).toString()), row.value(1).toInt());
             m_controlsLoaded = true;
         }
         // The same number from another source (003) is another record.
         const QString source = record.control(QStringLiteral("003")).trimmed();
-        for (auto it = m_controls.constFind(b.controlNumber); it != m_controls.constEnd() && it.key() == b.controlNumber;
-             ++it) {
+        const std::vector<int> candidates = m_controls.codes(CodesByKey::fingerprint(b.controlNumber));
+        // The book written last first.
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
             const auto rows = m_session.select(
-                QStringLiteral("select m.ORIGINAL from T_BOOK_MARC m join T_BOOKS b on b.CODE_BOOK = m.CODE_BOOK "
+                QStringLiteral("select m.ORIGINAL, m.CONTROL_NUMBER from T_BOOK_MARC m join T_BOOKS b on b.CODE_BOOK = m.CODE_BOOK "
                                "where m.CODE_BOOK = ?"),
-                {it.value()});
-            if (rows.isEmpty())
+                {*it});
+            if (rows.isEmpty() || rows.first().value(1).toString() != b.controlNumber)
                 continue;
             QString error;
             const std::optional<marc::Record> held =
                 marc::decodeRecord(rows.first().value(0).toByteArray(), scheme, marc::Charset::Utf8, &error);
             const QString heldSource = held ? held->control(QStringLiteral("003")).trimmed() : QString();
             if (heldSource.compare(source, Qt::CaseInsensitive) == 0)
-                return {it.value(), source.isEmpty() ? QStringLiteral("контрольный номер %1").arg(b.controlNumber)
+                return {*it, source.isEmpty() ? QStringLiteral("контрольный номер %1").arg(b.controlNumber)
                                                      : QStringLiteral("контрольный номер %1 (%2)").arg(b.controlNumber, source)};
         }
     }
@@ -228,9 +241,19 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     values << (b.authors.isEmpty() ? QVariant() : QVariant(reference(Author, b.authors.first().name)))
            << (b.authors.isEmpty() ? QVariant() : intOrNull(reference(Category, b.authors.first().category)));
     values << (b.headings.isEmpty() ? QVariant() : QVariant(reference(Heading, b.headings.first())));
+    const bool whole = b.authors.size() <= 3 && b.headings.size() <= 2 && b.series.size() <= 1;
+    for (int a = 1; a < 3; ++a) {
+        if (whole && a < b.authors.size())
+            values << QVariant(reference(Author, b.authors[a].name)) << intOrNull(reference(Category, b.authors[a].category));
+        else
+            values << QVariant() << QVariant();
+    }
+    values << (whole && b.headings.size() > 1 ? QVariant(reference(Heading, b.headings[1])) : QVariant());
+    values << (whole && !b.series.isEmpty() ? QVariant(reference(Series, b.series.first())) : QVariant());
     const int code = m_session.select(kAddBlock, values).value(0).value(0).toInt();
-    const int authorsDone = b.authors.isEmpty() ? 0 : 1;
-    const int headingsDone = b.headings.isEmpty() ? 0 : 1;
+    const int authorsDone = whole ? int(b.authors.size()) : b.authors.isEmpty() ? 0 : 1;
+    const int headingsDone = whole ? int(b.headings.size()) : b.headings.isEmpty() ? 0 : 1;
+    const int seriesDone = whole ? int(b.series.size()) : 0;
     const int isbnsDone = b.isbns.isEmpty() ? 0 : 1;
     for (const marc::Person& p : b.authors.mid(authorsDone))
         m_session.exec(QStringLiteral("insert into T_AUTORS_BOOK (CODE_BOOK, CODE_AUTOR, CODE_CATEGORY_AUT) values (?, ?, ?)"),
@@ -238,7 +261,7 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
     for (const QString& h : b.headings.mid(headingsDone))
         m_session.exec(QStringLiteral("insert into T_BETW_HEADING (CODE_BOOK, CODE_HEADING) values (?, ?)"),
                        {code, reference(Heading, h)});
-    for (const QString& s : b.series)
+    for (const QString& s : b.series.mid(seriesDone))
         m_session.exec(QStringLiteral("insert into T_BETW_SERIES (CODE_BOOK, CODE_SERIES) values (?, ?)"),
                        {code, reference(Series, s)});
     for (const QString& isbn : b.isbns.mid(isbnsDone))
@@ -261,7 +284,7 @@ int CatalogueStore::add(const BookDescription& b, const QByteArray& original, ma
         m_session.exec(QStringLiteral("insert into T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) values (?, ?)"), {code, n});
     }
     if (!b.controlNumber.isEmpty())
-        m_addedControls << std::pair{b.controlNumber, code};
+        m_addedControls << std::pair{CodesByKey::fingerprint(b.controlNumber), code};
     return code;
 }
 

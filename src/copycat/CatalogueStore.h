@@ -4,6 +4,7 @@
 // doubled), its authors, headings and series, and the identifiers and the
 // original record it came with (T_BOOK_MARC, T_BOOK_ISBN).
 
+#include "copycat/CodesByKey.h"
 #include "copycat/SqlSession.h"
 #include "marc/BookDescription.h"
 #include "marc/Record.h"
@@ -64,10 +65,11 @@ private:
     QHash<QString, int> m_codes[ListCount];
     bool m_loaded[ListCount] = {};
     QList<std::pair<List, QString>> m_created;  // by the record being written
-    // Control numbers of the catalogue's books, read once per import.
-    QMultiHash<QString, int> m_controls;
+    // Control numbers of the catalogue's books, read once per import, as
+    // fingerprints: a million of them fit in a few dozen megabytes.
+    CodesByKey m_controls;
     bool m_controlsLoaded = false;
-    QList<std::pair<QString, int>> m_addedControls;  // by the records being written
+    QList<std::pair<std::uint64_t, int>> m_addedControls;  // by the records being written
 };
 
 } // namespace copycat

@@ -1,7 +1,9 @@
 #include "data/DM.h"
 #include "data/ConfigFile.h"
+#include "data/OpeningSource.h"
 #include "data/Statements.h"
 #include "data/SumBookColumns.h"
+#include "dbkit/DetailGroup.h"
 #include "dbkit/Error.h"
 #include "dbkit/Field.h"
 #include "dbkit/ListLookup.h"
@@ -133,6 +135,14 @@ void setBookUpdates(dbkit::UpdateSql* u, const QString& table, int columns)
     u->setRefreshSql(QStringLiteral("Select %1 from %2 where CODE_BOOK = :CODE_BOOK").arg(cols.join(", "), table));
 }
 
+// Opens `list` reading its statement's cursor to the end, instead of
+// continuing it by key.
+void readWhole(dbkit::Query* list)
+{
+    list->setReadsWhole(true);
+    list->afterOpen = [](dbkit::Dataset& d) { d.fetchAll(); };
+}
+
 } // namespace
 
 TDM_frm::TDM_frm(QObject* parent)
@@ -148,6 +158,7 @@ TDM_frm::TDM_frm(QObject* parent)
         return QString();
     });
     C_TR = new dbkit::Transaction(C_DB, this);
+    connect(C_TR, &dbkit::Transaction::ended, this, [this] { endReadTogether(); });
 
     Query = new dbkit::Query(this);
     Query->setDatabase(C_DB);
@@ -158,11 +169,21 @@ TDM_frm::TDM_frm(QObject* parent)
     createSummaryBook();
     createProcedureCalls();
     createRegisterRules();
+
+    // What start-up leaves for the window that shows it. The registers
+    // window opens its own rows (it gives the register its statement first),
+    // and the archive and basket windows theirs.
+    for (dbkit::Query* q : referenceQueries())
+        m_whenAsked << q;
+    m_whenAsked << tAutorsBook << tBETW_HEADING << tBETW_INV_NUMBER << tBetw_Predmet << tBetw_Series
+                << tAutorsBookArxiv << tBETW_HEADINGArxiv << tBETW_INV_NUMBERArxiv << tBetw_PredmetArxiv
+                << tBetw_SeriesArxiv << tSubFaculti << tSpethial << tBetw << tSumBook;
 }
 
 TDM_frm::~TDM_frm()
 {
     m_deleteOperation.reset();
+    endReadTogether();
     if (C_TR->active()) {
         try {
             C_TR->commit();
@@ -185,7 +206,7 @@ T* TDM_frm::make(const QString& name)
 
 dbkit::DataSource* TDM_frm::source(dbkit::Dataset* dataset, bool autoEdit)
 {
-    auto* s = new dbkit::DataSource(dataset, this);
+    auto* s = new OpeningSource(dataset, this);
     s->setAutoEdit(autoEdit);
     return s;
 }
@@ -250,6 +271,18 @@ void TDM_frm::createReferenceQueries()
         // Look-ups by key and typed searches go to the table, not through
         // the whole list (authors run to hundreds of thousands).
         new dbkit::ListLookup(q, table, key, value, key, QString::fromLatin1(r.valueField), r.size > 0, narrowed);
+        // The whole list until an editor narrows it: however the list is
+        // opened (by start-up, by the look-ups of a list that shows it, by
+        // a window), it lists every entry.
+        q->setParam(QStringLiteral("fin"), upperPattern(QString()));
+        // Short lists are read whole once opened: a look-up in them then
+        // costs the server nothing, where each key of a page, a card or a
+        // printed report would be asked for. Read through the cursor of
+        // their statement, a few hundred rows come in one answer; continued
+        // by key, in growing chunks, each a statement of its own. Authors
+        // run to hundreds of thousands and are asked for by key.
+        if (r.query != &tAutors)
+            readWhole(q);
         if (r.keyLabel)
             declare(q, {r.key, r.keyLabel});
         declare(q, {r.valueField, r.label, 0, r.size, false, r.required});
@@ -450,6 +483,23 @@ void TDM_frm::createLinkTables()
     link(tBetw_SeriesArxiv, "tBetw_SeriesArxiv", "T_BETW_SERIES_ARXIV", tBooksArxiv_);
     lookup(tBetw_SeriesArxiv, "Серии", "Серия", tSeries, "CODE_SERIES", "CODE_SERIES", "SERIES");
 
+    // A move of the book list (or the archive) reads the book's five
+    // detail lists, with the entries their look-ups show, in one statement.
+    auto follow = [this](std::initializer_list<dbkit::Table*> tables,
+                         std::initializer_list<std::pair<dbkit::Table*, const char*>> lookups) {
+        auto* group = new dbkit::DetailGroup(this);
+        for (dbkit::Table* t : tables)
+            group->add(t);
+        for (const auto& [t, field] : lookups)
+            group->joinLookup(t, QString::fromUtf8(field));
+    };
+    follow({tAutorsBook, tBETW_HEADING, tBETW_INV_NUMBER, tBetw_Predmet, tBetw_Series},
+           {{tAutorsBook, "Autors"}, {tAutorsBook, "Категория"}, {tBETW_HEADING, "VHeading"},
+            {tBetw_Predmet, "Predmet"}, {tBetw_Series, "Vseries"}});
+    follow({tAutorsBookArxiv, tBETW_HEADINGArxiv, tBETW_INV_NUMBERArxiv, tBetw_PredmetArxiv, tBetw_SeriesArxiv},
+           {{tAutorsBookArxiv, "Autors"}, {tAutorsBookArxiv, "Категория"}, {tBETW_HEADINGArxiv, "Heading"},
+            {tBetw_PredmetArxiv, "Predmet"}, {tBetw_SeriesArxiv, "Серии"}});
+
     link(t_autors_book_inv, "t_autors_book_inv", "T_AUTORS_BOOK", tInventBook_);
     lookup(t_autors_book_inv, "Autor", "Автор", tAutors, "CODE_AUTOR", "CODE_AUTOR", "AUTOR")->setSize(99);
 
@@ -615,38 +665,46 @@ void TDM_frm::DataModuleCreate()
     }
 
     // 3. The one transaction.
+    endReadTogether();
     C_TR->start();
 
     // The lists read at start-up share one read-only transaction: across a
     // network each transaction begun and ended costs a request and an answer.
     dbkit::Transaction::ReadScope reads(C_TR);
 
-    // 4. The book list.
+    // Lists a window opened before (start-up runs again after a restore)
+    // are read again; the others wait for their window.
+    QList<dbkit::Dataset*> again;
+    for (const dbkit::Dataset* list : std::as_const(m_whenAsked))
+        if (list->active())
+            again << const_cast<dbkit::Dataset*>(list);
+    const bool registersShown = tInventBook->active();
+    m_started = false;
+
+    // 4. The book list, and with it the lists its look-ups read.
     tBooks->close();
     tBooks->setSql(data::kBooksAtStart);
     tBooks->open();
 
-    // 5. Every reference list in full.
-    for (dbkit::Query* q : referenceQueries()) {
-        q->close();
-        q->setParam(QStringLiteral("fin"), upperPattern(QString()));
-        q->open();
+    // 5. The reference lists a window shows, in the order of
+    // referenceQueries (those the book list opened just now stay as read).
+    // 6. The detail tables of the windows open.
+    for (dbkit::Dataset* list : std::as_const(again)) {
+        list->close();
+        list->open();
     }
-
-    // 6. The detail tables.
-    for (dbkit::Dataset* d : std::initializer_list<dbkit::Dataset*>{
-             tBetw_Predmet, tBETW_INV_NUMBER, tBETW_HEADING, tBetw_Series, tAutorsBook, tAutorsBookArxiv,
-             tBetw_SeriesArxiv, tBETW_HEADINGArxiv, tBETW_INV_NUMBERArxiv, tBetw_PredmetArxiv, tSubFaculti,
-             tSpethial, tBetw, tSumBook})
-        d->open();
 
     // 7.
     SumInsert = false;
 
-    // 8. The registers.
-    tInventBook->close();
-    tInventBook->open();
-    t_autors_book_inv->open();
+    // 8. The registers, where their window is open.
+    if (registersShown) {
+        tInventBook->close();
+        tInventBook->open();
+        t_autors_book_inv->close();
+        t_autors_book_inv->open();
+    }
+    m_started = true;
 }
 
 void TDM_frm::Post()

@@ -252,6 +252,16 @@ public:
     // The reference queries in the order start-up reloads them.
     QList<dbkit::Query*> referenceQueries() const;
 
+    // Opens `list` where it is one of the lists start-up leaves for the
+    // window that shows it (the reference lists, the book lists' detail
+    // lists, the faculty structure, the summary book) and is closed; any
+    // other dataset, or an open one, is left as it is. A control bound to
+    // such a list's data source opens it this way, so across a network a
+    // desk pays at login only for what the main window needs. Throws Error.
+    void openList(dbkit::Dataset* list);
+    // Whether start-up left `list` for its window.
+    bool opensWhenAsked(const dbkit::Dataset* list) const { return m_whenAsked.contains(list); }
+
 private:
     // Posts `list` and its detail lists where they are being edited.
     void postBookList(dbkit::Query* list);
@@ -266,6 +276,19 @@ private:
     // A dataset of this module on its connection, named for diagnostics.
     template <class T>
     T* make(const QString& name);
+
+    // Lists opened on first use, and whether start-up has run (a binding
+    // made while the module is being built opens nothing).
+    QList<const dbkit::Dataset*> m_whenAsked;
+    bool m_started = false;
+    // The reads of one user action (a window being built, a register entry
+    // checked and made) share one read-only transaction, ended when the
+    // program goes back to waiting for the user: across a network each
+    // transaction begun and ended is a request and an answer.
+    void readTogether();
+    void endReadTogether();
+    std::unique_ptr<dbkit::Transaction::ReadScope> m_actionReads;
+    friend class OpeningSource;
 
     TSumSource* m_sumSource = nullptr;
     QList<int> sumRowsLabelled(const QStringList& labels);

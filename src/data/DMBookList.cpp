@@ -7,6 +7,7 @@
 #include "data/Statements.h"
 #include "dbkit/Error.h"
 #include "dbkit/Refusal.h"
+#include "dbkit/Sql.h"
 
 #include <functional>
 
@@ -110,9 +111,20 @@ TDM_frm::RegisterCheck TDM_frm::checkRegisterEntry(int code, int copies)
 {
     if (copies == 0)
         return RegisterCheck::NoCopies;
-    if (!data::copiesMatchNumbers(copies, count(Count::InventoryNumbers, code)))
+    // Both counts GET_COUNT gives in one statement: across a network a
+    // second question costs more than the server's counting.
+    readTogether();
+    dbkit::Query counts;
+    counts.setDatabase(C_DB);
+    counts.setSql(QStringLiteral("select (select counts from get_count(%1, :code)) as NUMBERS, "
+                                 "(select counts from get_count(%2, :code)) as ENTERED from RDB$DATABASE")
+                      .arg(int(Count::InventoryNumbers))
+                      .arg(int(Count::RegisterRows)));
+    counts.setParam(QStringLiteral("code"), code);
+    counts.open();
+    if (!data::copiesMatchNumbers(copies, counts.field(QStringLiteral("NUMBERS"))->asInt()))
         return RegisterCheck::CopiesMismatch;
-    if (count(Count::RegisterRows, code) > 0)
+    if (counts.field(QStringLiteral("ENTERED"))->asInt() > 0)
         return RegisterCheck::AlreadyEntered;
     return RegisterCheck::Ready;
 }
@@ -137,7 +149,12 @@ bool unlessTaken(const std::function<void()>& run)
 
 bool TDM_frm::enterIntoRegisters(int code, int copies)
 {
-    return unlessTaken([&] { runStatements({data::registerEntry(code, copies)}); });
+    // One statement is all or nothing by itself: no savepoint around it. Run
+    // as a plain statement, so no count of its rows is asked for either.
+    return unlessTaken([&] {
+        readTogether();
+        dbkit::forEachRow(*C_DB, data::registerEntryOfCode(copies), {code}, [](const QVariantList&) {});
+    });
 }
 
 bool TDM_frm::inArchive(int code)

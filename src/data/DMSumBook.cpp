@@ -40,6 +40,7 @@ std::array<int, 34> TDM_frm::Summa(int crit, const QString& start, const QString
 
 std::optional<std::array<int, 34>> TDM_frm::SumState(const QString& label)
 {
+    openList(tSumBook);
     dbkit::Dataset& book = *tSumBook;
     const dbkit::Field* statistika = book.field(QStringLiteral("STATISTIKA"));
     book.fetchAll();
@@ -57,6 +58,7 @@ std::optional<std::array<int, 34>> TDM_frm::SumState(const QString& label)
 
 QList<int> TDM_frm::sumRowsLabelled(const QStringList& labels)
 {
+    openList(tSumBook);
     dbkit::Dataset& book = *tSumBook;
     const dbkit::Field* statistika = book.field(QStringLiteral("STATISTIKA"));
     book.fetchAll();
@@ -86,6 +88,7 @@ void TDM_frm::SumRemove(const QStringList& labels)
 void TDM_frm::SumAppend(TSumSource* source)
 {
     setSumSource(source);
+    openList(tSumBook);
     SumInsert = true;
     // At the end, where the stored order puts it, so the latest record of a
     // label is also the last one in view.

@@ -8,9 +8,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -44,44 +46,23 @@ const Source sources[] = {
 
 // A row of T_FIND_LIST holds at most this many bytes of deltas (and a delta
 // takes at most six), inside its VARCHAR(4100).
-constexpr std::size_t chunkBytes = 4000;
+constexpr std::size_t maxChunkBytes = 4000;
 
 struct Chunk {
     int first = 0;
-    int n = 0;
+    int n = 0;  // 0: no chunk begun
     std::string deltas;
 };
 
-// The posting list of one gram, appended in ascending code order. The chunks
-// not yet written are held here; those written are only counted, so that a
-// rebuild can write the lists in parts and hold one part at a time.
+// The posting list of one gram, appended in ascending code order: the chunk
+// being filled, and how many chunks before it went to be written (full ones
+// wait in their Lists until written). A gram met a few times costs this
+// and its short deltas (held inside the string) and nothing more.
 struct List {
-    std::vector<Chunk> chunks;
+    Chunk open;
     int last = 0;
-    bool any = false;  // a code was appended, written or not
-    int written = 0;   // chunks already in T_FIND_LIST
-
-    // Returns whether the code was new to the list.
-    bool append(int code)
-    {
-        if (any && last == code)
-            return false;  // the gram occurs twice in the value, or in two values of the code
-        if (chunks.empty() || chunks.back().deltas.size() >= chunkBytes) {
-            chunks.push_back(Chunk{code, 1, {}});
-        } else {
-            Chunk& c = chunks.back();
-            quint32 delta = quint32(code - last);
-            while (delta >= 64) {
-                c.deltas.push_back(char(64 | (delta & 63)));
-                delta >>= 6;
-            }
-            c.deltas.push_back(char(delta));
-            ++c.n;
-        }
-        last = code;
-        any = true;
-        return true;
-    }
+    int chunks = 0;    // chunks closed before `open`
+    bool any = false;  // a code was appended
 };
 
 // The longest gram: titles have runs of four, every other criterion of three.
@@ -95,25 +76,71 @@ using GramKey = unsigned __int128;
 // here once, so it is an open-addressed table rather than a node per gram.
 class Lists {
 public:
-    List& operator[](GramKey k)
+    // A closed chunk of list `list`, waiting to be written as its `number`.
+    struct Closed {
+        std::uint32_t list;
+        int number;
+        Chunk chunk;
+    };
+
+    // Appends `code` to the list of gram `k`; returns whether it was new to
+    // the list (the gram may occur twice in a value, or in two values of the
+    // code).
+    bool append(GramKey k, int code, std::size_t chunkBytes)
+    {
+        const std::uint32_t index = find(k);
+        List& list = m_lists[index];
+        if (list.any && list.last == code)
+            return false;
+        Chunk& c = list.open;
+        if (c.n > 0 && c.deltas.size() >= chunkBytes)
+            close(index);
+        if (c.n == 0) {
+            c.first = code;
+            c.n = 1;
+        } else {
+            quint32 delta = quint32(code - list.last);
+            while (delta >= 64) {
+                c.deltas.push_back(char(64 | (delta & 63)));
+                delta >>= 6;
+            }
+            c.deltas.push_back(char(delta));
+            ++c.n;
+        }
+        list.last = code;
+        list.any = true;
+        return true;
+    }
+    // Closes the open chunk of list `index` (it waits with the full ones).
+    void close(std::uint32_t index)
+    {
+        List& list = m_lists[index];
+        if (list.open.n == 0)
+            return;
+        m_closed.push_back(Closed{index, list.chunks++, std::move(list.open)});
+        list.open = Chunk();
+    }
+    std::vector<Closed>& closed() { return m_closed; }
+    std::size_t size() const { return m_lists.size(); }
+    GramKey key(std::size_t i) const { return m_keys[i]; }
+    List& list(std::size_t i) { return m_lists[i]; }
+
+private:
+    std::uint32_t find(GramKey k)
     {
         if ((m_lists.size() + 1) * 2 > m_slots.size())
             grow();
         std::size_t i = hash(k) & (m_slots.size() - 1);
         while (m_slots[i] >= 0) {
             if (m_keys[std::size_t(m_slots[i])] == k)
-                return m_lists[std::size_t(m_slots[i])];
+                return std::uint32_t(m_slots[i]);
             i = (i + 1) & (m_slots.size() - 1);
         }
         m_slots[i] = int(m_lists.size());
         m_keys.push_back(k);
-        return m_lists.emplace_back();
+        m_lists.emplace_back();
+        return std::uint32_t(m_lists.size() - 1);
     }
-    std::size_t size() const { return m_lists.size(); }
-    GramKey key(std::size_t i) const { return m_keys[i]; }
-    List& list(std::size_t i) { return m_lists[i]; }
-
-private:
     static std::size_t hash(GramKey k)
     {
         const quint64 h = (quint64(k) ^ quint64(k >> 64) * 0x9e3779b97f4a7c15ull) * 0xff51afd7ed558ccdull;
@@ -130,8 +157,9 @@ private:
         }
     }
     std::vector<int> m_slots;
-    std::vector<GramKey> m_keys;
+    std::deque<GramKey> m_keys;  // no doubling copy as the table grows
     std::deque<List> m_lists;  // stable while the table grows
+    std::vector<Closed> m_closed;
 };
 
 GramKey key(const char32_t* p, int len)
@@ -262,6 +290,22 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
     const auto gramsOf = [titleGrams](int crit) { return crit == 0 ? titleGrams : 3; };
     const QString insert = QStringLiteral(
         "insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) values (?, ?, ?, ?, ?, ?, ?)");
+    // Rows go to the server in blocks: a statement each would cost more than
+    // the row. Eight rows of the longest lists stay inside a message.
+    const int rowsPerBlock = 8;
+    QString block = QStringLiteral("execute block (");
+    QString body;
+    for (int r = 0; r < rowsPerBlock; ++r) {
+        const QString n = QString::number(r);
+        block += QStringLiteral("%1C%2 type of column T_FIND_LIST.CRIT = ?, L%2 type of column T_FIND_LIST.GLEN = ?, "
+                                "G%2 type of column T_FIND_LIST.GRAM = ?, K%2 type of column T_FIND_LIST.CHUNK = ?, "
+                                "F%2 type of column T_FIND_LIST.FIRST_CODE = ?, N%2 type of column T_FIND_LIST.N = ?, "
+                                "D%2 type of column T_FIND_LIST.CODES = ?")
+                     .arg(r == 0 ? QString() : QStringLiteral(", "), n);
+        body += QStringLiteral(" insert into T_FIND_LIST (CRIT, GLEN, GRAM, CHUNK, FIRST_CODE, N, CODES) "
+                               "values (:C%1, :L%1, :G%1, :K%1, :F%1, :N%1, :D%1);").arg(n);
+    }
+    block += QStringLiteral(") as begin") + body + QStringLiteral(" end");
     for (const Source& source : sources) {
         const int columns = int(source.criteria.size());
         for (int crit : source.criteria)
@@ -272,8 +316,9 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
         std::vector<std::array<Lists, maxGram>> lists(columns);
         std::vector<qint64> codes(columns, 0);
         std::vector<int> previous(columns, 0);
-        // Postings appended since the lists were last written.
+        // Postings held, in chunks being filled or waiting to be written.
         std::atomic<qint64> held{0};
+        const std::size_t chunkBytes = std::clamp<std::size_t>(how.chunkBytes, 1, maxChunkBytes);
         // The server reads and upper-cases while a second thread cuts the
         // values it already handed over into grams.
         GramFeed feed([&](const Batch& batch) {
@@ -293,35 +338,68 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                     const int n = int(text.size());
                     for (int len = 1; len <= gramsOf(source.criteria[column]); ++len)
                         for (int i = 0; i + len <= n; ++i)
-                            added += lists[column][len - 1][key(text.data() + i, len)].append(code);
+                            added += lists[column][len - 1].append(key(text.data() + i, len), code, chunkBytes);
                 }
             }
             held += added;
         });
-        // Writes the chunks held and lets them go; a list goes on in the
-        // next part with its next chunk (a short chunk where a part ended).
-        const auto write = [&] {
+        // Writes the closed chunks and lets them go, several rows to a
+        // statement.
+        QVariantList rows;
+        const auto flush = [&] {
+            if (rows.isEmpty())
+                return;
+            db.run(rows.size() == rowsPerBlock * 7 ? block : insert, rows);
+            rows.clear();
+        };
+        const auto writeClosed = [&] {
             for (int column = 0; column < columns; ++column) {
                 const QVariant crit(source.criteria[column]);
                 for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
                     Lists& grams = lists[column][len - 1];
-                    for (std::size_t g = 0; g < grams.size(); ++g) {
-                        List& list = grams.list(g);
-                        if (list.chunks.empty())
-                            continue;
-                        const QString gram = gramText(grams.key(g), len);
-                        for (const Chunk& chunk : list.chunks) {
-                            db.run(insert, {crit, len, gram, list.written++, chunk.first, chunk.n,
-                                            QString::fromLatin1(chunk.deltas.data(), qsizetype(chunk.deltas.size()))});
-                            summary.postings += chunk.n;
-                            summary.bytes += qint64(chunk.deltas.size()) + 8;
-                            ++summary.rows;
-                        }
-                        std::vector<Chunk>().swap(list.chunks);
+                    for (const Lists::Closed& c : grams.closed()) {
+                        if (rows.size() == rowsPerBlock * 7)
+                            flush();
+                        rows << crit << len << gramText(grams.key(c.list), len) << c.number << c.chunk.first << c.chunk.n
+                             << QString::fromLatin1(c.chunk.deltas.data(), qsizetype(c.chunk.deltas.size()));
+                        summary.postings += c.chunk.n;
+                        summary.bytes += qint64(c.chunk.deltas.size()) + 8;
+                        ++summary.rows;
+                        held -= c.chunk.n;
                     }
+                    std::vector<Lists::Closed>().swap(grams.closed());
                 }
             }
-            held = 0;
+            // The rows short of a block go one by one.
+            QVariantList rest;
+            rest.swap(rows);
+            for (qsizetype r = 0; r < rest.size(); r += 7) {
+                rows = rest.mid(r, 7);
+                flush();
+            }
+        };
+        // Closes the chunks being filled that hold at least `floor` postings.
+        const auto closeOpen = [&](int floor) {
+            for (int column = 0; column < columns; ++column)
+                for (int len = 1; len <= gramsOf(source.criteria[column]); ++len) {
+                    Lists& grams = lists[column][len - 1];
+                    for (std::size_t g = 0; g < grams.size(); ++g)
+                        if (grams.list(g).open.n >= floor)
+                            grams.close(std::uint32_t(g));
+                }
+        };
+        // On the way, the full chunks are written; should the chunks being
+        // filled still hold more than half the postings allowed, the longest
+        // of them are cut short, the longest first, until they do not.
+        // At the end every chunk is written.
+        const auto write = [&](bool all) {
+            if (all)
+                closeOpen(1);
+            writeClosed();
+            for (int floor = 2048; !all && floor >= 1 && held > how.heldPostings / 2; floor /= 2) {
+                closeOpen(floor);
+                writeClosed();
+            }
         };
         Batch batch;
         db.forEachRow(QString::fromLatin1(source.sql), [&](const QVariantList& row) {
@@ -336,13 +414,13 @@ FindIndexSummary rebuildFindIndex(FindIndexStatements& db, const FindIndexRebuil
                 batch = Batch();
                 if (held >= how.heldPostings) {
                     feed.drain();
-                    write();
+                    write(false);
                 }
             }
         });
         feed.push(std::move(batch));
         feed.finish();
-        write();
+        write(true);
 
         for (int column = 0; column < columns; ++column) {
             const QVariant crit(source.criteria[column]);

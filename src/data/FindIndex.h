@@ -36,12 +36,17 @@ public:
 };
 
 // How a rebuild holds its lists: the rows it hands from the server to the
-// thread that cuts grams at a time, and how many postings it holds before it
-// writes the lists so far (each list then goes on in further chunks). The
-// memory of a rebuild is bounded by heldPostings, not by the catalogue.
+// thread that cuts grams at a time, the bytes of a chunk (a row of
+// T_FIND_LIST), and how many postings it holds before it writes what it can.
+// Full chunks are written as they come; should the chunks being filled
+// still hold more than half of heldPostings, the longest of them are cut
+// short. The memory of a rebuild is bounded by heldPostings and by the
+// number of distinct grams (a few dozen bytes each), not by the catalogue;
+// a rare gram is one row.
 struct FindIndexRebuild {
     std::size_t batchRows = 2000;
-    qint64 heldPostings = 24'000'000;
+    std::size_t chunkBytes = 4000;  // at most 4000
+    qint64 heldPostings = 8'000'000;
 };
 
 // Reads every searched value with the server's own upper-casing, writes the

@@ -75,21 +75,42 @@ bool copiesMatchNumbers(int copies, int numbers)
     return (entersRegistrationBook(copies) && numbers == 1) || copies == numbers;
 }
 
+namespace {
+
+// The entries as written, the book's code at `code`.
+QString intoRegistrationBookAt(const QString& code)
+{
+    return QStringLiteral("INSERT into INVENT_BOOK (CODE_BOOK) VALUES(") + code + QLatin1Char(')');
+}
+
+QString intoInventoryBookAt(const QString& code)
+{
+    return QStringLiteral("INSERT INTO INVENT_BOOK(CODE_BOOK,INV_NUMBER) select CODE_BOOK,INV_NUMBER from "
+                          "t_betw_inv_number where code_book = ")
+        + code;
+}
+
+} // namespace
+
 QString intoRegistrationBook(int code)
 {
-    return QStringLiteral("INSERT into INVENT_BOOK (CODE_BOOK) VALUES(") + QString::number(code) + QLatin1Char(')');
+    return intoRegistrationBookAt(QString::number(code));
 }
 
 QString intoInventoryBook(int code)
 {
-    return QStringLiteral("INSERT INTO INVENT_BOOK(CODE_BOOK,INV_NUMBER) select CODE_BOOK,INV_NUMBER from "
-                          "t_betw_inv_number where code_book = ")
-        + QString::number(code);
+    return intoInventoryBookAt(QString::number(code));
 }
 
 QString registerEntry(int code, int copies)
 {
     return entersRegistrationBook(copies) ? intoRegistrationBook(code) : intoInventoryBook(code);
+}
+
+QString registerEntryOfCode(int copies)
+{
+    const QString code = QStringLiteral("?");
+    return entersRegistrationBook(copies) ? intoRegistrationBookAt(code) : intoInventoryBookAt(code);
 }
 
 } // namespace data

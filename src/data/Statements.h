@@ -42,5 +42,8 @@ QString intoRegistrationBook(int code);
 QString intoInventoryBook(int code);
 // The entry for a book of `copies` copies.
 QString registerEntry(int code, int copies);
+// The same entry with the book's code as its one parameter ('?'): one text
+// for every book, prepared once, where each pasted code is a new statement.
+QString registerEntryOfCode(int copies);
 
 } // namespace data

@@ -196,6 +196,9 @@ public:
     // On (default): statements that can be are continued by key. Off: every
     // dataset reads its statement's cursor (benchmarks compare the two).
     static void setContinueByKey(bool on);
+    // A short list read whole in one go reads its statement's cursor to the
+    // end instead: continuing it by key would cost a plan and a statement.
+    void setReadsWhole(bool on) { m_readsWhole = on; }
     // Bytes of the fetched rows held in memory (false) or waiting in the
     // temporary file (true); see RowStore.
     qint64 rowStoreBytes(bool spilled) const
@@ -407,6 +410,7 @@ private:
     int m_walkFetchCount = 0;
     quint64 m_cursorReads = 0;
     std::optional<KeyedOrder> m_keyedOrder;  // of the rows read, when continued by key
+    bool m_readsWhole = false;
     // The blob content last read (the current row's photo, asked again on
     // every repaint), until the rows are read again.
     mutable BlobRef m_blobRead;

@@ -162,7 +162,7 @@ void Dataset::setContinueByKey(bool on)
 void Dataset::continueByKey()
 {
     m_keyedOrder.reset();
-    if (!g_continueByKey || !m_cache.cursorOpen())
+    if (!g_continueByKey || m_readsWhole || !m_cache.cursorOpen())
         return;
     std::optional<KeyedOrder> order;
     try {

@@ -25,6 +25,7 @@ ListLookup::ListLookup(Dataset* list, const QString& table, const QString& keyCo
     m_table = table;
     m_keyColumn = keyColumn;
     m_also = also;
+    m_condition = condition.trimmed().isEmpty() ? QString() : parsed.positional();
     // The list's own order, which walks the index of the text column and
     // stops after `first` rows; a second order column would sort every match.
     m_searchSql = QStringLiteral("select first (?) %2, %3 from %1 where %3 starting with ?%4 order by %3")
@@ -101,6 +102,25 @@ const ListLookup::Row* ListLookup::row(const QVariant& key)
         found = m_rows.insert(k, values);
     }
     return found->isEmpty() ? nullptr : &*found;
+}
+
+QString ListLookup::rowsTable(QList<QVariant>& bound) const
+{
+    bound << this->bound({});
+    if (m_condition.isEmpty())
+        return QStringLiteral("(select * from %1)").arg(m_table);
+    return QStringLiteral("(select * from %1 where %2)").arg(m_table, m_condition);
+}
+
+void ListLookup::remember(const QVariant& key, const QStringList& fields, const QList<QVariant>& values)
+{
+    const QString k = keyText(key);
+    if (k.isNull())
+        return;
+    Row row;
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        row.insert(fields[i].toUpper(), values[i]);
+    m_rows.insert(k, row);
 }
 
 bool ListLookup::knows(const QVariant& key) const

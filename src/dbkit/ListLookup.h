@@ -91,6 +91,18 @@ public:
     // Drops every kept answer (the list changed).
     void forget();
 
+    // For a statement that reads the entries its rows name along with them
+    // (see DetailGroup): the list's rows as a derived table, "(select *
+    // from table where condition)", the condition's values appended to
+    // `bound`; the table and key column as statements write them.
+    QString rowsTable(QList<QVariant>& bound) const;
+    const QString& table() const { return m_table; }
+    const QString& keyColumn() const { return m_keyColumn; }
+    // The entry of `key` as such a statement read it: `fields` (as the
+    // table names its columns) and their `values`; no fields: there is no
+    // such entry in the list.
+    void remember(const QVariant& key, const QStringList& fields, const QList<QVariant>& values);
+
 private:
     using Row = QHash<QString, QVariant>;  // upper-cased field name -> value
     const Row* row(const QVariant& key);
@@ -104,6 +116,7 @@ private:
     QString m_table;
     QString m_keyColumn;
     QString m_also;
+    QString m_condition;  // positional, empty for none
     QString m_searchSql;
     QString m_fromSql;
     QStringList m_conditionParams;

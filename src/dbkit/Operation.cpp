@@ -9,7 +9,11 @@ Operation::Operation(Transaction& transaction)
       m_savepoint(QStringLiteral("DBKIT_OP_%1").arg(++transaction.m_nextSavepoint)),
       m_clean(!transaction.writing() || (!transaction.m_dirty && !transaction.m_pendingWrites))
 {
-    m_transaction.setSavepoint(m_savepoint);
+    m_transaction.checkActive();
+    if (!m_clean || m_transaction.m_depth > 0 || m_transaction.m_cursors > 0) {
+        m_transaction.setSavepoint(m_savepoint);
+        m_savepointSet = true;
+    }
     ++m_transaction.m_depth;
 }
 
@@ -19,7 +23,9 @@ Operation::~Operation()
         return;
     --m_transaction.m_depth;
     try {
-        if (m_transaction.active()) {
+        if (m_transaction.active() && !m_savepointSet) {
+            m_transaction.rollbackWrite();
+        } else if (m_transaction.active()) {
             m_transaction.rollbackToSavepoint(m_savepoint);
             m_transaction.releaseSavepoint(m_savepoint);
             // Undone to where nothing was written: the write transaction has
@@ -39,7 +45,8 @@ void Operation::commit()
 {
     if (m_done)
         throw Error(QStringLiteral("Операция уже завершена"));
-    m_transaction.releaseSavepoint(m_savepoint);
+    if (m_savepointSet)
+        m_transaction.releaseSavepoint(m_savepoint);
     m_done = true;
     --m_transaction.m_depth;
     if (m_transaction.m_depth == 0 && m_transaction.m_durable)

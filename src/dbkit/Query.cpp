@@ -285,9 +285,128 @@ void Query::checkUnchanged(const RowValues& oldValues)
         throw RowChangedElsewhere{current, false, kChangedElsewhere};
 }
 
+namespace {
+
+// A designed modify statement of the plain form "UPDATE table SET column =
+// :param, ... WHERE condition", split into its parts.
+struct PlainUpdate {
+    QString table;
+    QStringList columns;
+    QStringList params;
+    QString condition;
+};
+
+const QString kName = QStringLiteral("([A-Za-z][A-Za-z0-9_$]*|\"(?:[^\"]|\"\")+\")");
+
+std::optional<PlainUpdate> plainUpdate(const QString& sql)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*update\\s+([A-Za-z][A-Za-z0-9_$]*)\\s+set\\s+(.+?)\\s+where\\s+(.+?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression assignment(
+        QStringLiteral("^\\s*") + kName + QStringLiteral("\\s*=\\s*:([A-Za-z_][A-Za-z0-9_$]*)\\s*$"));
+    static const QRegularExpression clauses(QStringLiteral("\\b(returning|plan|order|rows)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(sql);
+    if (!m.hasMatch() || clauses.match(m.captured(3)).hasMatch())
+        return std::nullopt;
+    PlainUpdate plain;
+    plain.table = m.captured(1);
+    plain.condition = m.captured(3);
+    for (const QString& part : m.captured(2).split(QLatin1Char(','))) {
+        const QRegularExpressionMatch a = assignment.match(part);
+        if (!a.hasMatch())
+            return std::nullopt;
+        plain.columns << a.captured(1);
+        plain.params << a.captured(2);
+    }
+    return plain;
+}
+
+bool isBlob(const Field* field)
+{
+    return field->type() == FieldType::Blob || field->type() == FieldType::Memo;
+}
+
+} // namespace
+
+// The designed modify statement, run as one statement that writes only the
+// changed columns, checks that nobody changed the row since it was read
+// (every column the statement writes holds its old value) and returns the
+// row as it now stands in place of the refresh statement: across a network
+// one request instead of a locked select, the update and a select again.
+// False when it cannot be said so (another form of statement, a blob
+// written, which the server compares in no condition, or no row matched):
+// then the row is checked and written as designed.
+bool Query::modifyInOne(const RowValues& oldValues, RowValues& values)
+{
+    const std::optional<PlainUpdate> plain = plainUpdate(withoutTerminator(m_updateSql->modifySql()));
+    if (!plain)
+        return false;
+    QStringList sets, checks;
+    QList<QVariant> bound, checked;
+    for (int i = 0; i < plain->columns.size(); ++i) {
+        const Field* f = findField(plain->params[i]);
+        if (!f || f->isLookup() || !f->bound())
+            return false;
+        const int c = columnIndex(f->name());
+        if (c < 0)
+            return false;
+        const QVariant& before = oldValues.value(c);
+        const QVariant& now = values.value(c);
+        if (!(before == now) || before.isNull() != now.isNull()) {
+            if (isBlob(f))
+                return false;
+            sets << plain->columns[i] + QStringLiteral(" = ?");
+            bound << now;
+        }
+        if (!isBlob(f)) {
+            checks << plain->columns[i] + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            checked << before;
+        }
+    }
+    if (sets.isEmpty())
+        return true;  // nothing to write
+    const ParsedSql condition(plain->condition);
+    for (const QString& name : condition.bindOrder())
+        bound << rowParam(name, oldValues, values);
+    bound << checked;
+    // The row as it stands after the write (triggers included): the
+    // table's columns this dataset shows.
+    QStringList returned;
+    for (const metadata::Column& c : metadata::table(database(), metadata::storedName(plain->table)).columns)
+        if (columnIndex(c.name) >= 0)
+            returned << QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    if (returned.isEmpty())
+        returned = plain->columns;
+    const QString sql = QStringLiteral("UPDATE ") + plain->table + QStringLiteral(" SET ")
+                        + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE (") + condition.positional()
+                        + QStringLiteral(")") + (checks.isEmpty() ? QString() : QStringLiteral(" AND "))
+                        + checks.join(QStringLiteral(" AND ")) + QStringLiteral(" RETURNING ")
+                        + returned.join(QStringLiteral(", "));
+    const fb::LazyBlobs lazy;
+    const auto result = sqlexec::run(database(), sql, bound);
+    // With no row matched the server still answers one row, of nulls.
+    bool matched = false;
+    if (result->next())
+        for (const QVariant& v : result->row())
+            matched = matched || (v.isValid() && !v.isNull());
+    if (!matched)
+        return false;
+    const QList<QVariant>& row = result->row();
+    for (int i = 0; i < result->columns().size(); ++i) {
+        const int column = columnIndex(result->columns()[i].name);
+        if (column >= 0)
+            values[column] = row[i];
+    }
+    return true;
+}
+
 void Query::applyModify(const RowValues& oldValues, RowValues& values)
 {
     requireUpdateSql();
+    if (modifyInOne(oldValues, values))
+        return;
     checkUnchanged(oldValues);
     runUpdate(m_updateSql->modifySql(), "изменения", oldValues, values, false);
     refreshRow(values);

@@ -64,6 +64,7 @@ private:
                    RowValues& values, bool returning);
     void refreshRow(RowValues& values);
     void checkUnchanged(const RowValues& oldValues);
+    bool modifyInOne(const RowValues& oldValues, RowValues& values);
     void requireUpdateSql() const;
 
     QString m_sql;

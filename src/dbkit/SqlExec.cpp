@@ -88,15 +88,33 @@ int Result::rowsAffected()
     return m_affected;
 }
 
+std::unique_ptr<Result> Result::ofRows(QList<fb::ColumnInfo> columns, std::deque<QList<QVariant>> rows)
+{
+    auto result = std::make_unique<Result>();
+    result->m_columns = std::move(columns);
+    result->m_given = true;
+    result->m_givenRows = std::move(rows);
+    return result;
+}
+
 bool Result::next()
 {
+    if (m_given) {
+        if (m_givenRows.empty()) {
+            m_row.clear();
+            return false;
+        }
+        m_row = std::move(m_givenRows.front());
+        m_givenRows.pop_front();
+        return true;
+    }
     if (m_cursor) {
         // Rows are locked (WITH LOCK) and checked as they are fetched.
         bool more = false;
         try {
             more = m_cursor->fetch(m_row);
         } catch (const Error& e) {
-            const bool again = m_read && !m_delivered && e.hasCode(isc_read_only_trans);
+            const bool again = (m_read || m_shared) && !m_delivered && e.hasCode(isc_read_only_trans);
             finish(false);
             if (!again)
                 throw explained(e);
@@ -124,16 +142,11 @@ bool Result::next()
 QString plan(Database* database, const QString& sql)
 {
     Transaction* transaction = transactionOf(database);
-    const bool own = !transaction->writing();
-    Firebird::ITransaction* tra = own ? transaction->startRead() : transaction->handle();
+    const std::shared_ptr<Transaction::SharedRead> shared = transaction->writing() ? nullptr : transaction->sharedRead();
+    Firebird::ITransaction* tra = shared ? shared->handle() : transaction->handle();
     try {
-        const QString text = database->attachment()->prepare(tra, sql)->plan();
-        if (own)
-            fb::commit(tra);
-        return text;
+        return database->attachment()->prepare(tra, sql)->plan();
     } catch (const Error& e) {
-        if (own)
-            fb::rollback(tra);
         throw explained(e);
     }
 }
@@ -162,6 +175,8 @@ std::unique_ptr<Result> runIn(Database* database, const QString& sql, const QLis
                 result->m_counted = true;
             } else {
                 result->m_shared = shared;
+                result->m_sql = sql;
+                result->m_values = values;
             }
             return result;
         }

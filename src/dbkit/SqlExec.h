@@ -5,11 +5,11 @@
 //
 // Which server transaction (see Transaction.h): a statement that writes, a
 // select that locks (WITH LOCK, FOR UPDATE), and any statement while a write
-// transaction runs go to the write transaction. Any other select runs in a
-// read-only read-committed transaction of its own, which its Result commits
-// as soon as its last row is read or the Result goes (a select the server
-// refuses there because it writes, a selectable procedure say, runs again in
-// the write transaction).
+// transaction runs go to the write transaction. Any other select reads in
+// the connection's shared read-only read-committed transaction (see
+// Transaction::sharedRead), kept by its Result while its cursor is read (a
+// select the server refuses there because it writes, a selectable
+// procedure say, runs again in the write transaction).
 
 #include "dbkit/FbClient.h"
 #include "dbkit/Transaction.h"
@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
 #include <memory>
 
 namespace Firebird {
@@ -38,10 +39,10 @@ class Result {
 public:
     ~Result();
     // A select: rows come from an open cursor.
-    bool isSelect() const { return m_cursor != nullptr; }
+    bool isSelect() const { return m_cursor != nullptr || m_given; }
     // A select, or a statement with an output row (RETURNING, EXECUTE
     // PROCEDURE), which reads as a result of one row.
-    bool returnsRows() const { return m_cursor != nullptr || !m_columns.isEmpty(); }
+    bool returnsRows() const { return m_cursor != nullptr || m_given || !m_columns.isEmpty(); }
     const QList<fb::ColumnInfo>& columns() const { return m_columns; }
     // Moves to the next row (the output row, once, for a statement without
     // a cursor). False at the end. Throws Error.
@@ -52,6 +53,11 @@ public:
     // server on the first call (a request of its own across the network),
     // so it must come before the same statement text runs again.
     int rowsAffected();
+
+    // A result of rows already read (by a statement that answered for
+    // several datasets at once): it reads like a select's, with no cursor
+    // and no transaction behind it.
+    static std::unique_ptr<Result> ofRows(QList<fb::ColumnInfo> columns, std::deque<QList<QVariant>> rows);
 
 private:
     friend std::unique_ptr<Result> run(Database*, const QString&, const QList<QVariant>&);
@@ -74,6 +80,8 @@ private:
     int m_affected = -1;
     std::shared_ptr<fb::Statement> m_executed;  // asked for m_affected on demand
     int m_execution = 0;
+    bool m_given = false;                       // rows of ofRows()
+    std::deque<QList<QVariant>> m_givenRows;
 };
 
 // The server's plan for `sql` (prepared, not executed); empty when none.

@@ -3,6 +3,7 @@
 #include "dbkit/Metadata.h"
 
 #include "dbkit/DataSource.h"
+#include "dbkit/DetailGroup.h"
 #include "dbkit/Error.h"
 #include "dbkit/Refusal.h"
 #include "dbkit/SqlExec.h"
@@ -25,6 +26,8 @@ Table::Table(QObject* parent) : Dataset(parent) {}
 
 Table::~Table()
 {
+    if (m_group)
+        m_group->remove(this);
     for (const auto& c : std::as_const(m_masterConnections))
         disconnect(c);
     if (m_masterDataset)
@@ -127,19 +130,19 @@ QVariantList Table::masterKey() const
     return key;
 }
 
-std::unique_ptr<sqlexec::Result> Table::openCursor()
+Table::Select Table::composeSelect()
 {
     readMetadata();
     if (m_masterSource && m_masterDataset != m_masterSource->dataset())
         connectMaster();
+    Select select;
     QStringList names;
     for (const Column& c : std::as_const(m_metaColumns))
         names << quoted(c.name);
-    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                  + quotedTable();
-    QList<QVariant> bound;
-    const bool linked = m_masterSource && !m_detailFields.isEmpty();
-    if (linked) {
+    select.sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                 + quotedTable();
+    select.linked = m_masterSource && !m_detailFields.isEmpty();
+    if (select.linked) {
         if (m_detailFields.size() != m_masterFields.size())
             throw Error(QStringLiteral("Число полей связи таблицы '%1' не совпадает").arg(m_tableName));
         QStringList conditions;
@@ -149,37 +152,58 @@ std::unique_ptr<sqlexec::Result> Table::openCursor()
                 throw Error(QStringLiteral("Поле '%1' не найдено").arg(d));
             conditions << quoted(c->name) + QStringLiteral(" = ?");
         }
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        bound = masterKey();
+        select.condition = conditions.join(QStringLiteral(" AND "));
+        select.sql += QStringLiteral(" WHERE ") + select.condition;
+        select.bound = masterKey();
     }
-    QStringList order;
     auto addOrder = [&](const QString& name) {
         const Column* c = column(name);
         if (!c)
             throw Error(QStringLiteral("Поле '%1' не найдено").arg(name));
-        if (!order.contains(quoted(c->name)))
-            order << quoted(c->name);
+        if (!select.order.contains(quoted(c->name)))
+            select.order << quoted(c->name);
     };
     if (!m_orderFields.isEmpty()) {
         for (const QString& name : m_orderFields)
             addOrder(name);
     } else {
-        if (linked)
+        if (select.linked)
             for (const QString& name : m_detailFields)
                 addOrder(name);
         for (const QString& name : std::as_const(m_primaryKey))
             addOrder(name);
     }
-    if (!order.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
-    const fb::LazyBlobs lazy;
-    auto result = sqlexec::run(database(), sql, bound);
-    m_openedKey = bound;
-    m_openedKeyValid = linked;
-    m_openedOrder = order;
-    m_openedCondition = sql.section(QStringLiteral(" WHERE "), 1).section(QStringLiteral(" ORDER BY "), 0, 0);
-    if (!linked)
-        m_openedCondition.clear();
+    if (!select.order.isEmpty())
+        select.sql += QStringLiteral(" ORDER BY ") + select.order.join(QStringLiteral(", "));
+    return select;
+}
+
+void Table::selected(const Select& select)
+{
+    m_openedKey = select.bound;
+    m_openedKeyValid = select.linked;
+    m_openedOrder = select.order;
+    m_openedCondition = select.linked ? select.condition : QString();
+}
+
+std::unique_ptr<sqlexec::Result> Table::openCursor()
+{
+    const Select select = composeSelect();
+    std::unique_ptr<sqlexec::Result> result;
+    if (m_group) {
+        // The rows of a move, or of details opened together, come with the
+        // other details' rows; read again on its own (a refresh), whatever
+        // the group read for it before is stale.
+        if (select.linked && (m_following || !active()))
+            result = m_group->rowsFor(this, select.bound);
+        else
+            m_group->forget();
+    }
+    if (!result) {
+        const fb::LazyBlobs lazy;
+        result = sqlexec::run(database(), select.sql, select.bound);
+    }
+    selected(select);
     return result;
 }
 
@@ -224,6 +248,11 @@ void Table::masterChanged()
     try {
         if (editing())
             post();
+        m_following = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{m_following};
         requery();
     } catch (...) {
         // A signal handler cannot pass the error on; showing rows of another

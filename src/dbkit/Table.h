@@ -20,6 +20,7 @@
 
 namespace dbkit {
 
+class DetailGroup;
 
 class Table : public Dataset {
     Q_OBJECT
@@ -62,7 +63,20 @@ protected:
     std::optional<QVariant> storedNow(const RowValues& values, int column) const override;
 
 private:
+    friend class DetailGroup;
     using Column = metadata::Column;
+    // The table's own select: its text, the master key it binds, its ORDER
+    // BY items (quoted) and its WHERE condition ('?' for the master key).
+    struct Select {
+        QString sql;
+        QList<QVariant> bound;
+        QStringList order;
+        QString condition;
+        bool linked = false;
+    };
+    Select composeSelect();
+    // The rows of `select` are the ones read now.
+    void selected(const Select& select);
     void readMetadata();
     QVariantList masterKey() const;
     void masterChanged();
@@ -90,6 +104,8 @@ private:
     QStringList m_openedOrder;   // ORDER BY items of the rows read, quoted
     QString m_openedCondition;   // their WHERE condition, '?' for the master key
     bool m_openedKeyValid = false;
+    QPointer<DetailGroup> m_group;
+    bool m_following = false;  // reading the rows of the master's move
 };
 
 } // namespace dbkit

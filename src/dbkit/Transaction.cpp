@@ -5,6 +5,8 @@
 #include "dbkit/FbClient.h"
 
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 namespace dbkit {
 namespace {
@@ -22,6 +24,15 @@ QString checkedName(const QString& name)
 Transaction::Transaction(Database* database, QObject* parent)
     : QObject(parent), m_database(database)
 {
+    m_readRest = new QTimer(this);
+    m_readRest->setSingleShot(true);
+    connect(m_readRest, &QTimer::timeout, this, [this] {
+        if (m_readScopes == 0)
+            restRead();
+    });
+    m_writeRest = new QTimer(this);
+    m_writeRest->setSingleShot(true);
+    connect(m_writeRest, &QTimer::timeout, this, &Transaction::restWrite);
     if (m_database)
         m_database->m_transaction = this;
 }
@@ -57,9 +68,18 @@ void Transaction::start()
     emit started();
 }
 
+void Transaction::restIfLong()
+{
+    // The event loop was held up (a long report): the kept transaction
+    // ends before anything else is asked.
+    if (m_resting && m_restedAt.isValid() && m_restedAt.elapsed() > m_restMs)
+        restWrite();
+}
+
 Firebird::ITransaction* Transaction::handle()
 {
     checkActive();
+    restIfLong();
     if (!m_handle) {
         // A read-only desk's "write" transaction is read-only too: the server
         // itself refuses what it would write.
@@ -67,6 +87,7 @@ Firebird::ITransaction* Transaction::handle()
         m_dirty = false;
         m_cursors = 0;
     }
+    m_resting = false;
     return m_handle;
 }
 
@@ -86,8 +107,8 @@ Transaction::ReadScope::~ReadScope()
 {
     if (!m_transaction || --m_transaction->m_readScopes > 0)
         return;
-    // Committed now unless a cursor read in it goes on; then with that.
-    m_transaction->m_sharedRead.reset();
+    if (m_transaction->m_sharedRead)
+        m_transaction->m_readRest->start(m_transaction->m_readRestMs);
 }
 
 Transaction::SharedRead::~SharedRead()
@@ -108,17 +129,48 @@ void Transaction::SharedRead::rollback() noexcept
 
 std::shared_ptr<Transaction::SharedRead> Transaction::sharedRead()
 {
-    if (m_readScopes == 0)
-        return nullptr;
+    checkActive();
+    restIfLong();
     if (!m_sharedRead)
         m_sharedRead = std::make_shared<SharedRead>(startRead());
+    if (m_readScopes == 0)
+        m_readRest->start(m_readRestMs);
     return m_sharedRead;
+}
+
+void Transaction::rest()
+{
+    restRead();
+    restWrite();
+}
+
+void Transaction::restRead()
+{
+    m_readRest->stop();
+    // Committed now unless a cursor read in it goes on; then with that.
+    m_sharedRead.reset();
+}
+
+void Transaction::restWrite()
+{
+    m_writeRest->stop();
+    if (m_resting && m_handle) {
+        m_resting = false;
+        try {
+            fb::commit(m_handle);
+        } catch (...) {
+            fb::rollback(m_handle);
+        }
+    }
 }
 
 void Transaction::finish(bool commit)
 {
     checkActive();
     emit aboutToEnd();
+    m_readRest->stop();
+    m_writeRest->stop();
+    m_resting = false;
     if (m_sharedRead) {
         m_sharedRead->rollback();
         m_sharedRead.reset();
@@ -148,10 +200,30 @@ void Transaction::exec(const QString& statement)
 
 void Transaction::endWrite()
 {
-    // The transaction ends for real, so the server can free the old versions
-    // of the rows it wrote; the next write starts a new one.
-    fb::commit(m_handle);
+    // The work is committed; the transaction itself ends for real once the
+    // desk rests (see handle()), so the server can free the old versions
+    // of the rows it wrote.
+    // Only a desk whose event loop runs ends the kept transaction when it
+    // rests; without one (a tool, a test, a long walk) nothing would.
+    if (m_restMs > 0 && QThread::currentThread()->loopLevel() > 0) {
+        fb::commitRetaining(m_handle);
+        m_resting = true;
+        m_restedAt.start();
+        m_writeRest->start(m_restMs);
+    } else {
+        fb::commit(m_handle);
+    }
     m_dirty = false;
+    m_cursors = 0;
+}
+
+void Transaction::rollbackWrite() noexcept
+{
+    m_writeRest->stop();
+    m_resting = false;
+    fb::rollback(m_handle);
+    m_dirty = false;
+    m_pendingWrites = false;
     m_cursors = 0;
 }
 

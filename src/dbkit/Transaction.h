@@ -11,9 +11,8 @@
 //   unless an Operation is open; then the outermost Operation's commit()
 //   does it (see Operation.h). Only while one of its cursors is still being
 //   read (a caller reading a select while it writes) is the commit retained.
-// - Reads outside a write run each in a read-only read-committed
-//   transaction of their own, committed once the statement's rows are in
-//   (see SqlExec.h). Datasets read their rows in chunks and continue by key
+// - Reads outside a write share a read-only read-committed transaction,
+//   committed once the desk rests (see sharedRead()). Datasets read their rows in chunks and continue by key
 //   (see RowSource.h); they keep no cursor between a user's actions.
 //
 // Isolation: read committed with record versions, so every statement and
@@ -23,10 +22,13 @@
 // Operation, writes not yet durable) run in the write transaction and see
 // its changes.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+class QTimer;
 
 namespace Firebird {
 class ITransaction;
@@ -58,7 +60,7 @@ public:
     bool active() const { return m_active; }
     // Whether a write transaction is running now (writes not yet durable,
     // an Operation open, or a row locked for a write under way).
-    bool writing() const { return m_handle != nullptr; }
+    bool writing() const { return (m_handle != nullptr && !m_resting) || m_depth > 0; }
 
     // Plain savepoints; names are identifiers (letters, digits, '_'), other
     // names throw Error.
@@ -78,14 +80,29 @@ public:
     // Throws Error unless connected and active; the kit calls it before any
     // statement.
     void checkActive() const;
-    // The write transaction, started now if none runs. Throws Error.
+    // The write transaction, started now if none runs. A write made
+    // durable commits with COMMIT RETAIN: the server starts the next
+    // transaction in the same answer, so the desk's next write within
+    // restMs() begins none of its own (a request and an answer across the
+    // network); once the desk rests the kept transaction ends with a real
+    // COMMIT, so an idle desk holds none. Only while an event loop runs
+    // (the program's): elsewhere nothing would end it, and a write commits
+    // for real. Throws Error.
     Firebird::ITransaction* handle();
     // A new read-only read-committed transaction for one read; the caller
     // commits it (fb::commit) once the rows are in. Throws Error.
     Firebird::ITransaction* startRead();
-    // While a ReadScope lives, reads outside a write share one read-only
-    // transaction (a few statements that belong together); the scope's end
-    // commits it. Null when none is open.
+    // Reads outside a write share one read-only read-committed
+    // transaction: across a network every transaction begun and ended is a
+    // request and an answer of its own, and a desk moving down a list reads
+    // with every move. It is committed once the desk rests (no read in it
+    // for readRestMs(), no ReadScope open, no cursor of it being read) or
+    // the program's transaction ends. Such a transaction sees every commit of
+    // others at each statement, and the server counts it as committed from
+    // its start: however long it lives it keeps no record version alive.
+    // While a ReadScope lives, the statements of the scope (a few that
+    // belong together) all read in it; without an event loop (a tool, a
+    // test) it rests until the next scope or the end of the transaction.
     class ReadScope {
     public:
         explicit ReadScope(Transaction* transaction);
@@ -111,7 +128,19 @@ public:
     private:
         Firebird::ITransaction* m_handle;
     };
+    // The shared read, begun now if none runs. Throws Error.
     std::shared_ptr<SharedRead> sharedRead();
+    // How long the kept write transaction (see handle()) and the shared
+    // read outlive the desk's last write and read.
+    static constexpr int kRestMs = 1000;
+    static constexpr int kReadRestMs = 10000;
+    int restMs() const { return m_restMs; }
+    void setRestMs(int ms) { m_restMs = ms; }
+    int readRestMs() const { return m_readRestMs; }
+    void setReadRestMs(int ms) { m_readRestMs = ms; }
+    // Ends the shared read now (committed once no cursor of it is read)
+    // and the write transaction kept after the last durable write.
+    void rest();
     // A statement of the write transaction failed: outside an Operation,
     // with nothing written that is not durable yet, the transaction ends
     // (its locks go with it) instead of idling until the next write.
@@ -148,6 +177,9 @@ private:
 
     void finish(bool commit);
     void endWrite();
+    // Undoes everything of the write transaction not yet durable (an
+    // Operation that set no savepoint failed); it ends.
+    void rollbackWrite() noexcept;
 
     Database* m_database;
     Firebird::ITransaction* m_handle = nullptr;
@@ -160,8 +192,17 @@ private:
     bool m_pendingWrites = false;
     bool m_dirty = false;  // data changed in m_handle since it began or was committed
     int m_cursors = 0;     // open cursors of m_handle
+    bool m_resting = false;  // m_handle kept after a durable write, nothing in it
+    QElapsedTimer m_restedAt;
+    void restIfLong();
+    void restRead();
+    void restWrite();
     std::shared_ptr<SharedRead> m_sharedRead;
     int m_readScopes = 0;
+    int m_restMs = kRestMs;
+    int m_readRestMs = kReadRestMs;
+    QTimer* m_readRest = nullptr;
+    QTimer* m_writeRest = nullptr;
 };
 
 } // namespace dbkit

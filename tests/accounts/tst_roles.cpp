@@ -154,9 +154,13 @@ void RolesTest::throughTheDataModule()
         dm.C_DB->setParams(accounts::loginParams(database, user, password));
         return password;
     };
-    // Every role starts the program: opening every list is reading.
+    // Every role starts the program and opens every window: opening every
+    // list is reading.
     dm.DataModuleCreate();
     QCOMPARE(dm.C_DB->roleName(), role);
+    for (dbkit::Dataset* list : dm.findChildren<dbkit::Dataset*>())
+        dm.openList(list);
+    dm.tInventBook->open();
 
     struct Case {
         const char* name;

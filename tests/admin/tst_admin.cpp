@@ -4,6 +4,7 @@
 #include "CatalogueFixture.h"
 #include "TestDatabase.h"
 #include "admin/Catalogue.h"
+#include "admin/InactiveIndexes.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Error.h"
@@ -101,6 +102,7 @@ private slots:
     void demoIsDeterministic();
     void generateOnEmptyCatalogue();
     void generateAfterExistingBooks();
+    void generateAsTheTool();
     void refusals_data();
     void refusals();
     void createTwice();
@@ -280,6 +282,35 @@ void AdminTest::generateAfterExistingBooks()
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK where CODE_BOOK < ?"), {before}).toInt(),
              demoPersons);
     QVERIFY(scalar(db, QStringLiteral("select count(*) from T_AUTORS_BOOK where CODE_BOOK >= ?"), {before}).toInt() > 600);
+}
+
+// The tool's own load (forced writes off, the book table's plain indexes
+// built after it) leaves the catalogue the plain load leaves, with every
+// index active and the write mode as it was; an index a cut-off load left
+// inactive is built by reindex.
+void AdminTest::generateAsTheTool()
+{
+    CatalogueFixture plain;
+    CatalogueFixture tool;
+    const bool forced = TestDatabase::onServer() || dbkit::forcedWrites(tool.name, tool.options);
+    admin::generateBooks(plain.db().database(), 400);
+    admin::generateBooks(tool.db().database(), 400, true, &tool.options);
+
+    QCOMPARE(catalogueDump(tool.db()), catalogueDump(plain.db()));
+    const QString inactive = QStringLiteral("select count(*) from RDB$INDICES where RDB$INDEX_INACTIVE = 1");
+    QCOMPARE(scalar(tool.db(), inactive).toInt(), 0);
+    if (!TestDatabase::onServer())
+        QCOMPARE(dbkit::forcedWrites(tool.name, tool.options), forced);
+    for (const char* pattern : {"ОСНОВ", "ИКИ", "Я"})
+        QCOMPARE(column(tool.db(), QStringLiteral("select Q_CODE_BOOK from FIND_BOOKS(0, '%1') order by 1").arg(QLatin1String(pattern))),
+                 column(plain.db(), QStringLiteral("select Q_CODE_BOOK from FIND_BOOKS(0, '%1') order by 1").arg(QLatin1String(pattern))));
+    // The title index answers again: its plan is the index's.
+    QCOMPARE(column(tool.db(), QStringLiteral("select first 5 NAME_BOOK from T_BOOKS order by NAME_BOOK")),
+             column(plain.db(), QStringLiteral("select first 5 NAME_BOOK from T_BOOKS order by NAME_BOOK")));
+
+    tool.db().runScript(QStringLiteral("ALTER INDEX T_BOOKS_NAME_DESC INACTIVE"));
+    QCOMPARE(admin::InactiveIndexes::activateAll(tool.db().database()), QStringList{QStringLiteral("T_BOOKS_NAME_DESC")});
+    QCOMPARE(scalar(tool.db(), inactive).toInt(), 0);
 }
 
 void AdminTest::refusals_data()

@@ -7,6 +7,7 @@
 #include "MarcText.h"
 #include "TestDatabase.h"
 #include "copycat/CatalogueStore.h"
+#include "copycat/CodesByKey.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Exporter.h"
 #include "copycat/Importer.h"
@@ -23,6 +24,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
 
 using namespace copycat;
 using marc::Scheme;
@@ -200,6 +203,7 @@ private slots:
     void holdingsTravel_data();
     void holdingsTravel();
     void duplicatesByIdentity();
+    void fingerprintsKeepEveryCode();
     void whatIsNoBookIsRefused();
     void cutsAreReportedAndKept();
     void cancelKeepsWhatLanded();
@@ -599,6 +603,26 @@ void ExchangeTest::duplicatesByIdentity()
     QCOMPARE(r.duplicates, 1);
     QVERIFY2(r.problems.value(0).startsWith(QStringLiteral("Запись 2 ")), qPrintable(r.problems.value(0)));
     QVERIFY(r.problems.value(0).contains(QStringLiteral("заглавие, первый автор и год")));
+}
+
+// What an import keeps of the catalogue's control numbers: every code of a
+// number, in the order written, however often the table has grown.
+void ExchangeTest::fingerprintsKeepEveryCode()
+{
+    copycat::CodesByKey codes;
+    std::map<std::uint64_t, std::vector<int>> expected;
+    for (int code = 1; code <= 5000; ++code) {
+        // Numbers held by one book, and a few held by many.
+        const QString number = code % 10 == 0 ? QStringLiteral("shared-%1").arg(code % 7) : QStringLiteral("n%1").arg(code);
+        const std::uint64_t key = copycat::CodesByKey::fingerprint(number);
+        codes.insert(key, code);
+        expected[key].push_back(code);
+    }
+    QCOMPARE(codes.size(), std::size_t(5000));
+    for (const auto& [key, list] : expected)
+        QVERIFY(codes.codes(key) == list);
+    QVERIFY(codes.codes(copycat::CodesByKey::fingerprint(QStringLiteral("n5001"))).empty());
+    QVERIFY(copycat::CodesByKey::fingerprint(QStringLiteral("n1")) != copycat::CodesByKey::fingerprint(QStringLiteral("n1 ")));
 }
 
 void ExchangeTest::whatIsNoBookIsRefused()

@@ -224,6 +224,7 @@ void BookListTest::replacingTheStatementPostsAPendingEditFirst()
     QVERIFY(dm.tBooks->locate("CODE_BOOK", 20));
     dm.tBooks->edit();
     dm.tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Механика, 2-е изд."));
+    dm.openList(dm.tBETW_INV_NUMBER);  // the card shows it
     dm.tBETW_INV_NUMBER->edit();
     dm.tBETW_INV_NUMBER->field("INV_NUMBER")->setValue(QStringLiteral("И-21"));
     // ...while another one filters the list.

@@ -99,8 +99,20 @@ void DataModuleTest::startUpLoadsEverything()
     QCOMPARE(titles(dm.tBooks), (QStringList{"", "Записки д'Артаньяна", "Книга", "УЧЕБНИК ДЛЯ КНИГОВЕДОВ", "Физика"}));
     QCOMPARE(dm.tPublishingHouse->recordCount(), 2);
     QCOMPARE(dm.tYear->recordCount(), 2);
-    QVERIFY(dm.tSumBook->active() && dm.tInventBook->active() && dm.t_autors_book_inv->active());
+    // The lists of windows not open yet wait for their window.
+    for (dbkit::Dataset* later : std::initializer_list<dbkit::Dataset*>{
+             dm.tSumBook, dm.tInventBook, dm.t_autors_book_inv, dm.tAutorsBook, dm.tBETW_INV_NUMBER, dm.tSubFaculti,
+             dm.tAutorsBookArxiv, dm.tFaculti, dm.tAutors})
+        QVERIFY2(!later->active(), qPrintable(later->objectName()));
     QVERIFY(!dm.tBooksBask->active() && !dm.qBooks_Find->active());
+    // The first control bound to a list's source opens it, with the lists
+    // of its look-ups; a list the module does not open so stays closed.
+    QObject control;
+    for (dbkit::DataSource* s : {dm.tSumBook_, dm.tBETW_INV_NUMBER_, dm.tAutorsBook_, dm.qBooks_Find_})
+        QObject::connect(s, &dbkit::DataSource::dataChanged, &control, [] {});
+    QVERIFY(dm.tSumBook->active() && dm.tBETW_INV_NUMBER->active() && dm.tAutorsBook->active());
+    QVERIFY(dm.tAutors->active() && dm.tCategory->active());
+    QVERIFY(!dm.qBooks_Find->active());
     // Look-ups resolve through the fully loaded lists.
     QVERIFY(dm.tBooks->locate("CODE_BOOK", 12));
     QCOMPARE(dm.tBooks->field("Publishing")->asString(), QStringLiteral("Наука"));
@@ -178,6 +190,8 @@ void DataModuleTest::postStopsAtTheFirstFailure()
     QVERIFY(dm.tBooks->locate("CODE_BOOK", 112));
     dm.tBooks->edit();
     dm.tBooks->field("NAME_BOOK")->setValue(QStringLiteral("Учебник для книговедов"));
+    dm.openList(dm.tBETW_INV_NUMBER);  // the card shows them
+    dm.openList(dm.tBETW_HEADING);
     dm.tBETW_INV_NUMBER->append();
     dm.tBETW_INV_NUMBER->field("INV_NUMBER")->setValue(QStringLiteral("И-0012"));  // taken by book 12
     dm.tBETW_HEADING->append();
@@ -383,6 +397,7 @@ void DataModuleTest::summaryBookComputedRow()
     TDM_frm& dm = f.start();
     FixedSums sums;
     dm.setSumSource(&sums);
+    dm.openList(dm.tSumBook);  // the summary book window shows it
     dm.SumInsert = true;
     dm.tSumBook->append();
     QVERIFY(!dm.SumInsert);

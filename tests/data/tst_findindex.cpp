@@ -317,9 +317,18 @@ void FindIndexTest::rebuildReplacesWhatTheTriggersRecorded()
     data::FindIndexRebuild parts;
     parts.batchRows = 7;
     parts.heldPostings = 50;
+    parts.chunkBytes = 8;
     const data::FindIndexSummary small = data::rebuildFindIndex(db.database(), parts);
     QCOMPARE(small.postings, summary.postings);
-    QVERIFY(small.rows >= summary.rows);
+    QVERIFY(small.rows > summary.rows);
+    catalogue.compare(12);
+    // With room to hold what is being filled, a list is its full chunks and
+    // one last, however the rows came in batches.
+    parts.heldPostings = data::FindIndexRebuild{}.heldPostings;
+    QCOMPARE(data::rebuildFindIndex(db.database(), parts).postings, summary.postings);
+    QCOMPARE(column(db, QStringLiteral("select count(*) from T_FIND_LIST L where octet_length(L.CODES) < 8 and L.CHUNK < "
+                                       "(select max(M.CHUNK) from T_FIND_LIST M where M.CRIT = L.CRIT and M.GLEN = L.GLEN "
+                                       "and M.GRAM = L.GRAM)")).value(0), 0);
     catalogue.compare(12);
     data::recomputeIndexStatistics(db.database());
     db.commit();

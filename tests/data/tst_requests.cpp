@@ -4,6 +4,7 @@
 // so these numbers times twice the delay are the wait a distant desk
 // feels. The maxima are what the program needs today: an action that
 // starts asking more is a slower desk on every network, and fails here.
+// The kinds are printed beside the total, to say where a rise comes from.
 
 #include "DataModuleFixture.h"
 #include "dbkit/FbClient.h"
@@ -46,7 +47,10 @@ qint64 requestsOf(const std::function<void()>& action)
 {
     const dbkit::fb::Requests before = dbkit::fb::requests();
     action();
-    return (dbkit::fb::requests() - before).total();
+    const dbkit::fb::Requests r = dbkit::fb::requests() - before;
+    qInfo("  %lld prepares, %lld executions, %lld cursors, %lld transactions, %lld blobs, %lld infos", r.prepares,
+          r.executions, r.cursors, r.transactions, r.blobs, r.infos);
+    return r.total();
 }
 
 } // namespace
@@ -65,10 +69,17 @@ private slots:
             int plain;
             int photos;
         } table[] = {
-            {"login", 70, 70},
-            {"move", 7, 7},
-            {"ten moves", 70, 70},
-            {"post", 8, 8},
+            {"login", 17, 17},
+            // The book's five detail lists, with their look-ups' entries,
+            // come from one statement, read in the desk's shared read.
+            {"move", 1, 1},
+            {"ten moves", 10, 10},
+            // The write transaction begun, the update prepared and run
+            // (it checks the old values and returns the row), the commit.
+            {"post", 4, 4},
+            // A desk posting again while its event loop runs: the update
+            // prepared already, the transaction kept by the last commit.
+            {"post again", 2, 2},
         };
         for (const auto& row : table) {
             QTest::addRow("no photos: %s", row.action) << false << row.action << row.plain;
@@ -86,6 +97,10 @@ private slots:
             asked = requestsOf([&] { f.start(); });
         } else {
             TDM_frm& dm = f.start();
+            // The card window shows the book's five lists: its controls open them.
+            for (dbkit::Dataset* d : std::initializer_list<dbkit::Dataset*>{
+                     dm.tAutorsBook, dm.tBETW_INV_NUMBER, dm.tBETW_HEADING, dm.tBetw_Series, dm.tBetw_Predmet})
+                dm.openList(d);
             dm.tBooks->first();
             dm.tBooks->next();  // the first move reads what the list holds ahead
             if (action == QLatin1String("move")) {
@@ -96,11 +111,24 @@ private slots:
                         dm.tBooks->next();
                 });
             } else {
-                asked = requestsOf([&] {
+                auto postPages = [&](int pages) {
                     dm.tBooks->edit();
-                    dm.tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(999);
+                    dm.tBooks->field(QStringLiteral("AMOUNT_PAGES"))->setValue(pages);
                     dm.tBooks->post();
-                });
+                };
+                if (action == QLatin1String("post")) {
+                    asked = requestsOf([&] { postPages(999); });
+                } else {
+                    // Inside the event loop, as the program posts.
+                    QEventLoop loop;
+                    QTimer::singleShot(0, &loop, [&] {
+                        postPages(998);
+                        dm.tBooks->next();
+                        asked = requestsOf([&] { postPages(999); });
+                        loop.quit();
+                    });
+                    loop.exec();
+                }
                 QCOMPARE(f.count(QStringLiteral("select count(*) from T_BOOKS where AMOUNT_PAGES = 999")), 1);
             }
         }
@@ -122,6 +150,7 @@ private slots:
         DataModuleFixture f(s);
         TDM_frm& dm = f.start();
         dbkit::Dataset* book = dm.tInventBook;
+        book->open();  // as the registers window does: start-up leaves it for the window
         const dbkit::Field* name = book->field(QStringLiteral("Name"));
         const dbkit::Field* copies = book->field(QStringLiteral("Amount_copies"));
         QVERIFY(name && copies);

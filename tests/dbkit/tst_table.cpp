@@ -4,7 +4,10 @@
 #include "DbkitFixture.h"
 
 #include "dbkit/DataSource.h"
+#include "dbkit/DetailGroup.h"
 #include "dbkit/Error.h"
+#include "dbkit/FbClient.h"
+#include "dbkit/ListLookup.h"
 #include "dbkit/Refusal.h"
 #include "dbkit/Table.h"
 
@@ -190,6 +193,124 @@ private slots:
         books.close();
         QCOMPARE(links.recordCount(), 0);
         QVERIFY(links.active());
+    }
+
+    // Details read together for a move of their master hold exactly what
+    // each reads alone: the same rows in the same order, of the same
+    // types (a blob, a text blob, a timestamp among them), and the entries
+    // their look-ups show come with them; a move costs one statement.
+    void details_read_together_are_the_details_read_alone()
+    {
+        DbkitFixture f(booksScript(4) + QStringLiteral(
+            "SET TERM ^ ;\n"
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+            "  WHILE (I <= 100) DO BEGIN INSERT INTO T_LIST VALUES (:I, 'List ' || :I); I = I + 1; END\n"
+            "END^\n"
+            "SET TERM ; ^\n"
+            "UPDATE T_BOOKS SET PHOTO = CAST('photo' AS BLOB SUB_TYPE 0), SUMMARY = 'Аннотация ' || CODE_BOOK "
+            "WHERE CODE_BOOK <> 3;"
+            "INSERT INTO T_LINK VALUES (1, 10, 'a'); INSERT INTO T_LINK VALUES (2, 90, 'b');"
+            "INSERT INTO T_LINK VALUES (2, 21, NULL); INSERT INTO T_LINK VALUES (1, 11, 'd');"
+            "INSERT INTO T_LINK VALUES (4, 555, 'нет в списке');"
+            "INSERT INTO T_INV VALUES (7, 2); INSERT INTO T_INV VALUES (5, 2); INSERT INTO T_INV VALUES (6, 1);"));
+        dbkit::Query list;
+        list.setDatabase(&f.db);
+        list.setSql(QStringLiteral("SELECT * FROM T_LIST ORDER BY CODE_LIST"));
+        new dbkit::ListLookup(&list, QStringLiteral("T_LIST"), QStringLiteral("CODE_LIST"), QStringLiteral("NAME"),
+                              QStringLiteral("CODE_LIST"), QStringLiteral("NAME"));
+        dbkit::Query books;
+        dbkit::UpdateSql u;
+        makeBookQuery(books, u, f.db);
+        dbkit::DataSource booksSource(&books);
+        // Each detail twice: in the group, and alone.
+        struct Detail {
+            const char* table;
+            const char* order;
+        };
+        const Detail details[] = {{"T_LINK", nullptr}, {"T_INV", nullptr}, {"T_BOOKS", "NAME_BOOK"}};
+        std::vector<std::unique_ptr<dbkit::Table>> together, alone;
+        dbkit::DetailGroup group;
+        for (const Detail& d : details) {
+            for (auto* side : {&together, &alone}) {
+                auto t = std::make_unique<dbkit::Table>();
+                t->setDatabase(&f.db);
+                t->setTableName(QString::fromLatin1(d.table));
+                t->setMasterSource(&booksSource);
+                t->setMasterFields({QStringLiteral("CODE_BOOK")});
+                t->setDetailFields({QStringLiteral("CODE_BOOK")});
+                if (d.order)
+                    t->setOrderFields({QString::fromLatin1(d.order)});
+                if (QLatin1String(d.table) == QLatin1String("T_LINK"))
+                    t->addLookupField(QStringLiteral("LIST_NAME"), &list, QStringLiteral("CODE_LIST"),
+                                      QStringLiteral("CODE_LIST"), QStringLiteral("NAME"));
+                side->push_back(std::move(t));
+            }
+            group.add(together.back().get());
+        }
+        group.joinLookup(together.front().get(), QStringLiteral("LIST_NAME"));
+        list.open();
+        QVERIFY(!list.allFetched());  // its entries are asked by key
+        books.open();
+        for (auto& t : together)
+            t->open();
+        QCOMPARE(group.statementsRun(), 1);
+
+        auto rowsOf = [](dbkit::Table& t) {
+            QStringList rows;
+            t.fetchAll();
+            for (int r = 0; r < t.fetchedRowCount(); ++r) {
+                QStringList values;
+                for (const dbkit::Field* field : t.fields()) {
+                    const QVariant v = t.value(r, field);
+                    values << QStringLiteral("%1=%2:%3").arg(field->name(), QString::fromLatin1(v.typeName()),
+                                                             v.toString());
+                }
+                rows << values.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        for (int book = 1; book <= 4; ++book) {
+            if (book > 1) {
+                const dbkit::fb::Requests before = dbkit::fb::requests();
+                books.next();
+                // One statement (a text blob of a row is read with it, as alone).
+                const dbkit::fb::Requests asked = dbkit::fb::requests() - before;
+                QCOMPARE(asked.prepares + asked.executions + asked.cursors + asked.transactions, 1);
+            }
+            QCOMPARE(books.fieldValue(QStringLiteral("CODE_BOOK")).toInt(), book);
+            // The look-up's entries came with the rows: showing them asks nothing.
+            together[0]->fetchAll();
+            const qint64 before = dbkit::fb::requests().total();
+            QStringList names;
+            for (int r = 0; r < together[0]->fetchedRowCount(); ++r)
+                names << together[0]->displayText(r, QStringLiteral("LIST_NAME"));
+            QCOMPARE(dbkit::fb::requests().total() - before, 0);
+            names.sort();
+            if (book == 2)
+                QCOMPARE(names, (QStringList{QStringLiteral("List 21"), QStringLiteral("List 90")}));
+            if (book == 4)
+                QCOMPARE(names, QStringList{QString()});
+            for (size_t d = 0; d < together.size(); ++d) {
+                alone[d]->open();
+                for (int i = 0; i < together[d]->fields().size(); ++i)
+                    QCOMPARE(together[d]->fields()[i]->type(), alone[d]->fields()[i]->type());
+                QCOMPARE(rowsOf(*together[d]), rowsOf(*alone[d]));
+                alone[d]->close();
+            }
+        }
+        QCOMPARE(group.statementsRun(), 4);
+
+        // A detail read again by itself reads what was written since.
+        execute(f.db, QStringLiteral("INSERT INTO T_INV VALUES (8, 4)"));
+        together[1]->refresh();
+        QCOMPARE(together[1]->recordCount(), 1);
+        // So does a move back after a write.
+        books.prior();
+        execute(f.db, QStringLiteral("INSERT INTO T_INV VALUES (9, 3)"));
+        books.next();
+        books.prior();
+        QCOMPARE(together[1]->recordCount(), 1);
+        QCOMPARE(together[1]->fieldValue(QStringLiteral("CODE_INV")).toInt(), 9);
     }
 };
 

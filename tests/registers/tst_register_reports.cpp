@@ -69,6 +69,7 @@ void TstRegisterReports::initTestCase()
     f = std::make_unique<DataModuleFixture>(kSeed);
     dm = &f->start();
     DM_frm = dm;
+    dm->openList(dm->tSumBook);  // as the summary book window does
 }
 
 void TstRegisterReports::cleanupTestCase()
@@ -86,6 +87,9 @@ void TstRegisterReports::showRegister(data::Register which, int crit, const QStr
         dm->tInventBook->setParam("fin", fin);
     }
     dm->tInventBook->open();
+    // As the registers window opens them.
+    dm->t_autors_book_inv->close();
+    dm->t_autors_book_inv->open();
 }
 
 void TstRegisterReports::inventoryBookPrintsOneAuthorPerRow()

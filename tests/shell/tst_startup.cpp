@@ -185,8 +185,13 @@ void StartupTest::paths()
 
         QVERIFY(DM_frm);
         QCOMPARE(DM_frm->tBooks->active(), loaded);
-        for (dbkit::Query* list : DM_frm->referenceQueries())
-            QCOMPARE(list->active(), loaded);
+        // The lists the book list's look-ups read; the others wait for
+        // the window that shows them.
+        for (dbkit::Query* list : DM_frm->referenceQueries()) {
+            const bool lookedUp = list == DM_frm->tPublishingHouse || list == DM_frm->tYear
+                                  || list == DM_frm->tIssue || list == DM_frm->tAutorsSign;
+            QCOMPARE(list->active(), loaded && lookedUp);
+        }
         if (loaded) {
             QCOMPARE(DM_frm->tBooks->recordCount(), 2);
             DM_frm->tBooks->first();
@@ -274,6 +279,7 @@ void StartupTest::anEditThatCannotBePostedKeepsTheProgramOpen()
     Startup startup(cat.programDir, 50);
     startup.start();
     QVERIFY(DM_frm->tBooks->locate("CODE_BOOK", 112));
+    DM_frm->openList(DM_frm->tBETW_INV_NUMBER);  // as the card does
     DM_frm->tBETW_INV_NUMBER->append();
     DM_frm->tBETW_INV_NUMBER->field("INV_NUMBER")->setValue(QStringLiteral("И-0012"));  // book 12 has it
 

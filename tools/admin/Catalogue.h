@@ -3,7 +3,10 @@
 
 #include "dbkit/DatabaseAdmin.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace dbkit {
 class Database;
@@ -22,11 +25,15 @@ void loadDemo(dbkit::Database& db);
 // `withFindIndex` the index is left empty (benchmarks compare sizes).
 // With `relaxWritesAs` (the login to change the file's write mode with), a
 // local catalogue takes the load with forced writes off and gets them back
-// at the end: for the command line, where the tool is the catalogue's only
+// at the end, and the book table's plain indexes are built after the load
+// (see InactiveIndexes; the connection's transaction is committed before and
+// after): for the command line, where the tool is the catalogue's only
 // user; a caller sharing the file leaves it null. One transaction, as
-// loadDemo.
+// loadDemo. With `steps`, the seconds each step took are appended to it in
+// order (for benchmarks).
+using GenerateSteps = QList<std::pair<QString, double>>;
 void generateBooks(dbkit::Database& db, int books, bool withFindIndex = true,
-                   const dbkit::CreateOptions* relaxWritesAs = nullptr);
+                   const dbkit::CreateOptions* relaxWritesAs = nullptr, GenerateSteps* steps = nullptr);
 
 // Creates the catalogue `name` (a new local file) and generates `books` books
 // into it over a connection of its own, closed again: what benchmarks start

@@ -5,7 +5,9 @@
 // and integers.
 
 #include "admin/Catalogue.h"
+#include "admin/InactiveIndexes.h"
 #include "admin/OneTransaction.h"
+#include "admin/UnforcedWrites.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
 #include "dbkit/DatabaseAdmin.h"
@@ -13,6 +15,7 @@
 #include "dbkit/Error.h"
 #include "dbkit/Sql.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 
@@ -204,7 +207,23 @@ QString linksOfBook(const QString& countOfI, const QString& insert)
                           "    END").arg(countOfI, insert);
 }
 
-void generate(dbkit::Database& db, int books)
+// Appends the time since the last lap to the steps, when asked for them.
+class Laps {
+public:
+    explicit Laps(GenerateSteps* steps) : m_steps(steps) { m_timer.start(); }
+    void operator()(const char* step)
+    {
+        if (m_steps)
+            m_steps->append({QString::fromLatin1(step), m_timer.nsecsElapsed() / 1e9});
+        m_timer.restart();
+    }
+
+private:
+    GenerateSteps* m_steps;
+    QElapsedTimer m_timer;
+};
+
+void generate(dbkit::Database& db, int books, Laps& lap)
 {
     const int publishers = books / 200 + 10;
     const int authors = books / 5 + 50;
@@ -267,6 +286,7 @@ void generate(dbkit::Database& db, int books)
         db, QStringLiteral("T_AUTORS_SIGN"), QStringLiteral("CODE_AUTORS_SIGN"), QStringLiteral("AUTORS_SIGN"),
         QStringLiteral("G_T_AUTORS_SIGN"), signs,
         QStringLiteral("%1 || (10 + MOD(:I / %2, 90))").arg(pick(signLetters, i)).arg(std::size(signLetters)));
+    lap("reference lists");
 
     // Books, numbered after every code in the catalogue, basket and archive.
     const int codeBase = intOf(db, QStringLiteral(
@@ -288,6 +308,7 @@ void generate(dbkit::Database& db, int books)
         .arg(title).arg(publisherBase).arg(publishers)
         .arg(pickCode(years, QStringLiteral(":I * 13")), pickCode(issues, i))
         .arg(signBase).arg(signs));
+    lap("books");
 
     // About one and a half persons per book: mostly authors, the third an
     // editor, some second persons translators or compilers.
@@ -298,63 +319,30 @@ void generate(dbkit::Database& db, int books)
                        "IIF(:J = 0, %3, IIF(:J = 2, %4, IIF(MOD(:I, 7) = 0, %6, IIF(MOD(:I, 13) = 0, %5, %3)))))")
             .arg(authorBase).arg(authors)
             .arg(categories[0]).arg(categories[1]).arg(categories[2]).arg(categories[3])));
+    lap("persons");
     forEachBook(db, books, codeBase, linksOfBook(
         QStringLiteral("DECODE(MOD(:I, 5), 0, 0, 4, 2, 1)"),
         QStringLiteral("INSERT INTO T_BETW_HEADING (CODE_BOOK, CODE_HEADING) VALUES (:CODE, "
                        "%1 + 1 + MOD(:I * 5 + :J * 101, %2))").arg(headingBase).arg(headings)));
+    lap("headings");
     forEachBook(db, books, codeBase, linksOfBook(
         QStringLiteral("MOD(:I, 2)"),
         QStringLiteral("INSERT INTO T_BETW_SERIES (CODE_BOOK, CODE_SERIES) VALUES (:CODE, "
                        "%1 + 1 + MOD(:I / 2, %2))").arg(seriesBase).arg(series)));
+    lap("series");
     forEachBook(db, books, codeBase, linksOfBook(
         QStringLiteral("DECODE(MOD(:I, 4), 0, 0, 3, 2, 1)"),
         QStringLiteral("INSERT INTO T_BETW_PREDMET (CODE_BOOK, CODE_PREDMET) VALUES (:CODE, "
                        "%1 + 1 + MOD(:I * 7 + :J * 13, %2))").arg(subjectBase).arg(subjects)));
+    lap("subjects");
     // Two numbers per book on average; the book code keeps them unique.
     forEachBook(db, books, codeBase, linksOfBook(
         QStringLiteral("1 + MOD(:I, 3)"),
         QStringLiteral("INSERT INTO T_BETW_INV_NUMBER (CODE_BOOK, INV_NUMBER) VALUES (:CODE, "
                        "'Г-' || LPAD(CAST(:CODE AS VARCHAR(10)), 8, '0') || '/' || (:J + 1))")));
+    lap("inventory numbers");
 }
 
-} // namespace
-
-namespace {
-// Forced writes off for the length of a bulk load into a local catalogue, as
-// they were afterwards. A catalogue on a server is shared: its write mode is
-// left to the server's administrator, and the load is only slower.
-class UnforcedWrites {
-public:
-    UnforcedWrites(const QString& name, const dbkit::CreateOptions& login) : m_name(name)
-    {
-        if (!dbkit::isLocalDatabaseName(m_name))
-            return;
-        m_options.user = login.user;
-        m_options.password = login.password;
-        try {
-            m_wasOn = dbkit::forcedWrites(m_name, m_options);
-            if (m_wasOn)
-                dbkit::setForcedWrites(m_name, false, m_options);
-        } catch (const dbkit::Error&) {
-            m_wasOn = false;  // the load goes on with the writes as they are
-        }
-    }
-    ~UnforcedWrites()
-    {
-        if (!m_wasOn)
-            return;
-        try {
-            dbkit::setForcedWrites(m_name, true, m_options);
-        } catch (const dbkit::Error&) {
-            // The load itself has succeeded or failed already; nothing to add.
-        }
-    }
-
-private:
-    QString m_name;
-    dbkit::CreateOptions m_options;
-    bool m_wasOn = false;
-};
 } // namespace
 
 namespace {
@@ -367,28 +355,46 @@ void suspendHistoryTriggers(dbkit::Database& db)
 }
 } // namespace
 
-void generateBooks(dbkit::Database& db, int books, bool withFindIndex, const dbkit::CreateOptions* relaxWritesAs)
+void generateBooks(dbkit::Database& db, int books, bool withFindIndex, const dbkit::CreateOptions* relaxWritesAs,
+                   GenerateSteps* steps)
 {
+    Laps lap(steps);
     std::optional<UnforcedWrites> unforced;
-    if (relaxWritesAs)
+    // The tool alone has the catalogue open: the book list's own indexes
+    // (titles both ways, codes descending) are built after the load by a
+    // sort each, not kept up title by title.
+    std::optional<InactiveIndexes> inactive;
+    if (relaxWritesAs) {
         unforced.emplace(db.databaseName(), *relaxWritesAs);
+        inactive.emplace(db, QStringList{QStringLiteral("T_BOOKS")});
+    }
+    lap("forced writes off, book indexes off");
     inOneTransaction(db, [&] {
         // Indexing book by book in triggers would cost more than the load;
         // the index is rebuilt in bulk before the rows are committed.
         data::suspendFindIndexTriggers(db);
         suspendHistoryTriggers(db);
-        generate(db, std::max(0, books));
+        generate(db, std::max(0, books), lap);
         if (withFindIndex)
             data::rebuildFindIndex(db);
+        lap("quick-find index");
         data::recomputeIndexStatistics(db);
+        lap("index statistics");
     });
+    lap("commit");
+    if (inactive)
+        inactive->activate();
+    lap("book indexes built");
+    unforced.reset();
+    lap("forced writes on");
 }
 
 void createGeneratedCatalogue(const QString& name, int books)
 {
     data::createCatalogue(name);
     dbkit::Session session(name);
-    generateBooks(session.database(), books);
+    const dbkit::CreateOptions owner;
+    generateBooks(session.database(), books, true, &owner);
 }
 
 } // namespace admin

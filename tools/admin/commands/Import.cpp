@@ -1,6 +1,7 @@
 // shelfwise-admin import: a file of MARC records into the catalogue.
 
 #include "MarcOptions.h"
+#include "admin/InactiveIndexes.h"
 #include "copycat/Importer.h"
 #include "copycat/DbkitSession.h"
 
@@ -22,6 +23,15 @@ int run(const QStringList& args)
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     copycat::ImportReport report;
     marcopts::withDatabase(o.positional[0], o, [&](dbkit::Session& connection) {
+        // Forced writes stay on: an import goes into a catalogue of real
+        // books, which a power cut during a load with writes left to the
+        // system could leave damaged (generate, for test catalogues only,
+        // switches them off).
+        // The descending title index is built after the load by one sort;
+        // the ascending one finds duplicates by title, and the descending
+        // code index gives each new book its code, so they stay.
+        InactiveIndexes inactive(connection.database(), {QStringLiteral("T_BOOKS")},
+                                 {QStringLiteral("T_BOOKS_NAME_IDX"), QStringLiteral("T_BOOKS_CODE_DESC")});
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::ImportOptions options;
         options.format = marcopts::formatFor(o, path);
@@ -33,6 +43,7 @@ int run(const QStringList& args)
             std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
         };
         report = importer.run(file);
+        inactive.activate();
     });
     // The bulk session packed the quick-find index and recomputed the index
     // statistics once, before its commit.

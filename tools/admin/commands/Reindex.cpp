@@ -1,8 +1,9 @@
 // shelfwise-admin reindex: adds the plain indexes a catalogue made by an
-// earlier version lacks, rebuilds the quick-find index and recomputes the
+// earlier version lacks, builds those a cut-off load left inactive, rebuilds the quick-find index and recomputes the
 // index statistics, e.g. after a large import or many edits.
 
 #include "admin/Command.h"
+#include "admin/InactiveIndexes.h"
 #include "admin/OneTransaction.h"
 #include "data/FindIndex.h"
 #include "data/Schema.h"
@@ -47,6 +48,8 @@ int reindex(const QStringList& args)
     timer.start();
     for (const QString& index : data::addMissingIndexes(db))
         std::printf("index %s added\n", qPrintable(index));
+    for (const QString& index : admin::InactiveIndexes::activateAll(db))
+        std::printf("index %s built\n", qPrintable(index));
     data::FindIndexSummary s;
     admin::inOneTransaction(db, [&] {
         s = data::rebuildFindIndex(db);
@@ -60,8 +63,8 @@ int reindex(const QStringList& args)
 const admin::CommandRegistration registration{{
     "reindex",
     "shelfwise-admin reindex DATABASE [--user NAME] [--password PW]\n"
-    "    добавляет недостающие простые индексы, перестраивает указатель быстрого поиска\n"
-    "    и пересчитывает статистику индексов",
+    "    добавляет недостающие простые индексы, включает отключённые, перестраивает\n"
+    "    указатель быстрого поиска и пересчитывает статистику индексов",
     reindex,
 }};
 
