@@ -16,6 +16,8 @@ OpeningSource::OpeningSource(dbkit::Dataset* dataset, TDM_frm* module)
 void OpeningSource::connectNotify(const QMetaMethod& signal)
 {
     dbkit::DataSource::connectNotify(signal);
+    if (!m_module)
+        return;
     dbkit::Dataset* list = dataset();
     if (list && !list->active() && m_module->opensWhenAsked(list))
         m_module->openList(list);

@@ -7,6 +7,8 @@
 
 #include "dbkit/DataSource.h"
 
+#include <QPointer>
+
 class TDM_frm;
 
 class OpeningSource : public dbkit::DataSource {
@@ -17,5 +19,7 @@ protected:
     void connectNotify(const QMetaMethod& signal) override;
 
 private:
-    TDM_frm* m_module;
+    // Cleared as the module goes: while its children are deleted, a detail
+    // re-binding to its master must not reach the module any more.
+    QPointer<TDM_frm> m_module;
 };
