@@ -24,6 +24,8 @@
 #include "dbkit/DatabaseAdmin.h"
 #include "dbkit/Sql.h"
 
+#include "ProcessStatus.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -36,16 +38,7 @@
 
 namespace {
 
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::statusKb;
 
 // The tables generate writes, masters before the rows naming them; `key` is
 // set for a list a fresh catalogue already holds rows of.

@@ -20,6 +20,8 @@
 #include "search/Search.h"
 #include "shell/Main.h"
 
+#include "ProcessStatus.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,16 +35,7 @@
 
 namespace {
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::residentKb;
 
 // Waits until `w` has been painted once.
 class PaintWatch : public QObject {

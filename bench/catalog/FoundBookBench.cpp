@@ -27,6 +27,8 @@
 #include "shell/Main.h"
 #include "uikit/DbGrid.h"
 
+#include "ProcessStatus.h"
+
 #include <QScrollBar>
 
 #include <QApplication>
@@ -40,16 +42,7 @@
 
 namespace {
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::residentKb;
 
 struct Ends {
     int books = 0;

@@ -20,6 +20,8 @@
 #include "dbkit/Error.h"
 #include "dbkit/Sql.h"
 
+#include "ProcessStatus.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -249,17 +251,7 @@ QString referenceSql(int crit, const QString& pattern)
     return QStringLiteral("select C.CODE from V%1 V join C%1 C on C.R = V.rowid where %2").arg(crit).arg(test);
 }
 
-// The peak resident memory in KB since the last reset.
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using bench::peakKb;
 
 void resetPeak()
 {

@@ -11,6 +11,8 @@
 #include "dbkit/Sql.h"
 #include "dbkit/Transaction.h"
 
+#include "ProcessStatus.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -60,16 +62,7 @@ QString fillScript(int n)
         .arg(n);
 }
 
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::residentKb;
 
 void run(const QString& dir, int n, bool index)
 {

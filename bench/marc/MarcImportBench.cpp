@@ -23,6 +23,8 @@
 #include "dbkit/Transaction.h"
 #include "marc/RecordFile.h"
 
+#include "ProcessStatus.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,16 +41,7 @@
 
 namespace {
 
-long residentKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::statusKb;
 
 QString word(QRandomGenerator& r, int min, int max)
 {
@@ -212,10 +205,10 @@ int main(int argc, char** argv)
         int seen = 0;
         importer.onProgress = [&](qint64, qint64) {
             if (++seen == count / 10)
-                rssTenth = residentKb("VmRSS:");
+                rssTenth = statusKb("VmRSS:");
             if (seen == count) {
                 landed = t.elapsed() / 1000.0;
-                rssLanded = residentKb("VmRSS:");
+                rssLanded = statusKb("VmRSS:");
             }
             return true;
         };
@@ -230,7 +223,7 @@ int main(int argc, char** argv)
     std::printf("of which: records written %.1f s (%.0f records/s), quick-find index rebuilt and committed %.1f s\n",
                 landed, report.imported / std::max(landed, 0.001), seconds - landed);
     std::printf("memory: %ld kB resident after a tenth, %ld kB at the last record, %ld kB at the end, peak %ld kB\n",
-                rssTenth, rssLanded, residentKb("VmRSS:"), residentKb("VmHWM:"));
+                rssTenth, rssLanded, statusKb("VmRSS:"), statusKb("VmHWM:"));
     for (const QString& p : report.problems.mid(0, 5))
         std::printf("  %s\n", p.toLocal8Bit().constData());
 

@@ -42,6 +42,8 @@
 #include "reports/BookListReport.h"
 #include "uikit/DbGrid.h"
 
+#include "ProcessStatus.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,16 +66,7 @@ public:
     void endWalk() override {}
 };
 
-long statusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using bench::statusKb;
 
 double medianMs(std::vector<double> v)
 {
