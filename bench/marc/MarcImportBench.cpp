@@ -2,8 +2,8 @@
 // yaz-marcdump reads) into fresh embedded catalogues:
 //  - "shelfwise-admin import" as a process of its own: its wall time and
 //    peak resident memory (the child's maximum RSS), as a user runs it;
-//  - the same importer in this process (the tool's one transaction, forced
-//    writes off as the tool has them): the time, records per second and the
+//  - the same importer in this process (the tool's one transaction, its
+//    writes forced as the tool has them): the time, records per second and the
 //    memory at a tenth of the way and at the end (flat memory: records
 //    stream through, nothing is kept per record);
 //  - the window's path (the program's dbkit connection), its records per
@@ -13,7 +13,6 @@
 //     alone; --reference: another shelfwise-admin (an earlier build) imports
 //     the same file first, its figures beside
 
-#include "admin/UnforcedWrites.h"
 #include "copycat/DbkitSession.h"
 #include "copycat/Importer.h"
 #include "data/Schema.h"
@@ -199,7 +198,6 @@ int main(int argc, char** argv)
     {
         // The admin tool's path: its own connection, one transaction.
         dbkit::Session connection(db);
-        const admin::UnforcedWrites unforced(db, {});
         copycat::DbkitSession session(connection.database(), copycat::DbkitSession::Mode::OneTransaction);
         copycat::Importer importer(session, {});
         int seen = 0;
