@@ -191,3 +191,17 @@ std::optional<QString> ScreenshotTour::password(QWidget* parent, const QString& 
     dialog->exec();
     return qEnvironmentVariable("ISC_PASSWORD");
 }
+
+// A librarian's login (the user name editable): pictured and accepted as
+// offered, like the password dialog above.
+std::optional<uikit::Dialogs::Login> ScreenshotTour::login(QWidget* parent, const QString& databaseName,
+                                                           const QString& userName)
+{
+    const std::unique_ptr<uikit::LoginDialog> dialog = createLoginDialog(databaseName, userName, parent, true);
+    QTimer::singleShot(700, dialog.get(), [this, &dialog] {
+        shoot(QStringLiteral("login"), dialog.get());
+        dialog->accept();
+    });
+    dialog->exec();
+    return Login{dialog->userName().trimmed(), qEnvironmentVariable("ISC_PASSWORD")};
+}

@@ -32,6 +32,7 @@ public:
     bool confirm(QWidget* parent, const QString& caption, const QString& text) override;
     std::optional<QString> password(QWidget* parent, const QString& databaseName,
                                     const QString& userName) override;
+    std::optional<Login> login(QWidget* parent, const QString& databaseName, const QString& userName) override;
 
 private:
     // Saves the screen, or `fallback` where the platform cannot grab a screen.
