@@ -5,10 +5,13 @@
 #include "TestDatabase.h"
 #include "dbkit/Database.h"
 #include "dbkit/Query.h"
+#include "dbkit/Table.h"
 #include "dbkit/Transaction.h"
 #include "dbkit/UpdateSql.h"
 
 #include "dbkit/Error.h"
+
+#include <memory>
 
 inline void makeBookQuery(dbkit::Query& q, dbkit::UpdateSql& u, dbkit::Database& db,
                           const QString& sql = QStringLiteral("SELECT * FROM T_BOOKS ORDER BY CODE_BOOK"))
@@ -26,6 +29,31 @@ inline void makeBookQuery(dbkit::Query& q, dbkit::UpdateSql& u, dbkit::Database&
     u.setRefreshSql(QStringLiteral("select * from T_BOOKS where CODE_BOOK = :CODE_BOOK"));
     q.setUpdateSql(&u);
 }
+
+// The books of a desk, as a query with update statements or as a table (in
+// `tableOrder`, when given).
+struct Books {
+    Books(dbkit::Database& db, bool asTable, const QStringList& tableOrder = {})
+    {
+        if (asTable) {
+            auto t = std::make_unique<dbkit::Table>();
+            t->setDatabase(&db);
+            t->setTableName(QStringLiteral("T_BOOKS"));
+            if (!tableOrder.isEmpty())
+                t->setOrderFields(tableOrder);
+            dataset = std::move(t);
+        } else {
+            auto q = std::make_unique<dbkit::Query>();
+            makeBookQuery(*q, update, db);
+            dataset = std::move(q);
+        }
+        dataset->open();
+    }
+    dbkit::Dataset* operator->() const { return dataset.get(); }
+    dbkit::Field* photo() const { return dataset->field(QStringLiteral("PHOTO")); }
+    dbkit::UpdateSql update;
+    std::unique_ptr<dbkit::Dataset> dataset;
+};
 
 // A value read straight from the connection, in the same transaction.
 inline QVariant scalar(dbkit::Database& db, const QString& sql)

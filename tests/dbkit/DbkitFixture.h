@@ -46,6 +46,25 @@ SET TERM ; ^
 )");
 }
 
+// Another workstation: its own connection and started transaction on the
+// database `name`.
+struct Desk {
+    explicit Desk(const QString& name)
+    {
+        TestDatabase::connect(db, name);
+        transaction.start();
+    }
+    ~Desk()
+    {
+        try {
+            db.close();
+        } catch (...) {
+        }
+    }
+    dbkit::Database db;
+    dbkit::Transaction transaction{&db};
+};
+
 // A connected database with its started transaction, on a fresh database.
 struct DbkitFixture {
     explicit DbkitFixture(const QString& data = QString())

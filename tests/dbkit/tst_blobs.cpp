@@ -14,44 +14,7 @@
 
 namespace {
 
-struct Desk {
-    explicit Desk(const QString& name)
-    {
-        TestDatabase::connect(db, name);
-        transaction.start();
-    }
-    ~Desk()
-    {
-        try {
-            db.close();
-        } catch (...) {
-        }
-    }
-    dbkit::Database db;
-    dbkit::Transaction transaction{&db};
-};
 
-struct Books {
-    Books(dbkit::Database& db, bool asTable)
-    {
-        if (asTable) {
-            auto t = std::make_unique<dbkit::Table>();
-            t->setDatabase(&db);
-            t->setTableName(QStringLiteral("T_BOOKS"));
-            t->setOrderFields({QStringLiteral("CODE_BOOK")});
-            dataset = std::move(t);
-        } else {
-            auto q = std::make_unique<dbkit::Query>();
-            makeBookQuery(*q, update, db);
-            dataset = std::move(q);
-        }
-        dataset->open();
-    }
-    dbkit::Dataset* operator->() const { return dataset.get(); }
-    dbkit::Field* photo() const { return dataset->field(QStringLiteral("PHOTO")); }
-    dbkit::UpdateSql update;
-    std::unique_ptr<dbkit::Dataset> dataset;
-};
 
 // Books 1..3 with photos "photo 1".."photo 3"; book 4 without.
 QString photosScript()
@@ -95,7 +58,11 @@ private slots:
         QFETCH(bool, asTable);
         DbkitFixture f(photosScript());
         std::unique_ptr<Books> books;
-        QCOMPARE(blobsOf([&] { books = std::make_unique<Books>(f.db, asTable); (*books)->fetchAll(); }), 0);
+        QCOMPARE(blobsOf([&] {
+                     books = std::make_unique<Books>(f.db, asTable, QStringList{QStringLiteral("CODE_BOOK")});
+                     (*books)->fetchAll();
+                 }),
+                 0);
         QCOMPARE(blobsOf([&] {
                      QVERIFY(!books->photo()->isNull());
                      QCOMPARE(books->photo()->displayText(), QStringLiteral("(BLOB)"));
@@ -130,7 +97,7 @@ private slots:
     {
         QFETCH(bool, asTable);
         DbkitFixture f(photosScript());
-        Books books(f.db, asTable);
+        Books books(f.db, asTable, {QStringLiteral("CODE_BOOK")});
         QCOMPARE(blobsOf([&] {
                      books->edit();
                      books->field(QStringLiteral("PAGES"))->setValue(777);
@@ -180,7 +147,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QByteArray, expected);
         DbkitFixture f(photosScript());
-        Books books(f.db, asTable);
+        Books books(f.db, asTable, {QStringLiteral("CODE_BOOK")});
         books->next();
         QCOMPARE(books->field(QStringLiteral("CODE_BOOK"))->asInt(), 2);
         Desk other(f.name);

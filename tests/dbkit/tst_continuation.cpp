@@ -92,22 +92,6 @@ std::unique_ptr<dbkit::Dataset> openDataset(dbkit::Database& db, const QString& 
     return dataset;
 }
 
-struct Desk {
-    explicit Desk(const QString& name)
-    {
-        TestDatabase::connect(db, name);
-        transaction.start();
-    }
-    ~Desk()
-    {
-        try {
-            db.close();
-        } catch (...) {
-        }
-    }
-    dbkit::Database db;
-    dbkit::Transaction transaction{&db};
-};
 
 } // namespace
 

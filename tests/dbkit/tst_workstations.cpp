@@ -16,44 +16,7 @@ using dbkit::Error;
 
 namespace {
 
-// Another workstation: its own connection and transaction on the same database.
-struct Desk {
-    explicit Desk(const QString& name)
-    {
-        TestDatabase::connect(db, name);
-        transaction.start();
-    }
-    ~Desk()
-    {
-        try {
-            db.close();
-        } catch (...) {
-        }
-    }
-    dbkit::Database db;
-    dbkit::Transaction transaction{&db};
-};
 
-// The books of a desk, as a query with update statements or as a table.
-struct Books {
-    Books(dbkit::Database& db, bool asTable)
-    {
-        if (asTable) {
-            auto t = std::make_unique<dbkit::Table>();
-            t->setDatabase(&db);
-            t->setTableName(QStringLiteral("T_BOOKS"));
-            dataset = std::move(t);
-        } else {
-            auto q = std::make_unique<dbkit::Query>();
-            makeBookQuery(*q, update, db);
-            dataset = std::move(q);
-        }
-        dataset->open();
-    }
-    dbkit::Dataset* operator->() const { return dataset.get(); }
-    dbkit::UpdateSql update;
-    std::unique_ptr<dbkit::Dataset> dataset;
-};
 
 QString messageOf(const std::function<void()>& action)
 {
