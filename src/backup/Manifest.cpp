@@ -2,6 +2,7 @@
 
 #include "backup/FbAttachment.h"
 #include "dbkit/Error.h"
+#include "dbkit/Metadata.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -36,13 +37,6 @@ struct RowSum {
             + QByteArray::number(low, 16).rightJustified(16, '0');
     }
 };
-
-QString quotedName(const QString& name)
-{
-    QString copy = name;
-    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + copy + QLatin1Char('"');
-}
 
 QStringList names(Attachment& a, const QString& sql)
 {
@@ -113,7 +107,7 @@ Manifest readManifest(const QString& database, const Credentials& credentials)
         "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
     for (const QString& table : tables) {
-        Cursor c(a, QStringLiteral("SELECT * FROM ") + quotedName(table));
+        Cursor c(a, QStringLiteral("SELECT * FROM ") + dbkit::metadata::quotedName(table));
         TableSum sum{table, 0, {}};
         RowSum rows;
         while (c.next()) {
@@ -138,7 +132,7 @@ Manifest readManifest(const QString& database, const Credentials& credentials)
     const QStringList generators = names(a, QStringLiteral(
         "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     for (const QString& g : generators) {
-        Cursor c(a, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(quotedName(g)));
+        Cursor c(a, QStringLiteral("SELECT GEN_ID(%1, 0) FROM RDB$DATABASE").arg(dbkit::metadata::quotedName(g)));
         if (c.next())
             m.generators.append({g, c.integer(0)});
     }

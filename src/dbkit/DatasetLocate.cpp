@@ -1,5 +1,6 @@
 #include "dbkit/Dataset.h"
 #include "dbkit/DatasetInternal.h"
+#include "dbkit/Metadata.h"
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
@@ -247,8 +248,7 @@ int Dataset::locateFar(const Field* field, const QVariant& value)
         }
     }
     const KeyedOrder& order = *m_keyedOrder;
-    QString column = columnName(field->m_column);
-    column = QLatin1Char('"') + column.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    const QString column = metadata::quotedName(columnName(field->m_column));
     RowValues row;
     // The row and the rows around it are read in one read-only transaction.
     Transaction::ReadScope scope(database() ? database()->transaction() : nullptr);

@@ -9,18 +9,11 @@
 namespace dbkit {
 namespace {
 
-QString quoted(const QString& name)
-{
-    QString copy = name;
-    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + copy + QLatin1Char('"');
-}
-
 // A column of another detail in a row of this one: a null of its type, so
 // the joined statement's column has the type the detail's own select gives.
 QString nullOf(const QString& table, const QString& column)
 {
-    return QStringLiteral("CAST(NULL AS TYPE OF COLUMN %1.%2)").arg(table, quoted(column));
+    return QStringLiteral("CAST(NULL AS TYPE OF COLUMN %1.%2)").arg(table, metadata::quotedName(column));
 }
 
 } // namespace
@@ -171,7 +164,7 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
             const Table* t = members[m];
             for (int k = 0; k < t->m_metaColumns.size(); ++k) {
                 const QString& name = t->m_metaColumns[k].name;
-                columns << (m == i ? QStringLiteral("R.") + quoted(name) : nullOf(t->quotedTable(), name))
+                columns << (m == i ? QStringLiteral("R.") + metadata::quotedName(name) : nullOf(t->quotedTable(), name))
                                + QStringLiteral(" AS \"C%1_%2\"").arg(m).arg(k);
             }
         }
@@ -180,7 +173,7 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
         for (int j = 0; j < joins.size(); ++j) {
             const Joined& joined = joins[j];
             for (int k = 0; k < joined.columns.size(); ++k)
-                columns << (joined.member == i ? QStringLiteral("L%1.").arg(j) + quoted(joined.columns[k])
+                columns << (joined.member == i ? QStringLiteral("L%1.").arg(j) + metadata::quotedName(joined.columns[k])
                                                : nullOf(joined.listTable, joined.columns[k]))
                                + QStringLiteral(" AS \"L%1_%2\"").arg(j).arg(k);
             if (joined.member != i)
@@ -188,7 +181,7 @@ void DetailGroup::run(Table* asking, const QVariantList& key)
             from += QStringLiteral(" LEFT JOIN ") + joined.lookup->rowsTable(bound) + QStringLiteral(" L%1 ON L%1.")
                         .arg(j)
                     + joined.lookup->keyColumn() + QStringLiteral(" = R.")
-                    + quoted(members[i]->m_metaColumns[joined.keyColumn].name);
+                    + metadata::quotedName(members[i]->m_metaColumns[joined.keyColumn].name);
         }
         branches << QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + from;
     }

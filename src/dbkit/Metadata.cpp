@@ -132,6 +132,13 @@ QString storedName(const QString& name)
     return trimmed.toUpper();
 }
 
+QString quotedName(const QString& storedName)
+{
+    QString copy = storedName;
+    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + copy + QLatin1Char('"');
+}
+
 TableInfo table(Database* database, const QString& storedName)
 {
     Cache* cache = cacheOf(database);

@@ -30,6 +30,9 @@ struct TableInfo {
 // An identifier as the system tables spell it: a quoted name as written
 // (doubled quotes single), any other in capitals.
 QString storedName(const QString& name);
+// The other way: a stored name as a statement writes it (quoted, quotes
+// doubled), so any name reads back as it is stored.
+QString quotedName(const QString& storedName);
 
 // The table (or view) `storedName` (as RDB$RELATIONS spells it), read with
 // all others on the connection's first question; a table made since then

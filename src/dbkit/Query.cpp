@@ -376,7 +376,7 @@ bool Query::modifyInOne(const RowValues& oldValues, RowValues& values)
     QStringList returned;
     for (const metadata::Column& c : metadata::table(database(), metadata::storedName(plain->table)).columns)
         if (columnIndex(c.name) >= 0)
-            returned << QLatin1Char('"') + QString(c.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            returned << metadata::quotedName(c.name);
     if (returned.isEmpty())
         returned = plain->columns;
     const QString sql = QStringLiteral("UPDATE ") + plain->table + QStringLiteral(" SET ")
@@ -430,8 +430,7 @@ std::optional<QVariant> Query::storedNow(const RowValues& values, int column) co
     for (const QString& name : parsed.bindOrder())
         bound << rowParam(name, values, values);
     // Only that column: the row's text blobs would come with it.
-    QString name = columnName(column);
-    name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    const QString name = metadata::quotedName(columnName(column));
     const fb::LazyBlobs lazy;
     std::unique_ptr<sqlexec::Result> result;
     try {

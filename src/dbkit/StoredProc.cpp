@@ -49,7 +49,7 @@ QVariant StoredProc::param(const QString& name) const
 void StoredProc::execProc()
 {
     prepare();
-    QString sql = QStringLiteral("EXECUTE PROCEDURE \"%1\"").arg(metadata::storedName(m_procName).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+    QString sql = QStringLiteral("EXECUTE PROCEDURE ") + metadata::quotedName(metadata::storedName(m_procName));
     QList<QVariant> bound;
     if (!m_inputs.isEmpty()) {
         QStringList marks;

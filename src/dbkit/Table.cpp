@@ -1,26 +1,13 @@
 #include "dbkit/Table.h"
 
-#include "dbkit/Metadata.h"
-
 #include "dbkit/DataSource.h"
 #include "dbkit/DetailGroup.h"
 #include "dbkit/Error.h"
+#include "dbkit/Metadata.h"
 #include "dbkit/Refusal.h"
 #include "dbkit/SqlExec.h"
 
-
 namespace dbkit {
-namespace {
-
-QString quoted(const QString& name)
-{
-    QString copy = name;
-    copy.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + copy + QLatin1Char('"');
-}
-
-
-} // namespace
 
 Table::Table(QObject* parent) : Dataset(parent) {}
 
@@ -89,7 +76,7 @@ void Table::connectMaster()
 
 QString Table::quotedTable() const
 {
-    return quoted(m_metaTable);
+    return metadata::quotedName(m_metaTable);
 }
 
 const Table::Column* Table::column(const QString& name) const
@@ -138,7 +125,7 @@ Table::Select Table::composeSelect()
     Select select;
     QStringList names;
     for (const Column& c : std::as_const(m_metaColumns))
-        names << quoted(c.name);
+        names << metadata::quotedName(c.name);
     select.sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
                  + quotedTable();
     select.linked = m_masterSource && !m_detailFields.isEmpty();
@@ -150,7 +137,7 @@ Table::Select Table::composeSelect()
             const Column* c = column(d);
             if (!c)
                 throw Error(QStringLiteral("Поле '%1' не найдено").arg(d));
-            conditions << quoted(c->name) + QStringLiteral(" = ?");
+            conditions << metadata::quotedName(c->name) + QStringLiteral(" = ?");
         }
         select.condition = conditions.join(QStringLiteral(" AND "));
         select.sql += QStringLiteral(" WHERE ") + select.condition;
@@ -160,8 +147,8 @@ Table::Select Table::composeSelect()
         const Column* c = column(name);
         if (!c)
             throw Error(QStringLiteral("Поле '%1' не найдено").arg(name));
-        if (!select.order.contains(quoted(c->name)))
-            select.order << quoted(c->name);
+        if (!select.order.contains(metadata::quotedName(c->name)))
+            select.order << metadata::quotedName(c->name);
     };
     if (!m_orderFields.isEmpty()) {
         for (const QString& name : m_orderFields)
@@ -214,7 +201,7 @@ std::optional<KeyedOrder> Table::keyedOrder()
     KeyedOrder keyed;
     QStringList names;
     for (const Column& c : std::as_const(m_metaColumns))
-        names << quoted(c.name);
+        names << metadata::quotedName(c.name);
     keyed.select = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable();
     keyed.condition = m_openedCondition;
     if (!keyed.condition.isEmpty())
@@ -231,7 +218,7 @@ std::optional<KeyedOrder> Table::keyedOrder()
         if (column < 0)
             return std::nullopt;
         keyed.keyColumns << column;
-        keyed.total = keyed.total && m_openedOrder.contains(quoted(k));
+        keyed.total = keyed.total && m_openedOrder.contains(metadata::quotedName(k));
     }
     return keyed;
 }
@@ -294,7 +281,7 @@ QString Table::whereOldValues(const RowValues& oldValues, QList<QVariant>& bound
     QStringList conditions;
     if (!m_primaryKey.isEmpty()) {
         for (const QString& k : m_primaryKey) {
-            conditions << quoted(k) + QStringLiteral(" = ?");
+            conditions << metadata::quotedName(k) + QStringLiteral(" = ?");
             bound << oldValues.value(columnIndex(k));
         }
         return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -304,7 +291,7 @@ QString Table::whereOldValues(const RowValues& oldValues, QList<QVariant>& bound
     for (const Column& c : m_metaColumns) {
         if (c.blob)
             continue;
-        conditions << quoted(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        conditions << metadata::quotedName(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
         bound << oldValues.value(columnIndex(c.name));
     }
     return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ROWS 1");
@@ -315,12 +302,12 @@ void Table::applyInsert(RowValues& values)
     QStringList columns, marks, all;
     QList<QVariant> bound;
     for (const Column& c : std::as_const(m_metaColumns)) {
-        all << quoted(c.name);
+        all << metadata::quotedName(c.name);
         const QVariant v = values.value(columnIndex(c.name));
         // Null columns are left out, so the server's defaults and triggers apply.
         if (c.computed || !v.isValid() || v.isNull())
             continue;
-        columns << quoted(c.name);
+        columns << metadata::quotedName(c.name);
         marks << QStringLiteral("?");
         bound << v;
     }
@@ -345,7 +332,7 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
         const int i = columnIndex(c.name);
         if (c.computed || oldValues.value(i) == values.value(i))
             continue;
-        assignments << quoted(c.name) + QStringLiteral(" = ?");
+        assignments << metadata::quotedName(c.name) + QStringLiteral(" = ?");
         bound << values.value(i);
         writesBlob = writesBlob || c.blob;
     }
@@ -363,16 +350,16 @@ void Table::applyModify(const RowValues& oldValues, RowValues& values)
         QStringList conditions, returned;
         QList<QVariant> checked = bound;
         for (const QString& k : std::as_const(m_primaryKey)) {
-            conditions << quoted(k) + QStringLiteral(" = ?");
+            conditions << metadata::quotedName(k) + QStringLiteral(" = ?");
             checked << oldValues.value(columnIndex(k));
         }
         for (const Column& c : std::as_const(m_metaColumns)) {
             if (c.blob)
                 continue;
-            returned << quoted(c.name);
+            returned << metadata::quotedName(c.name);
             if (c.computed || m_primaryKey.contains(c.name))
                 continue;
-            conditions << quoted(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+            conditions << metadata::quotedName(c.name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
             checked << oldValues.value(columnIndex(c.name));
         }
         const auto result = sqlexec::run(database(), update + QStringLiteral(" WHERE ")
@@ -423,9 +410,9 @@ void Table::checkUnchanged(const RowValues& oldValues)
     QStringList names, conditions;
     QList<QVariant> bound;
     for (const Column& c : std::as_const(m_metaColumns))
-        names << quoted(c.name);
+        names << metadata::quotedName(c.name);
     for (const QString& k : std::as_const(m_primaryKey)) {
-        conditions << quoted(k) + QStringLiteral(" = ?");
+        conditions << metadata::quotedName(k) + QStringLiteral(" = ?");
         bound << oldValues.value(columnIndex(k));
     }
     const fb::LazyBlobs lazy;
@@ -458,9 +445,9 @@ void Table::refreshByKey(RowValues& values)
     QStringList names, conditions;
     QList<QVariant> bound;
     for (const Column& c : std::as_const(m_metaColumns))
-        names << quoted(c.name);
+        names << metadata::quotedName(c.name);
     for (const QString& k : std::as_const(m_primaryKey)) {
-        conditions << quoted(k) + QStringLiteral(" = ?");
+        conditions << metadata::quotedName(k) + QStringLiteral(" = ?");
         bound << values.value(columnIndex(k));
     }
     const fb::LazyBlobs lazy;
@@ -478,12 +465,12 @@ std::optional<QVariant> Table::storedNow(const RowValues& values, int column) co
     QStringList conditions;
     QList<QVariant> bound;
     for (const QString& k : std::as_const(m_primaryKey)) {
-        conditions << quoted(k) + QStringLiteral(" = ?");
+        conditions << metadata::quotedName(k) + QStringLiteral(" = ?");
         bound << values.value(columnIndex(k));
     }
     const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(),
-                 QStringLiteral("SELECT ") + quoted(columnName(column)) + QStringLiteral(" FROM ") + quotedTable()
+                 QStringLiteral("SELECT ") + metadata::quotedName(columnName(column)) + QStringLiteral(" FROM ") + quotedTable()
                      + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
                  bound);
     return result->next() ? result->value(0) : QVariant();
