@@ -271,6 +271,10 @@ signals:
 protected:
     using RowValues = RowCache::Values;
 
+    // The current row of `result` (a RETURNING or refresh row) into the
+    // columns of `values` it names; columns this dataset lacks are left.
+    void copyReturned(const sqlexec::Result& result, RowValues& values) const;
+
     // Prepares, binds and executes the select statement; throws Error on
     // failure.
     virtual std::unique_ptr<sqlexec::Result> openCursor() = 0;

@@ -3,6 +3,7 @@
 
 #include "dbkit/Database.h"
 #include "dbkit/Error.h"
+#include "dbkit/SqlExec.h"
 #include "dbkit/Transaction.h"
 #include "dbkit/WalkScope.h"
 
@@ -228,6 +229,16 @@ void Dataset::remove()
     m_eof = m_cache.visibleCount() == 0;
     emit currentRowChanged(m_current);
     fire(afterDelete, *this);
+}
+
+void Dataset::copyReturned(const sqlexec::Result& result, RowValues& values) const
+{
+    const QList<QVariant>& row = result.row();
+    for (int i = 0; i < result.columns().size(); ++i) {
+        const int c = columnIndex(result.columns()[i].name);
+        if (c >= 0)
+            values[c] = row[i];
+    }
 }
 
 } // namespace dbkit

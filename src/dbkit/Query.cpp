@@ -199,14 +199,8 @@ void Query::runUpdate(const QString& sql, const char* what, const RowValues& old
         bound << rowParam(name, oldValues, values);
     const fb::LazyBlobs lazy;
     const auto result = sqlexec::run(database(), parsed.positional(), bound);
-    if (result->next()) {
-        const QList<QVariant>& row = result->row();
-        for (int i = 0; i < result->columns().size(); ++i) {
-            const int column = columnIndex(result->columns()[i].name);
-            if (column >= 0)
-                values[column] = row[i];
-        }
-    }
+    if (result->next())
+        copyReturned(*result, values);
 }
 
 void Query::refreshRow(RowValues& values)
@@ -393,12 +387,7 @@ bool Query::modifyInOne(const RowValues& oldValues, RowValues& values)
             matched = matched || (v.isValid() && !v.isNull());
     if (!matched)
         return false;
-    const QList<QVariant>& row = result->row();
-    for (int i = 0; i < result->columns().size(); ++i) {
-        const int column = columnIndex(result->columns()[i].name);
-        if (column >= 0)
-            values[column] = row[i];
-    }
+    copyReturned(*result, values);
     return true;
 }
 

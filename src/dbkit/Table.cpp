@@ -266,16 +266,6 @@ void Table::mergeReturned(sqlexec::Result& result, RowValues& values) const
         copyReturned(result, values);
 }
 
-void Table::copyReturned(const sqlexec::Result& result, RowValues& values) const
-{
-    const QList<QVariant>& row = result.row();
-    for (int i = 0; i < result.columns().size(); ++i) {
-        const int c = columnIndex(result.columns()[i].name);
-        if (c >= 0)
-            values[c] = row[i];
-    }
-}
-
 QString Table::whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const
 {
     QStringList conditions;

@@ -85,7 +85,6 @@ private:
     const Column* column(const QString& name) const;
     void refreshByKey(RowValues& values);
     void mergeReturned(sqlexec::Result& result, RowValues& values) const;
-    void copyReturned(const sqlexec::Result& result, RowValues& values) const;
     QString whereOldValues(const RowValues& oldValues, QList<QVariant>& bound) const;
     void checkUnchanged(const RowValues& oldValues);
 
