@@ -407,10 +407,7 @@ void TDM_frm::createBookDatasets()
     // The registers show a book's title, year and copies for each entry:
     // asked by key, a page of entries at a time, instead of reading every
     // book of the catalogue and the archive for the first page.
-    new dbkit::ListLookup(qBooksI,
-                          QStringLiteral("(select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES from t_books "
-                                         "union all select CODE_BOOK, NAME_BOOK, CODE_YEAR, AMOUNT_COPIES "
-                                         "from t_books_arxiv) BOOKS_I"),
+    new dbkit::ListLookup(qBooksI, QStringLiteral("(") + qBooksI->sql() + QStringLiteral(") BOOKS_I"),
                           QStringLiteral("CODE_BOOK"), QStringLiteral("NAME_BOOK"), QStringLiteral("CODE_BOOK"),
                           QStringLiteral("NAME_BOOK"), false);
 
